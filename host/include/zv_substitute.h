@@ -1,0 +1,50 @@
+/* Control interface of the substitute host, exported by Zelvcore1 next to the
+ * core library functions. zvhost, the tests, the fuzzers and the benchmarks
+ * drive the host through it. It is plain C so that it crosses the DLL boundary
+ * of the Windows build unchanged; texts it returns belong to the host and stay
+ * valid until the next call that returns a text or the next reset. */
+#ifndef ZV_SUBSTITUTE_H
+#define ZV_SUBSTITUTE_H
+
+#include "zelvcore1.h"
+#include "zv_entry.h"
+#include "zv_suites.h"
+
+/* Phases: fault rules and missing suites apply per phase. */
+enum {
+    kZvSubPhaseStartup = 0,
+    kZvSubPhaseCallback = 1,
+    kZvSubPhaseShutdown = 2
+};
+
+/* A fresh host project configured by a JSON document:
+ *   { "media": [ manifest entries ], "effects": [ catalog entries ],
+ *     "background": [a, r, g, b], "without_suites": ["ZVGP Layer Suite"],
+ *     "fail": ["Footage 4@2", "FILE_NRead"], "fail_startup": ["String 0"],
+ *     "codepage": 1252 }
+ * Every key is optional. Returns 0, or 3 with ZVSUB_LastError() set when the
+ * document is not valid. */
+ZVCORE_API ZvErr ZVCALL ZVSUB_Reset(const char* config_json);
+ZVCORE_API const char* ZVCALL ZVSUB_LastError(void);
+
+ZVCORE_API const ZvBasicSuite* ZVCALL ZVSUB_BasicSuite(void);
+ZVCORE_API ZvPluginId ZVCALL ZVSUB_PluginId(void);
+ZVCORE_API void ZVCALL ZVSUB_SetPhase(int32_t phase);
+
+/* The import's target: a top-level folder named "Imported". */
+ZVCORE_API ZvItem ZVCALL ZVSUB_CreateTargetFolder(void);
+
+/* What the plug-in registered at start-up; null past the last. */
+ZVCORE_API const ZvImportCallbacks* ZVCALL ZVSUB_RegisteredCallbacks(int32_t index);
+ZVCORE_API ZvShutdownHook ZVCALL ZVSUB_ShutdownHook(int32_t index);
+
+/* The host project and its bookkeeping as the JSON document of zvhost, without
+ * the keys that only the caller knows ("result", "can_import",
+ * "startup_result"). */
+ZVCORE_API const char* ZVCALL ZVSUB_DocumentJson(void);
+
+/* Host calls made in the callback phase, in order, each as "CALL@N" (the Nth
+ * call of CALL), as a JSON array: the fault sweep fails each in turn. */
+ZVCORE_API const char* ZVCALL ZVSUB_CallLogJson(void);
+
+#endif

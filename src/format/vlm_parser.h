@@ -1,0 +1,48 @@
+// The tag stream reader: finds sections by their tags and reads their values
+// into records by format and packing descriptions.
+#pragma once
+
+#include <cstdint>
+
+#include "abi/zv_types.h"
+#include "stream_cursor.h"
+#include "struct_spec.h"
+
+namespace vlm {
+
+class SuiteSet;
+
+class Vlm_Parser {
+public:
+    explicit Vlm_Parser(const SuiteSet& suites) : suites_(&suites) {}
+
+    // Finds the next tag at or after pos; code is 0 unless the result is 0.
+    // Results: 0, kZvEndOfData, 1 (malformed tag, reported).
+    ZvErr GetNextTag(StreamCursor& cursor, uint32_t& code) const;
+
+    // Finds the next section with `tag` (0: read at pos) and reads one value
+    // per unit of spec.format into spec.dest.
+    ZvErr ReadStruct(StreamCursor& cursor, uint32_t tag, StructSpec& spec) const;
+
+    const SuiteSet& suites() const { return *suites_; }
+
+private:
+    const SuiteSet* suites_;
+};
+
+// Moves past the rest of the line: up to CR or LF, then one CR, then one LF.
+void SkipToNextLine(StreamCursor& cursor);
+
+// True when byte `offset` of text begins a character of the ANSI code page
+// (a walk from the start of text). The tag search uses a forward walk of its
+// own with the same result.
+bool StartsCharacterAt(const uint8_t* text, int32_t offset);
+
+// The double-byte lead-byte test of the system's ANSI code page.
+bool IsLeadByte(uint8_t byte);
+
+// The run of decimal digits at pos as a number (no sign; none gives 0), as the
+// marker time lists write them. Leaves pos after the digits.
+int32_t ReadLeadingDigits(StreamCursor& cursor);
+
+}  // namespace vlm

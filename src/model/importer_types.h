@@ -1,0 +1,96 @@
+// The records and entries that the importer's containers hold.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "abi/zv_types.h"
+#include "format/project_records.h"
+
+namespace vlm {
+
+// Version-specific records, reached through the importer's slots only; each
+// version casts them to its own layout.
+struct FileRec;
+struct ProjRec;
+struct TrackRec;
+struct ClipRec;
+
+using FolderItems = std::vector<ProjRec*>;   // children of a folder item
+using ClipMarkerList = std::vector<int32_t>; // extra marker times of a clip
+
+// The file map's value.
+struct FileEntry {
+    FileRec* file = nullptr;  // owned, freed by the importer's version
+    FileDataRec data{};
+    char volume_name[256] = {};
+    char file_name[256] = {};
+};
+
+// The track clip list's element.
+struct TrackClipEntry {
+    TrackRec* track = nullptr;  // owned
+    bool audio_track = false;
+};
+
+// One marker as it goes to the host: a 1344-byte block of four texts.
+constexpr int kMarkerBlockSize = 1344;
+constexpr int kMarkerText1Offset = 0, kMarkerText1Size = 64;
+constexpr int kMarkerText2Offset = 64, kMarkerText2Size = 1024;
+constexpr int kMarkerText3Offset = 1088, kMarkerText3Size = 128;
+constexpr int kMarkerText4Offset = 1216, kMarkerText4Size = 128;
+
+struct VlmMarker {
+    uint8_t block[kMarkerBlockSize] = {};
+    int32_t time_value = 0;
+    uint32_t time_scale = 0;
+
+    char* text(int n) {  // n from 1 to 4
+        static const int offsets[4] = {kMarkerText1Offset, kMarkerText2Offset, kMarkerText3Offset,
+                                       kMarkerText4Offset};
+        return reinterpret_cast<char*>(block + offsets[n - 1]);
+    }
+};
+
+// The footage table's key: a path and a layer ID (-2 whole file, -1 vector
+// still, else the layer of a layered image document).
+constexpr int kPathSize = 260;
+struct FootageKey {
+    char path[kPathSize] = {};
+    int32_t layer_id = -2;
+};
+// Path without regard to letter case (U_stricmp), then layer ID.
+struct FootageKeyLess {
+    bool operator()(const FootageKey& a, const FootageKey& b) const;
+};
+using FootageTable = std::map<FootageKey, ZvItem, FootageKeyLess>;
+
+// One parameter keyframe of a host effect.
+struct ParamKeyframe {
+    int32_t time_value = 0;
+    uint32_t time_scale = 0;
+    int32_t host_param_type = 0;
+    uint8_t value[32] = {};
+    int32_t host_param_index = 0;
+};
+using ParamKeyframeList = std::vector<ParamKeyframe>;
+
+// One host-effect filter of a version-6 track clip.
+struct VideoFilterEntry {
+    int32_t file_id = 0;  // low 16 bits: the FileEntry that names the effect
+    ParamKeyframeList* keyframes = nullptr;  // owned
+};
+using VideoFilterList = std::vector<VideoFilterEntry>;
+
+// Footage types of GetClipFootageType.
+enum FootageType : int32_t {
+    kFootageOther = -1,
+    kFootageSolid = 0,
+    kFootageStartsLate = 1,
+    kFootageAudioLike = 2,
+    kFootageVideoLike = 3,
+    kFootageKind3Plain = 4,
+};
+
+}  // namespace vlm

@@ -1,0 +1,156 @@
+// The importer: one object per import that loads the project into its
+// containers and builds it in the host. Vlm_Importer5 and Vlm_Importer6
+// implement the 33 virtual operations for their file versions; everything
+// else is shared and lives here.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "format/stream_cursor.h"
+#include "importer_types.h"
+#include "shell/suite_set.h"
+
+namespace vlm {
+
+class Vlm_Importer {
+public:
+    Vlm_Importer(const SuiteSet* suites, uint32_t platform);
+
+    // ---- The 33 slots, in their fixed order. ----
+    virtual ~Vlm_Importer();                                                          // 0
+    virtual ZvErr LoadClipRecs(StreamCursor& cursor) = 0;                             // 1
+    virtual ZvErr AddMoreMarkersToClip(ClipRec* clip, int16_t count,
+                                       ClipMarkerList* list) = 0;                     // 2
+    virtual ZvErr ConvertNativeClipMarkersToVlmMarkers(const ClipRec* clip,
+                                                       std::vector<VlmMarker>* markers,
+                                                       bool relative) = 0;            // 3
+    virtual ZvErr LoadTimelineMarkers(StreamCursor& cursor) = 0;                      // 4
+    virtual ZvErr LoadMoreTimelineMarkers(StreamCursor& cursor,
+                                          std::vector<VlmMarker>* markers) = 0;       // 5
+    virtual ZvErr RetrieveProjectItemFolderItems(const ProjRec* item,
+                                                 FolderItems** out_list) = 0;         // 6
+    virtual ZvErr DisposeProjectItemStuff(ProjRec* item) = 0;                         // 7
+    virtual void DisposeProjectItemFolderItems(FolderItems* list) = 0;                // 8
+    virtual ZvErr LoadIntoNewFileRec(StreamCursor& cursor, FileRec** out_file) = 0;   // 9
+    virtual ZvErr RetrieveFileFilepath(const FileEntry* entry, char* buffer,
+                                       int32_t size) = 0;                             // 10
+    virtual ZvErr GetFileFileType(const FileRec* file, uint32_t* out_type) = 0;       // 11
+    virtual ZvErr GetFileFileID(const FileRec* file, int16_t* out_id) = 0;            // 12
+    virtual ZvErr LoadIntoNewProjRec(StreamCursor& cursor, ProjRec** out_item) = 0;   // 13
+    virtual ZvErr CreateProjectItemFolderItems(ProjRec* item) = 0;                    // 14
+    virtual ZvErr ProjectItemIsFolder(const ProjRec* item, bool* out_is_folder) = 0;  // 15
+    virtual ZvErr LoadIntoNewTrackRec(StreamCursor& cursor, TrackRec** out_track,
+                                      uint32_t kind, int32_t index) = 0;              // 16
+    virtual ZvErr RetrieveProjectItemClipRec(const ProjRec* item, ClipRec** out_clip) = 0;  // 17
+    virtual ZvErr ProjectItemClipIsTrack(const ClipRec* clip, bool* out_is_track) = 0; // 18
+    virtual ZvErr RetrieveProjectItemStartAndEnd(const TrackRec* track, int32_t* out_start,
+                                                 int32_t* out_end) = 0;               // 19
+    virtual ZvErr RetrieveProjectItemName(const ProjRec* item, char* buffer,
+                                          int32_t size) = 0;                          // 20
+    virtual ZvErr RetrieveTrackClipRec(const TrackRec* track, ClipRec** out_clip) = 0;  // 21
+    virtual ZvErr FileIsSequence(const FileRec* file, bool* out_is_sequence) = 0;     // 22
+    virtual ZvErr GetLayerIDFromRTFile(const FileRec* file, int32_t* out_layer_id) = 0;  // 23
+    virtual ZvErr GetClipTitle(const ClipRec* clip, char* buffer, int32_t size,
+                               bool* out_has_title) = 0;                              // 24
+    virtual ZvErr GetClipRateDirectionLockaspect(const ClipRec* clip, float* out_rate,
+                                                 uint8_t* out_direction,
+                                                 uint8_t* out_lock_aspect) = 0;       // 25
+    virtual ZvErr GetFileTitle(const FileRec* file, char* buffer, int32_t size,
+                               bool* out_has_title) = 0;                              // 26
+    virtual ZvErr GetClipFileID(const ClipRec* clip, int16_t* out_file_id) = 0;       // 27
+    virtual ZvErr GetClipFootageType(const FileRec* file, const ClipRec* clip,
+                                     int32_t* out_footage_type, bool audio_track) = 0;  // 28
+    virtual ZvErr UpdateSolidColorForColorMattes(const FileRec* file,
+                                                 uint8_t argb[4]) = 0;                // 29
+    virtual ZvErr GetTimesFromClipAndTrack(const ClipRec* clip, const TrackRec* track,
+                                           ZvTime* source_in, ZvTime* source_out,
+                                           ZvTime* timeline_start, ZvTime* timeline_end,
+                                           bool whole_track) = 0;                     // 30
+    virtual ZvErr GetFootageDuration(const ClipRec* clip, ZvTime* out_duration) = 0;  // 31
+    virtual ZvErr ApplyEffects(const TrackRec* track, ZvLayer layer, int32_t* missing,
+                               int32_t* failed) = 0;                                  // 32
+
+    // ---- Loading (model/). ----
+    ZvErr LoadProject(StreamCursor& cursor);
+    ZvErr LoadFileRecs(StreamCursor& cursor);
+    ZvErr LoadProjectItems(StreamCursor& cursor, FolderItems* list);
+    ZvErr LoadTrack(StreamCursor& cursor, uint32_t kind, int32_t index);
+    ZvErr LoadClipMarkers(StreamCursor& cursor);  // markers/
+    // Releases every item of the list and, through folders, their children.
+    void DisposeProjectItems(FolderItems* list);
+
+    // ---- Building (build/, markers/). ----
+    ZvErr NewCompAndMasterFolder(const char* name, ZvItem target);
+    ZvErr AddFootageToPWp(ZvItem folder, const FolderItems* items);
+    ZvErr AddFootageItemToPWp(ZvItem folder, const ClipRec* clip, ZvItem* out_item);
+    ZvErr CreatePlaceholder(const char* path, const ZvTime* duration, ZvFootage* out_footage);
+    ZvErr ConvertTrackClipsToLayers();
+    ZvErr UpdateSolidDimensionsForColorMattes(const FileEntry* entry, int32_t* width,
+                                              int32_t* height);
+    ZvErr HandleTimeAndDimensionStretch(const ClipRec* clip, ZvLayer layer,
+                                        const ZvTime* in_point, const ZvTime* out_point);
+    ZvErr StretchLayerToFitComp(ZvLayer layer, uint8_t lock_aspect);
+    ZvErr SetLayerTime(int32_t which, ZvLayer layer, const ZvTime* time);
+    ZvErr SetClipLayerTimes(const ClipRec* clip, const TrackRec* track, ZvLayer layer,
+                            ZvItem footage_item, int32_t footage_type, ZvTime* out_in_point,
+                            ZvTime* out_out_point, ZvTime* out_end_time);
+    ZvErr UpdateLatestClipEnd(ZvLayer layer, int32_t footage_type, const ZvTime* out_point,
+                              const ZvTime* end_time);
+    ZvErr SetCompDurationToLatestClipEnd();
+    ZvErr AddMarkersToLayer(ZvLayer layer, const std::vector<VlmMarker>& markers);
+    ZvErr AddTimelineMarkersToComp();
+    ZvErr FinishImport();
+    bool IsVectorStillFileType(uint32_t file_type) const;
+
+    // ---- Names and paths (build/). ----
+    ZvErr CreateAndCleanFullPath(const char* folder, const char* file_name, char* out,
+                                 int32_t out_size);
+    ZvErr CleanItemName(char* name, char separator, int32_t size);
+    ZvErr CleanAndTruncItemname(const char* source, char* destination, int32_t size);
+    ZvErr TextHandleToSingleString(ZvMemHandle handle, uint32_t size, char* destination);
+
+    // ---- State (read by tests too). ----
+    const SuiteSet& suites() const { return *suites_; }
+    uint32_t platform() const { return platform_; }
+    int32_t timebase() const { return project_settings_.timebase; }
+    const ProjectSettingsRec& project_settings() const { return project_settings_; }
+    const VideoSettingsRec& video_settings() const { return video_settings_; }
+    const std::map<int16_t, FileEntry>& file_map() const { return file_map_; }
+    const std::map<int32_t, ClipRec*>& clip_map() const { return clip_map_; }
+    const std::vector<TrackClipEntry>& track_clips() const { return track_clips_; }
+    const std::vector<VlmMarker>& timeline_markers() const { return timeline_markers_; }
+    const FolderItems& project_items() const { return project_items_; }
+    const FootageTable& footage_table() const { return footage_table_; }
+    ZvComp composition() const { return composition_; }
+    ZvItem master_folder() const { return master_folder_; }
+
+protected:
+    // Fields in their fixed order.
+    const SuiteSet* suites_;
+    uint32_t platform_;
+    ZvComp composition_ = nullptr;
+    ZvItem master_folder_ = nullptr;
+    ProjectSettingsRec project_settings_{};
+    VideoSettingsRec video_settings_{};
+    std::map<int16_t, FileEntry> file_map_;
+    std::map<int32_t, ClipRec*> clip_map_;
+    std::vector<TrackClipEntry> track_clips_;
+    std::vector<VlmMarker> timeline_markers_;
+    FolderItems project_items_;
+    FootageTable footage_table_;
+
+    // State of one layer walk.
+    ZvCompRef walk_comp_ref_ = nullptr;
+    ZvTime latest_clip_end_{0, 600};
+
+    // Frees what the base owns; the versions free their records first.
+    void DisposeBase();
+};
+
+// Creates the importer of a header version: 7 and above version 6, else 5.
+// Returns null when memory runs out.
+Vlm_Importer* CreateImporter(int32_t header_version, const SuiteSet* suites, uint32_t platform);
+
+}  // namespace vlm
