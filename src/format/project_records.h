@@ -49,14 +49,14 @@ struct VideoSettingsRec {
 extern const char* const kVideoSettingsFormat;  // "LYLLLLLLLCLLLL[256]"
 extern const int32_t kVideoSettingsPacking[];
 
-// "FDAT": only the rectangle is used.
+// "FDAT": only the rectangle is used. One field per unit of the description.
 struct FileDataRec {
     int32_t rect[4];  // left, top, right, bottom
-    int32_t f2_7[6];
-    int16_t f8_11[4];
-    uint8_t f12_16[5];
+    int32_t f2, f3, f4, f5, f6, f7;
+    int16_t f8, f9, f10, f11;
+    uint8_t f12, f13, f14, f15, f16;
     int32_t f17;
-    uint8_t f18_23[6];
+    uint8_t f18, f19, f20, f21, f22, f23;
     int32_t f24;
     char f25[32];
     char f26[32];

@@ -17,8 +17,8 @@ struct ProjRec;
 struct TrackRec;
 struct ClipRec;
 
-using FolderItems = std::vector<ProjRec*>;   // children of a folder item
-using ClipMarkerList = std::vector<int32_t>; // extra marker times of a clip
+using FolderItems = std::vector<ProjRec*>;    // children of a folder item
+using ClipMarkerList = std::vector<int32_t>;  // extra marker times of a clip
 
 // The file map's value.
 struct FileEntry {
@@ -78,7 +78,7 @@ using ParamKeyframeList = std::vector<ParamKeyframe>;
 
 // One host-effect filter of a version-6 track clip.
 struct VideoFilterEntry {
-    int32_t file_id = 0;  // low 16 bits: the FileEntry that names the effect
+    int32_t file_id = 0;                     // low 16 bits: the FileEntry that names the effect
     ParamKeyframeList* keyframes = nullptr;  // owned
 };
 using VideoFilterList = std::vector<VideoFilterEntry>;

@@ -72,6 +72,11 @@ public:
     virtual ZvErr ApplyEffects(const TrackRec* track, ZvLayer layer, int32_t* missing,
                                int32_t* failed) = 0;                                  // 32
 
+    // ---- Release of records that loading made but did not keep (not slots:
+    // they follow the 33). A null record is ignored. ----
+    virtual void ReleaseFileRec(FileRec* file) = 0;
+    virtual void ReleaseTrackRec(TrackRec* track) = 0;
+
     // ---- Loading (model/). ----
     ZvErr LoadProject(StreamCursor& cursor);
     ZvErr LoadFileRecs(StreamCursor& cursor);
@@ -127,6 +132,10 @@ public:
     ZvItem master_folder() const { return master_folder_; }
 
 protected:
+    // The shared slot logic of the versions (model/importer_slots.h).
+    template <class Records>
+    friend struct ImporterSlots;
+
     // Fields in their fixed order.
     const SuiteSet* suites_;
     uint32_t platform_;

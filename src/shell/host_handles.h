@@ -67,7 +67,10 @@ public:
     ScopedCoreHandle& operator=(const ScopedCoreHandle&) = delete;
     ZvCoreHandle* out() { return &handle_; }
     ZvCoreHandle get() const { return handle_; }
-    void reset(ZvCoreHandle h) { (void)Release(); handle_ = h; }
+    void reset(ZvCoreHandle h) {
+        (void)Release();
+        handle_ = h;
+    }
     ZvErr Release() {
         ZvErr err = kZvErrNone;
         if (handle_) err = U_FreeHandle(handle_);

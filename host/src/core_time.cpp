@@ -1,0 +1,58 @@
+// Host-time functions of the core library and M_RoundDouble.
+#include <cmath>
+
+#include "host_state.h"
+#include "time_math.h"
+#include "value_checks.h"
+#include "zelvcore1.h"
+
+using namespace zvh;
+
+namespace {
+
+ZvErr AddOrSub(CallId call, const ZvTime* a, const ZvTime* b, int sign, ZvTime* result) {
+    HostState& h = Host();
+    if (h.Enter(call)) return kHostErrInjected;
+    if (a == nullptr || b == nullptr || result == nullptr) return h.Violation(call, "null time or result address");
+    if (!IsValidTime(*a) || !IsValidTime(*b)) {
+        return h.Violation(call, "time of scale 0 (" + TimeText(*a) + ", " + TimeText(*b) + ")");
+    }
+    ZvTime out{0, 1};
+    const int32_t err = AddTimes(*a, *b, sign, &out);
+    if (err != 0) return err;
+    *result = out;
+    return kZvErrNone;
+}
+
+}  // namespace
+
+ZVCORE_API ZvErr ZVCALL T_AddTime(const ZvTime* a, const ZvTime* b, ZvTime* result) {
+    return AddOrSub(kAddTime, a, b, 1, result);
+}
+
+ZVCORE_API ZvErr ZVCALL T_SubTime(const ZvTime* a, const ZvTime* b, ZvTime* result) {
+    return AddOrSub(kSubTime, a, b, -1, result);
+}
+
+ZVCORE_API ZvErr ZVCALL T_CompareTime(const ZvTime* a, const ZvTime* b, int32_t* out_comparison) {
+    HostState& h = Host();
+    if (h.Enter(kCompareTime)) return kHostErrInjected;
+    if (a == nullptr || b == nullptr || out_comparison == nullptr) {
+        return h.Violation(kCompareTime, "null time or result address");
+    }
+    if (!IsValidTime(*a) || !IsValidTime(*b)) {
+        return h.Violation(kCompareTime, "time of scale 0 (" + TimeText(*a) + ", " + TimeText(*b) + ")");
+    }
+    *out_comparison = CompareTimes(*a, *b);
+    return kZvErrNone;
+}
+
+// Halves go away from zero; values past the 32-bit range give its nearest end,
+// and NaN gives 0.
+ZVCORE_API int32_t ZVCALL M_RoundDouble(double value) {
+    if (std::isnan(value)) return 0;
+    const double rounded = std::round(value);
+    if (rounded >= 2147483647.0) return INT32_MAX;
+    if (rounded <= -2147483648.0) return INT32_MIN;
+    return static_cast<int32_t>(rounded);
+}

@@ -1,0 +1,145 @@
+// The ZVGP Footage Suite and the placeholders of the core library: footage
+// from the media manifest, added to the project as items.
+#include <cstring>
+
+#include "host_state.h"
+#include "text_rules.h"
+#include "value_checks.h"
+#include "zelvcore1.h"
+
+namespace zvh {
+namespace {
+
+constexpr size_t kMaxPath = 4096;
+
+std::string BaseName(const std::string& path) {
+    const size_t cut = path.find_last_of("\\/");
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+
+ZvErr ZVCALL GetMainFootage(ZvItem handle, ZvFootage* out_footage) {
+    HostState& h = Host();
+    if (h.Enter(kFootageMain)) return kHostErrInjected;
+    if (out_footage == nullptr) return h.Violation(kFootageMain, "null out-address for the footage");
+    *out_footage = nullptr;
+    Item* item = h.FindItemOrComp(kFootageMain, handle, "item");
+    if (item == nullptr) return h.last_lookup_error;
+    if (item->footage < 0) return h.Violation(kFootageMain, "item is not a footage item", kHostErrWrongKind);
+    *out_footage = EncodeHandle<ZvFootage>(HandleKind::kFootage, static_cast<uint32_t>(item->footage));
+    return kZvErrNone;
+}
+
+ZvErr ZVCALL NewFootageFromFile(ZvPluginId id, const char* path, ZvBool8 is_sequence, ZvCoreHandle options,
+                                ZvFootage* out_footage) {
+    HostState& h = Host();
+    if (h.Enter(kFootageFromFile)) return kHostErrInjected;
+    if (out_footage == nullptr) return h.Violation(kFootageFromFile, "null out-address for the footage");
+    *out_footage = nullptr;
+    if (!h.CheckPluginId(kFootageFromFile, id)) return kHostErrBadArgument;
+    if (path == nullptr) return h.Violation(kFootageFromFile, "null path");
+    if (is_sequence > 1) return h.Violation(kFootageFromFile, "sequence flag is not 0 or 1");
+    const size_t length = BoundedLength(path, kMaxPath);
+    if (length == kMaxPath) return h.Violation(kFootageFromFile, "path without an end within 4096 bytes");
+    Footage footage;
+    if (options != nullptr) {
+        CoreHandle* handle = h.FindCore(kFootageFromFile, options, "options");
+        if (handle == nullptr) return h.last_lookup_error;
+        int32_t layer_id = 0;
+        if (handle->kind == CoreHandleKind::kLayeredOptions) {
+            std::memcpy(&layer_id, handle->block.get() + kZvLayeredOptionsLayerOffset, sizeof layer_id);
+        } else if (handle->kind == CoreHandleKind::kVectorOptions) {
+            std::memcpy(&layer_id, handle->block.get() + kZvVectorOptionsOffset, sizeof layer_id);
+        } else {
+            return h.Violation(kFootageFromFile, "options handle not made by an options maker", kHostErrWrongKind);
+        }
+        footage.has_layer_id = true;
+        footage.layer_id = layer_id;
+    }
+    const std::string given(path, length);
+    const auto found = h.media_by_path.find(LowerAscii(given));
+    if (found == h.media_by_path.end()) return kHostErrCannotImport;
+    const MediaEntry& media = h.media[static_cast<size_t>(found->second)];
+    footage.path = given;
+    footage.name = BaseName(given);
+    footage.width = media.width;
+    footage.height = media.height;
+    footage.pixel_aspect = media.pixel_aspect;
+    footage.duration = media.duration;
+    footage.flags = media.flags;
+    *out_footage = EncodeHandle<ZvFootage>(HandleKind::kFootage, static_cast<uint32_t>(h.footage.size()));
+    h.footage.push_back(footage);
+    return kZvErrNone;
+}
+
+ZvErr ZVCALL AddFootageToProject(ZvFootage handle, ZvItem folder_handle, ZvItem* out_item) {
+    HostState& h = Host();
+    if (h.Enter(kFootageAdd)) return kHostErrInjected;
+    if (out_item == nullptr) return h.Violation(kFootageAdd, "null out-address for the item");
+    *out_item = nullptr;
+    Footage* footage = h.FindFootage(kFootageAdd, handle, "footage");
+    if (footage == nullptr) return h.last_lookup_error;
+    if (footage->item != 0) return h.Violation(kFootageAdd, "footage added to the project twice", kHostErrBadState);
+    Item* folder = h.FindItem(kFootageAdd, folder_handle, "folder");
+    if (folder == nullptr) return h.last_lookup_error;
+    if (folder->kind != ItemKind::kFolder) return h.Violation(kFootageAdd, "not a folder", kHostErrWrongKind);
+    const int32_t footage_index = static_cast<int32_t>(footage - h.footage.data());
+    const int32_t id = h.NewItem(footage->placeholder ? ItemKind::kPlaceholder : ItemKind::kFootage, footage->name,
+                                 folder->id);
+    Footage& f = h.footage[static_cast<size_t>(footage_index)];
+    f.item = id;
+    Item& item = h.ItemById(id);
+    item.path = f.path;
+    item.width = f.width;
+    item.height = f.height;
+    item.pixel_aspect = f.pixel_aspect;
+    item.duration = f.duration;
+    item.flags = f.flags;
+    item.has_layer_id = f.has_layer_id;
+    item.layer_id = f.layer_id;
+    item.footage = footage_index;
+    *out_item = EncodeHandle<ZvItem>(HandleKind::kItem, static_cast<uint32_t>(id - 1));
+    return kZvErrNone;
+}
+
+const ZvFootageSuite3 kSuite = {GetMainFootage, ReservedSlot, ReservedSlot, ReservedSlot, NewFootageFromFile,
+                                AddFootageToProject};
+
+}  // namespace
+
+const ZvFootageSuite3* FootageSuiteTable() { return &kSuite; }
+
+}  // namespace zvh
+
+using namespace zvh;
+
+ZVCORE_API ZvErr ZVCALL PIN_NewSeqSpecMissingPlus(int32_t width, int32_t height, const ZvTime* duration,
+                                                  int32_t flags, const char* name, ZvFootage* out_footage) {
+    HostState& h = Host();
+    if (h.Enter(kPlaceholder)) return kHostErrInjected;
+    if (out_footage == nullptr) return h.Violation(kPlaceholder, "null out-address for the footage");
+    *out_footage = nullptr;
+    if (duration == nullptr) return h.Violation(kPlaceholder, "null duration");
+    if (name == nullptr) return h.Violation(kPlaceholder, "null name");
+    if (flags != 0) return h.Violation(kPlaceholder, "flags are not 0");
+    if (!IsValidSize(width, height)) {
+        return h.Violation(kPlaceholder, "size " + std::to_string(width) + " x " + std::to_string(height) +
+                                             " out of range");
+    }
+    if (!IsValidTime(*duration) || duration->value < 0) {
+        return h.Violation(kPlaceholder, "duration " + TimeText(*duration) + " is not a time");
+    }
+    const size_t length = BoundedLength(name, kMaxPath);
+    if (length == kMaxPath) return h.Violation(kPlaceholder, "name without an end within 4096 bytes");
+    Footage footage;
+    footage.placeholder = true;
+    footage.path.assign(name, length);
+    footage.name = BaseName(footage.path);
+    footage.width = width;
+    footage.height = height;
+    footage.duration = *duration;
+    const uint32_t index = static_cast<uint32_t>(h.footage.size());
+    h.footage.push_back(footage);
+    *out_footage = EncodeHandle<ZvFootage>(HandleKind::kFootage, index);
+    return kZvErrNone;
+}

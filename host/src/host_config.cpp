@@ -1,0 +1,171 @@
+#include "host_config.h"
+
+#include <nlohmann/json.hpp>
+
+#include "text_rules.h"
+
+namespace zvh {
+namespace {
+
+using nlohmann::json;
+
+bool Fail(std::string* error, const std::string& text) {
+    *error = text;
+    return false;
+}
+
+bool GetInt(const json& j, int64_t lo, int64_t hi, int64_t* out) {
+    if (!j.is_number_integer()) return false;
+    const int64_t v = j.get<int64_t>();
+    if (v < lo || v > hi) return false;
+    *out = v;
+    return true;
+}
+
+bool GetPair(const json& j, int64_t lo1, int64_t hi1, int64_t lo2, int64_t hi2, int64_t* a, int64_t* b) {
+    return j.is_array() && j.size() == 2 && GetInt(j[0], lo1, hi1, a) && GetInt(j[1], lo2, hi2, b);
+}
+
+bool ParseMedia(const json& list, HostState* s, std::string* error) {
+    if (!list.is_array()) return Fail(error, "\"media\" is not an array");
+    for (size_t i = 0; i < list.size(); ++i) {
+        const json& e = list[i];
+        const std::string where = "media[" + std::to_string(i) + "]";
+        if (!e.is_object() || !e.contains("path") || !e["path"].is_string()) {
+            return Fail(error, where + " has no text \"path\"");
+        }
+        MediaEntry m;
+        m.path = e["path"].get<std::string>();
+        int64_t a = 0;
+        int64_t b = 0;
+        if (e.contains("width")) {
+            if (!GetInt(e["width"], 0, INT32_MAX, &a)) return Fail(error, where + ".width is not a size");
+            m.width = static_cast<int32_t>(a);
+        }
+        if (e.contains("height")) {
+            if (!GetInt(e["height"], 0, INT32_MAX, &a)) return Fail(error, where + ".height is not a size");
+            m.height = static_cast<int32_t>(a);
+        }
+        if (e.contains("pixel_aspect")) {
+            if (!GetPair(e["pixel_aspect"], 1, INT32_MAX, 1, UINT32_MAX, &a, &b)) {
+                return Fail(error, where + ".pixel_aspect is not [num, den]");
+            }
+            m.pixel_aspect = {static_cast<int32_t>(a), static_cast<uint32_t>(b)};
+        }
+        if (e.contains("duration")) {
+            if (!GetPair(e["duration"], 0, INT32_MAX, 1, UINT32_MAX, &a, &b)) {
+                return Fail(error, where + ".duration is not [value, scale]");
+            }
+            m.duration = {static_cast<int32_t>(a), static_cast<uint32_t>(b)};
+        }
+        if (e.contains("flags")) {
+            if (!GetInt(e["flags"], INT32_MIN, INT32_MAX, &a)) return Fail(error, where + ".flags is not a number");
+            m.flags = static_cast<int32_t>(a);
+        }
+        s->media_by_path[LowerAscii(m.path)] = static_cast<int32_t>(s->media.size());
+        s->media.push_back(m);
+    }
+    return true;
+}
+
+bool ParseEffects(const json& list, HostState* s, std::string* error) {
+    if (!list.is_array()) return Fail(error, "\"effects\" is not an array");
+    for (size_t i = 0; i < list.size(); ++i) {
+        const json& e = list[i];
+        const std::string where = "effects[" + std::to_string(i) + "]";
+        if (!e.is_object() || !e.contains("match_name") || !e["match_name"].is_string()) {
+            return Fail(error, where + " has no text \"match_name\"");
+        }
+        InstalledEffect effect;
+        effect.match_name = e["match_name"].get<std::string>();
+        if (e.contains("params")) {
+            if (!e["params"].is_array()) return Fail(error, where + ".params is not an array");
+            for (const json& p : e["params"]) {
+                int64_t type = 0;
+                if (!GetInt(p, INT32_MIN, INT32_MAX, &type)) return Fail(error, where + ".params holds a non-number");
+                effect.params.push_back(static_cast<int32_t>(type));
+            }
+        }
+        s->effects.push_back(effect);
+    }
+    return true;
+}
+
+bool ParseRules(const json& list, const char* key, FaultRules* rules, std::string* error) {
+    if (!list.is_array()) return Fail(error, std::string("\"") + key + "\" is not an array");
+    for (const json& rule : list) {
+        if (!rule.is_string()) return Fail(error, std::string("\"") + key + "\" holds a non-text");
+        if (!ParseFaultRule(rule.get<std::string>(), rules, error)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ParseFaultRule(const std::string& rule, FaultRules* rules, std::string* error) {
+    std::string name = rule;
+    uint64_t nth = 1;
+    const size_t at = rule.rfind('@');
+    if (at != std::string::npos) {
+        name = rule.substr(0, at);
+        const std::string digits = rule.substr(at + 1);
+        if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) {
+            return Fail(error, "fault rule \"" + rule + "\": the part after @ is not a call number");
+        }
+        nth = std::stoull(digits);
+        if (nth == 0) return Fail(error, "fault rule \"" + rule + "\": call numbers start at 1");
+    }
+    CallId id = kReservedSlot;
+    if (!FindInjectableCall(name.c_str(), &id)) {
+        return Fail(error, "fault rule \"" + rule + "\": \"" + name + "\" is no host call that can fail");
+    }
+    rules->nth[id].insert(static_cast<uint32_t>(nth));
+    return true;
+}
+
+bool ParseConfig(const char* text, HostState* s, std::string* error) {
+    if (text == nullptr || *text == '\0') return true;
+    const json doc = json::parse(text, nullptr, false);
+    if (doc.is_discarded()) return Fail(error, "the configuration is not JSON");
+    if (!doc.is_object()) return Fail(error, "the configuration is not a JSON object");
+    for (auto it = doc.begin(); it != doc.end(); ++it) {
+        const std::string& key = it.key();
+        const json& v = it.value();
+        if (key == "media") {
+            if (!ParseMedia(v, s, error)) return false;
+        } else if (key == "effects") {
+            if (!ParseEffects(v, s, error)) return false;
+        } else if (key == "background") {
+            double c[4] = {0, 0, 0, 0};
+            if (!v.is_array() || v.size() != 4) return Fail(error, "\"background\" is not [a, r, g, b]");
+            for (size_t i = 0; i < 4; ++i) {
+                if (!v[i].is_number() || v[i].get<double>() < 0.0 || v[i].get<double>() > 1.0) {
+                    return Fail(error, "\"background\" components must be numbers from 0 to 1");
+                }
+                c[i] = v[i].get<double>();
+            }
+            s->background = {c[0], c[1], c[2], c[3]};
+        } else if (key == "without_suites") {
+            if (!v.is_array()) return Fail(error, "\"without_suites\" is not an array");
+            for (const json& name : v) {
+                if (!name.is_string()) return Fail(error, "\"without_suites\" holds a non-text");
+                s->without_suites.insert(name.get<std::string>());
+            }
+        } else if (key == "fail") {
+            if (!ParseRules(v, "fail", &s->fail_callback, error)) return false;
+        } else if (key == "fail_startup") {
+            if (!ParseRules(v, "fail_startup", &s->fail_startup, error)) return false;
+        } else if (key == "codepage") {
+            int64_t cp = 0;
+            if (!GetInt(v, 0, 65535, &cp) || !IsKnownCodepage(static_cast<int32_t>(cp))) {
+                return Fail(error, "\"codepage\" must be 1252, 932, 936, 949 or 950");
+            }
+            s->codepage = static_cast<int32_t>(cp);
+        } else {
+            return Fail(error, "unknown configuration key \"" + key + "\"");
+        }
+    }
+    return true;
+}
+
+}  // namespace zvh

@@ -1,0 +1,199 @@
+// The whole state of the substitute host: configuration, project, the tables
+// behind every handle, the bookkeeping of the audit, fault rules and the call
+// log. One instance, replaced by ZVSUB_Reset.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "call_ids.h"
+#include "handle_codec.h"
+#include "host_errors.h"
+#include "project_model.h"
+#include "zv_suites.h"
+
+namespace zvh {
+
+struct MemBlock {
+    std::unique_ptr<uint8_t[]> data;
+    uint32_t size = 0;
+    bool alive = true;
+    bool locked = false;
+};
+
+struct StringTable {
+    std::vector<std::string> texts;
+    bool alive = true;
+};
+
+struct FileObject {
+    std::string path;
+    std::FILE* data = nullptr;      // open for reading
+    std::FILE* resource = nullptr;  // open as a resource file
+    bool alive = true;
+};
+
+enum class CoreHandleKind { kPlain, kLayeredOptions, kVectorOptions };
+
+struct CoreHandle {
+    ZvCoreHandleRec rec{nullptr};  // the plug-in sees the address of this field
+    std::unique_ptr<uint8_t[]> block;
+    uint32_t size = 0;
+    CoreHandleKind kind = CoreHandleKind::kPlain;
+    bool alive = true;
+};
+
+enum class StreamKind { kPosition, kScale, kMarkers, kEffectParam };
+
+struct Stream {
+    StreamKind kind = StreamKind::kPosition;
+    int32_t layer = 0;
+    int32_t applied = 0;  // effect parameter streams
+    int32_t param = 0;
+    bool alive = true;
+};
+
+struct EffectRef {
+    int32_t applied = 0;
+    bool alive = true;
+};
+
+struct FileType {
+    std::string name;
+    std::vector<std::string> codes;
+    std::vector<std::string> extensions;
+    bool has_callbacks = false;
+    ZvImportCallbacks callbacks{nullptr, nullptr, nullptr};
+};
+
+struct FaultRules {
+    // Per call, the numbers (1-based) of the calls that fail.
+    std::vector<std::set<uint32_t>> nth = std::vector<std::set<uint32_t>>(kCallCount);
+};
+
+class HostState {
+public:
+    // --- configuration ---
+    std::vector<MediaEntry> media;
+    std::unordered_map<std::string, int32_t> media_by_path;  // lower-case path
+    std::vector<InstalledEffect> effects;
+    ZvColor background{1, 0, 0, 0};
+    std::set<std::string> without_suites;
+    FaultRules fail_callback;
+    FaultRules fail_startup;
+    int32_t codepage = 1252;
+
+    // --- phases, counters, call log ---
+    int32_t phase = 0;
+    std::vector<uint32_t> call_counts = std::vector<uint32_t>(kCallCount, 0);
+    std::vector<std::string> call_log;
+
+    // --- project ---
+    std::vector<Item> items;  // items[id - 1]
+    std::vector<Footage> footage;
+    std::vector<Composition> comps;
+    std::vector<Layer> layers;
+    std::vector<AppliedEffect> applied;
+
+    // --- handle tables ---
+    std::vector<MemBlock> mem;
+    std::vector<StringTable> tables;
+    std::vector<FileObject> files;
+    std::unordered_map<const void*, std::unique_ptr<CoreHandle>> core;
+    std::vector<Stream> streams;
+    std::vector<EffectRef> effect_refs;
+    std::unordered_map<const void*, int32_t> stream_values;  // value address -> values held there
+    std::unordered_set<int32_t> quiet_open;
+    int32_t next_quiet_token = 1;
+    std::map<std::pair<std::string, int32_t>, int32_t> suites_held;
+
+    // --- registrations and bookkeeping ---
+    std::vector<FileType> file_types;
+    std::vector<ZvShutdownHook> shutdown_hooks;
+    std::vector<std::string> messages;
+    int32_t beeps = 0;
+    std::vector<std::string> verification_reports;
+    std::vector<std::string> violations;
+
+    // --- audit counts, kept as the tables change ---
+    int64_t live_mem = 0;
+    int64_t live_core = 0;
+    int64_t open_files = 0;
+    int64_t live_files = 0;
+    int64_t live_streams = 0;
+    int64_t live_stream_values = 0;
+    int64_t live_effect_refs = 0;
+    int64_t live_tables = 0;
+    int64_t held_suites = 0;
+
+    // Counts the call and tells whether a fault rule makes it fail now; logs it
+    // in the callback phase.
+    bool Enter(CallId id);
+    // Records a contract violation of that call and returns code.
+    int32_t Violation(CallId id, const std::string& what, int32_t code = kHostErrBadArgument);
+
+    // --- lookups: the object, or null after recording a violation of id ---
+    Item* FindItem(CallId id, ZvItem handle, const char* what);
+    // An Item handle or a composition handle standing for its own item.
+    Item* FindItemOrComp(CallId id, ZvItem handle, const char* what);
+    Composition* FindComp(CallId id, ZvComp handle, const char* what);
+    Composition* FindCompRef(CallId id, ZvCompRef handle, const char* what);
+    Footage* FindFootage(CallId id, ZvFootage handle, const char* what);
+    Layer* FindLayer(CallId id, ZvLayer handle, const char* what, int32_t* index = nullptr);
+    Stream* FindStream(CallId id, ZvStream handle, const char* what);
+    MemBlock* FindMem(CallId id, ZvMemHandle handle, const char* what);
+    StringTable* FindTable(CallId id, ZvStringTable handle, const char* what);
+    FileObject* FindFile(CallId id, ZvFile handle, const char* what);
+    CoreHandle* FindCore(CallId id, ZvCoreHandle handle, const char* what);
+    int32_t FindInstalledEffect(CallId id, ZvEffectRef handle, const char* what);  // -1: none
+    EffectRef* FindEffectRef(CallId id, ZvEffectRef handle, const char* what);
+
+    // The last error code of a lookup that failed (bad handle or wrong kind).
+    int32_t last_lookup_error = kHostErrBadHandle;
+
+    // --- makers ---
+    int32_t NewItem(ItemKind kind, const std::string& name, int32_t parent);  // the id
+    int32_t NewLayer(int32_t comp, int32_t source, const std::string& name);  // the index
+    ZvCoreHandle NewCoreHandle(uint32_t size, CoreHandleKind kind);           // null: no memory
+
+    bool IsFolderId(int32_t id) const;
+    Item& ItemById(int32_t id) { return items[static_cast<size_t>(id - 1)]; }
+
+    // A suite table by name and version, or null.
+    const void* SuiteByName(const std::string& name, int32_t version) const;
+
+    ZvPluginId plugin_id = 0x2A17;
+    // Records a violation when id is not the plug-in's identifier.
+    bool CheckPluginId(CallId call, ZvPluginId id);
+};
+
+HostState& Host();
+void ResetHost(std::unique_ptr<HostState> fresh);
+void CloseAllFiles(HostState& host);
+
+// Every suite table of the host (defined in the suite files).
+const ZvBasicSuite* BasicSuiteTable();
+const ZvStringSuite1* StringSuiteTable();
+const ZvRegisterSuite1* RegisterSuiteTable();
+const ZvMemorySuite1* MemorySuiteTable();
+const ZvFileImportSuite1* FileImportSuiteTable();
+const ZvUtilitySuite3* UtilitySuiteTable();
+const ZvCompSuite4* CompSuiteTable();
+const ZvItemSuite3* ItemSuiteTable();
+const ZvFootageSuite3* FootageSuiteTable();
+const ZvLayerSuite5* LayerSuiteTable();
+const ZvStreamSuite4* StreamSuiteTable();
+const ZvKeyframeSuite1* KeyframeSuiteTable();
+const ZvEffectSuite1* EffectSuiteTable();
+
+// Reserved suite slots: a call is a violation.
+void ZVCALL ReservedSlot();
+
+}  // namespace zvh

@@ -1,0 +1,106 @@
+// The in-memory host project: items, compositions, layers and what hangs on
+// them. Ids and indexes are positions in the tables of HostState, never reused.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "zv_types.h"
+
+namespace zvh {
+
+enum class ItemKind { kFolder, kFootage, kPlaceholder, kSolid, kComposition };
+
+struct Item {
+    int32_t id = 0;
+    ItemKind kind = ItemKind::kFolder;
+    std::string name;
+    int32_t parent = 0;  // item id of the folder; 0: the root folder (or none, for the root)
+    std::string path;    // footage and placeholder
+    int32_t width = 0;
+    int32_t height = 0;
+    ZvRatio pixel_aspect{1, 1};
+    ZvTime duration{0, 1};
+    int32_t flags = 0;
+    bool has_layer_id = false;
+    int32_t layer_id = 0;
+    ZvColor color{1, 0, 0, 0};  // solid
+    int32_t footage = -1;       // footage index (footage and placeholder)
+    int32_t comp = -1;          // composition index
+};
+
+struct Footage {
+    bool placeholder = false;
+    std::string path;
+    std::string name;
+    int32_t width = 0;
+    int32_t height = 0;
+    ZvRatio pixel_aspect{1, 1};
+    ZvTime duration{0, 1};
+    int32_t flags = 0;
+    bool has_layer_id = false;
+    int32_t layer_id = 0;
+    int32_t item = 0;  // item id once added to the project
+};
+
+struct Marker {
+    ZvTime time{0, 1};
+    std::array<std::string, 4> texts;
+};
+
+struct ParamKey {
+    ZvTime time{0, 1};
+    std::array<double, 4> value{};
+};
+
+struct AppliedEffect {
+    int32_t installed = 0;  // catalog index
+    int32_t layer = 0;      // layer index
+    std::map<int32_t, std::vector<ParamKey>> keys;  // by parameter index, each in time order
+};
+
+struct Layer {
+    int32_t comp = 0;  // composition index
+    int32_t made = 0;  // 1 for the first layer made in its composition
+    std::string name;
+    int32_t source = 0;  // item id
+    int32_t flags = 3;
+    ZvTime in_point{0, 1};
+    ZvTime out_point{0, 1};
+    ZvTime start_time{0, 1};
+    ZvRatio stretch{1, 1};
+    std::array<double, 3> scale{{100, 100, 100}};
+    std::array<double, 3> position{{0, 0, 0}};
+    std::vector<Marker> markers;  // in time order
+    std::vector<int32_t> effects; // applied effect indexes, in order of application
+};
+
+struct Composition {
+    int32_t item = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    ZvRatio pixel_aspect{1, 1};
+    ZvRatio frame_rate{1, 1};
+    ZvTime duration{0, 1};
+    ZvColor background{1, 0, 0, 0};
+    std::vector<int32_t> layers;  // layer indexes in creation order (the last is on top)
+};
+
+struct InstalledEffect {
+    std::string match_name;
+    std::vector<int32_t> params;
+};
+
+struct MediaEntry {
+    std::string path;
+    int32_t width = 0;
+    int32_t height = 0;
+    ZvRatio pixel_aspect{1, 1};
+    ZvTime duration{0, 1};
+    int32_t flags = 0;
+};
+
+}  // namespace zvh

@@ -1,0 +1,85 @@
+// The control interface of the substitute host (zv_substitute.h).
+#include <memory>
+#include <new>
+#include <string>
+
+#include "host_config.h"
+#include "host_document.h"
+#include "host_state.h"
+#include "zv_substitute.h"
+
+using namespace zvh;
+
+namespace {
+
+std::string& LastErrorText() {
+    static std::string text;
+    return text;
+}
+
+}  // namespace
+
+ZVCORE_API ZvErr ZVCALL ZVSUB_Reset(const char* config_json) {
+    std::unique_ptr<HostState> fresh(new (std::nothrow) HostState());
+    if (!fresh) return kZvErrOutOfMemory;
+    std::string error;
+    try {
+        if (!ParseConfig(config_json, fresh.get(), &error)) {
+            LastErrorText() = error;
+            return kZvErrBadParameter;
+        }
+    } catch (const std::exception& e) {
+        LastErrorText() = std::string("configuration: ") + e.what();
+        return kZvErrBadParameter;
+    }
+    LastErrorText().clear();
+    ResetHost(std::move(fresh));
+    return kZvErrNone;
+}
+
+ZVCORE_API const char* ZVCALL ZVSUB_LastError(void) { return LastErrorText().c_str(); }
+
+ZVCORE_API const ZvBasicSuite* ZVCALL ZVSUB_BasicSuite(void) { return BasicSuiteTable(); }
+
+ZVCORE_API ZvPluginId ZVCALL ZVSUB_PluginId(void) { return Host().plugin_id; }
+
+ZVCORE_API void ZVCALL ZVSUB_SetPhase(int32_t phase) {
+    HostState& h = Host();
+    if (phase == h.phase) return;
+    // Call numbers of fault rules count from the start of each phase.
+    h.phase = phase;
+    h.call_counts.assign(kCallCount, 0);
+}
+
+ZVCORE_API ZvItem ZVCALL ZVSUB_CreateTargetFolder(void) {
+    HostState& h = Host();
+    const int32_t id = h.NewItem(ItemKind::kFolder, "Imported", 0);
+    return EncodeHandle<ZvItem>(HandleKind::kItem, static_cast<uint32_t>(id - 1));
+}
+
+ZVCORE_API const ZvImportCallbacks* ZVCALL ZVSUB_RegisteredCallbacks(int32_t index) {
+    int32_t seen = 0;
+    for (const FileType& type : Host().file_types) {
+        if (!type.has_callbacks) continue;
+        if (seen++ == index) return &type.callbacks;
+    }
+    return nullptr;
+}
+
+ZVCORE_API ZvShutdownHook ZVCALL ZVSUB_ShutdownHook(int32_t index) {
+    const std::vector<ZvShutdownHook>& hooks = Host().shutdown_hooks;
+    if (index < 0 || static_cast<size_t>(index) >= hooks.size()) return nullptr;
+    return hooks[static_cast<size_t>(index)];
+}
+
+ZVCORE_API const char* ZVCALL ZVSUB_DocumentJson(void) {
+    static std::string text;
+    text = DocumentJson(Host());
+    return text.c_str();
+}
+
+ZVCORE_API const char* ZVCALL ZVSUB_CallLogJson(void) {
+    static std::string text;
+    text = CallLogJson(Host());
+    return text.c_str();
+}

@@ -1,0 +1,33 @@
+#include "text_rules.h"
+
+namespace zvh {
+
+size_t BoundedLength(const char* text, size_t limit) {
+    size_t length = 0;
+    while (length < limit && text[length] != '\0') ++length;
+    return length;
+}
+
+std::string LowerAscii(const std::string& text) {
+    std::string lower = text;
+    for (char& c : lower) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return lower;
+}
+
+bool IsLeadByteIn(int32_t codepage, uint8_t byte) {
+    switch (codepage) {
+        case 932: return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+        case 936:
+        case 949:
+        case 950: return byte >= 0x81 && byte <= 0xFE;
+        default: return false;
+    }
+}
+
+bool IsKnownCodepage(int32_t codepage) {
+    return codepage == 1252 || codepage == 932 || codepage == 936 || codepage == 949 || codepage == 950;
+}
+
+}  // namespace zvh

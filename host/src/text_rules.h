@@ -1,0 +1,18 @@
+// Text helpers of the host: bounded lengths, letter case and the double-byte
+// rule of the configured ANSI code page.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace zvh {
+
+// The length of text, reading at most limit bytes; limit when no NUL lies within.
+size_t BoundedLength(const char* text, size_t limit);
+std::string LowerAscii(const std::string& text);
+// Whether byte starts a double-byte character in that code page.
+bool IsLeadByteIn(int32_t codepage, uint8_t byte);
+bool IsKnownCodepage(int32_t codepage);
+
+}  // namespace zvh

@@ -1,0 +1,25 @@
+// Exact host-time arithmetic. Two times of different scales are brought to the
+// least common multiple of the scales; the result keeps that scale when its
+// value fits 32 bits, is reduced by the common divisor of value and scale when
+// it does not, and is refused (kHostErrTimeRange) when no exact 32-bit time
+// holds it. Nothing is ever rounded.
+#pragma once
+
+#include <cstdint>
+
+#include "zv_types.h"
+
+namespace zvh {
+
+// a + sign * b; 0 or kHostErrTimeRange. Both scales must be non-zero.
+int32_t AddTimes(const ZvTime& a, const ZvTime& b, int sign, ZvTime* result);
+// Below 0, 0, above 0 as a is earlier than, equal to or later than b.
+int32_t CompareTimes(const ZvTime& a, const ZvTime& b);
+// value / scale as an exact time, reduced only when it must be; false when no
+// 32-bit time holds it.
+bool MakeTime(int64_t value, uint64_t scale, ZvTime* result);
+// t * num / den, exactly; false when no 32-bit time holds it.
+bool ScaleTime(const ZvTime& t, int32_t num, uint32_t den, ZvTime* result);
+uint64_t Gcd(uint64_t a, uint64_t b);
+
+}  // namespace zvh

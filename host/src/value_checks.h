@@ -1,0 +1,26 @@
+// Checks of the plain values that the plug-in hands to the host.
+#pragma once
+
+#include <cmath>
+#include <string>
+
+#include "zv_types.h"
+
+namespace zvh {
+
+constexpr int32_t kMaxFrameSize = 30000;
+
+inline bool IsValidTime(const ZvTime& t) { return t.scale != 0; }
+inline bool IsValidRatio(const ZvRatio& r) { return r.den != 0 && r.num > 0; }
+inline bool IsValidSize(int32_t width, int32_t height) {
+    return width >= 1 && height >= 1 && width <= kMaxFrameSize && height <= kMaxFrameSize;
+}
+inline bool IsUnit(double v) { return std::isfinite(v) && v >= 0.0 && v <= 1.0; }
+inline bool IsValidColor(const ZvColor& c) {
+    return IsUnit(c.alpha) && IsUnit(c.red) && IsUnit(c.green) && IsUnit(c.blue);
+}
+inline std::string TimeText(const ZvTime& t) {
+    return std::to_string(t.value) + "/" + std::to_string(t.scale);
+}
+
+}  // namespace zvh

@@ -1,0 +1,229 @@
+// Readers of the numeric, text, code and slot letters.
+#include "format/value_readers.h"
+
+#include <cstring>
+
+#include "format/four_cc.h"
+#include "format/text_scan.h"
+#include "format/vlm_parser.h"
+#include "shell/suite_set.h"
+#include "shell/user_messages.h"
+
+namespace vlm {
+
+namespace {
+
+template <typename T>
+void Store(uint8_t* at, T value) {
+    std::memcpy(at, &value, sizeof value);
+}
+
+// Stores the low bits of an integer in the letter's width.
+void StoreInteger(uint8_t* at, char letter, int32_t value) {
+    const uint32_t bits = static_cast<uint32_t>(value);
+    switch (letter) {
+        case 'B':
+        case 'C':
+            Store(at, static_cast<uint8_t>(bits & 0xFFu));
+            break;
+        case 'S':
+            Store(at, static_cast<uint16_t>(bits & 0xFFFFu));
+            break;
+        default:
+            Store(at, value);
+            break;
+    }
+}
+
+// B, F, I, L, S: a repeat or an array of numbers.
+ZvErr ReadNumbers(ReadState& state, const FormatItem& item) {
+    StreamCursor& c = state.cursor;
+    StructSpec& spec = state.spec;
+    const int32_t width = LetterWidth(item.letter);
+    bool line_ended = false;
+    for (int32_t i = 0; i < item.count; ++i) {
+        if (ByteIs(c, kCR)) line_ended = true;
+        int32_t integer = 0;
+        float fraction = 0.0f;
+        if (!line_ended) {
+            const bool negative = ByteIs(c, '-');
+            if (negative) ++c.pos;
+            NumberText text;
+            TakeText(c, kCR, ',', text);
+            if (item.letter == 'F') {
+                fraction = ConvertFraction(text.bytes, text.length);
+                if (negative) fraction = -fraction;
+            } else {
+                integer = ConvertInteger(text.bytes, text.length);
+                if (negative) integer = static_cast<int32_t>(0u - static_cast<uint32_t>(integer));
+            }
+        }
+        CloseValue(c);
+        uint8_t* at = item.array ? spec.dest + static_cast<ptrdiff_t>(i) * width : spec.dest;
+        if (item.letter == 'F') {
+            Store(at, fraction);
+        } else {
+            StoreInteger(at, item.letter, integer);
+        }
+        if (!item.array) {
+            AdvanceUnit(spec);
+            if (i + 1 < item.count && !(ByteIs(c, '-') || (!c.AtEnd() && IsDigit(c.Peek())))) {
+                SkipPastNextEquals(c);
+            }
+        }
+    }
+    if (item.array) AdvanceUnit(spec);
+    return kZvErrNone;
+}
+
+// C with a repeat count: one byte-sized number per line.
+ZvErr ReadCharacters(ReadState& state, const FormatItem& item) {
+    StreamCursor& c = state.cursor;
+    StructSpec& spec = state.spec;
+    bool line_ended = false;
+    for (int32_t i = 0; i < item.count; ++i) {
+        if (ByteIs(c, kCR)) line_ended = true;
+        int32_t value = 0;
+        if (!line_ended) {
+            NumberText text;
+            TakeText(c, kCR, kCR, text);
+            value = ConvertInteger(text.bytes, text.length);
+        }
+        if (i + 1 < item.count) {
+            if (ByteIs(c, kCR)) SkipToNextLine(c);
+            if (c.AtEnd() || !IsDigit(c.Peek())) SkipPastNextEquals(c);
+        }
+        StoreInteger(spec.dest, 'C', value);
+        AdvanceUnit(spec);
+    }
+    CloseValue(c);
+    return kZvErrNone;
+}
+
+// C[n]: the rest of the line as text. At most n - 1 characters are kept so
+// that the terminating zero stays inside the field; the bytes of a longer
+// text that were not kept are not consumed.
+ZvErr ReadText(ReadState& state, const FormatItem& item) {
+    StreamCursor& c = state.cursor;
+    StructSpec& spec = state.spec;
+    const int32_t capacity = item.count;
+    if (capacity > 0) {
+        std::memset(spec.dest, 0, static_cast<size_t>(capacity));
+        if (!c.AtEnd() && c.Peek() != kCR) {
+            int32_t length = 0;
+            while (length < capacity - 1 && c.pos + length < c.size &&
+                   c.data[c.pos + length] != kCR) {
+                ++length;
+            }
+            std::memcpy(spec.dest, c.data + c.pos, static_cast<size_t>(length));
+            c.pos += length;
+        }
+    }
+    AdvanceUnit(spec);
+    CloseValue(c);
+    return kZvErrNone;
+}
+
+// P and R: points and rectangles, components separated by ',' or line ends.
+ZvErr ReadPointsOrRects(ReadState& state, const FormatItem& item) {
+    StreamCursor& c = state.cursor;
+    StructSpec& spec = state.spec;
+    const int32_t components = item.letter == 'P' ? 2 : 4;
+    for (int32_t e = 0; e < item.count; ++e) {
+        uint8_t* element = item.array ? spec.dest + static_cast<ptrdiff_t>(e) * components * 4
+                                      : spec.dest;
+        for (int32_t k = 0; k < components; ++k) {
+            NumberText text;
+            TakeText(c, ',', kCR, text);
+            Store(element + k * 4, ConvertInteger(text.bytes, text.length));
+            CloseValue(c);
+        }
+        if (!item.array) AdvanceUnit(spec);
+    }
+    if (item.array) AdvanceUnit(spec);
+    return kZvErrNone;
+}
+
+// T: four characters packed into a code. A code shorter than four characters
+// ends at its line end and is padded with zero bytes, so that the next line
+// is not taken as part of it.
+ZvErr ReadCode(ReadState& state) {
+    StreamCursor& c = state.cursor;
+    uint32_t code = 0;
+    if (!c.AtEnd() && c.Peek() != kCR) {
+        char name[4] = {};
+        size_t length = 0;
+        while (length < 4 && !c.AtEnd() && c.Peek() != kCR) {
+            name[length++] = static_cast<char>(c.Peek());
+            ++c.pos;
+        }
+        code = PackFourCC(name, length);
+        SkipToNextLine(c);
+    }
+    Store(state.spec.dest, code);
+    AdvanceUnit(state.spec);
+    return kZvErrNone;
+}
+
+// O, W, Y, Z: slots filled at run time; the line is skipped.
+ZvErr ReadSlot(ReadState& state) {
+    void* none = nullptr;
+    Store(state.spec.dest, none);
+    ScanTo(state.cursor, kCR);
+    SkipToNextLine(state.cursor);
+    AdvanceUnit(state.spec);
+    return kZvErrNone;
+}
+
+}  // namespace
+
+ZvErr ReportBadValue(const Vlm_Parser& parser) {
+    ShowUserMessage(parser.suites(), "Vlm_Parser::ReadStruct", kMsgErrorReadingProject);
+    return kZvErrAlreadyReported;
+}
+
+void ReadState::DisposeHandles() {
+    for (const auto& made : handles) {
+        ZvMemHandle current = nullptr;
+        std::memcpy(&current, made.first, sizeof current);
+        if (current == made.second) {
+            current = nullptr;
+            std::memcpy(made.first, &current, sizeof current);
+        }
+        (void)parser.suites().memory->DisposeHandle(made.second);
+    }
+    handles.clear();
+}
+
+ZvErr ReadValueItem(ReadState& state, const FormatItem& item) {
+    switch (item.letter) {
+        case 'B':
+        case 'F':
+        case 'I':
+        case 'L':
+        case 'S':
+            return ReadNumbers(state, item);
+        case 'C':
+            return item.array ? ReadText(state, item) : ReadCharacters(state, item);
+        case 'P':
+        case 'R':
+            return ReadPointsOrRects(state, item);
+        case 'T':
+            return ReadCode(state);
+        case 'H':
+            return ReadTextHandle(state);
+        case 'M':
+            return ReadStringListHandle(state);
+        case 'N':
+            return ReadMarkerGroups(state, item.count);
+        case 'O':
+        case 'W':
+        case 'Y':
+        case 'Z':
+            return ReadSlot(state);
+        default:
+            return kZvErrNone;  // a letter that reads and stores nothing
+    }
+}
+
+}  // namespace vlm

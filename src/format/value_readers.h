@@ -1,0 +1,52 @@
+// The readers of the format letters, entered by ReadStruct with pos on the
+// first byte of a value. Each reads its item's whole count, stores it and
+// advances the StructSpec.
+#pragma once
+
+#include <utility>
+#include <vector>
+
+#include "abi/zv_types.h"
+#include "format/packing.h"
+#include "format/stream_cursor.h"
+#include "format/struct_spec.h"
+
+namespace vlm {
+
+class Vlm_Parser;
+
+// One ReadStruct's state: the handles it has stored so far, so that a read
+// that fails gives them back instead of leaving them to a caller that may not
+// know they exist.
+struct ReadState {
+    const Vlm_Parser& parser;
+    StreamCursor& cursor;
+    StructSpec& spec;
+    std::vector<std::pair<uint8_t*, ZvMemHandle>> handles;
+
+    ReadState(const Vlm_Parser& p, StreamCursor& c, StructSpec& s) : parser(p), cursor(c), spec(s) {}
+    // Disposes of every handle stored by this read and clears its field.
+    void DisposeHandles();
+};
+
+// Reads one item of the format description.
+ZvErr ReadValueItem(ReadState& state, const FormatItem& item);
+
+// The letter readers that deal in handles (handle_readers.cpp).
+ZvErr ReadTextHandle(ReadState& state);                    // H
+ZvErr ReadStringListHandle(ReadState& state);              // M
+ZvErr ReadMarkerGroups(ReadState& state, int32_t groups);  // N
+
+// Reports the file's shape as wrong ("Vlm_Parser::ReadStruct", message 3)
+// and gives the result 1.
+ZvErr ReportBadValue(const Vlm_Parser& parser);
+
+// Moves dest and packing on by the current entry (not past the closing 0).
+inline void AdvanceUnit(StructSpec& spec) {
+    if (*spec.packing != 0) {
+        spec.dest += *spec.packing;
+        ++spec.packing;
+    }
+}
+
+}  // namespace vlm

@@ -1,0 +1,161 @@
+// The tag search, the value search and the line helpers of the reader.
+#include "format/vlm_parser.h"
+
+#include <cstring>
+
+#include "abi/zelvcore1.h"
+#include "format/four_cc.h"
+#include "format/packing.h"
+#include "format/text_scan.h"
+#include "format/value_readers.h"
+#include "shell/user_messages.h"
+
+namespace vlm {
+
+namespace {
+
+constexpr int32_t kMaxTagName = 5;
+
+// Lead-byte answers of one search, asked of the system at most once per byte
+// value: the walk asks for every byte it passes.
+class LeadByteCache {
+public:
+    LeadByteCache() { std::memset(known_, -1, sizeof known_); }
+    bool IsLead(uint8_t byte) {
+        int8_t& known = known_[byte];
+        if (known < 0) known = IsLeadByte(byte) ? 1 : 0;
+        return known == 1;
+    }
+
+private:
+    int8_t known_[256];
+};
+
+// Where the next value begins: an '=' (the value follows it), a '-', or a
+// digit at the start of a line. The start of the image counts as the start
+// of a line. False when the image ends first.
+bool FindNextValue(StreamCursor& cursor) {
+    for (; !cursor.AtEnd(); ++cursor.pos) {
+        const uint8_t byte = cursor.Peek();
+        if (byte == '=') {
+            ++cursor.pos;
+            return true;
+        }
+        if (byte == '-') return true;
+        if (IsDigit(byte)) {
+            if (cursor.pos == 0) return true;
+            const uint8_t before = cursor.data[cursor.pos - 1];
+            if (before == kCR || before == kLF) return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+ZvErr Vlm_Parser::GetNextTag(StreamCursor& cursor, uint32_t& code) const {
+    code = 0;
+    if (cursor.pos < 0) cursor.pos = 0;
+    // One forward walk from the search start, a character at a time: a '['
+    // opens a tag only where a character begins and it is not itself a lead
+    // byte, as a walk from the start to each '[' would find.
+    LeadByteCache lead;
+    int32_t character_start = cursor.pos;
+    for (; !cursor.AtEnd(); ++cursor.pos) {
+        if (cursor.pos != character_start) continue;  // second byte of a pair
+        const uint8_t byte = cursor.Peek();
+        const bool is_lead = lead.IsLead(byte);
+        character_start = cursor.pos + (is_lead ? 2 : 1);
+        if (byte == '[' && !is_lead) break;
+    }
+    if (cursor.AtEnd()) {
+        cursor.pos = cursor.size;
+        return kZvEndOfData;
+    }
+    ++cursor.pos;  // past the '['
+    if (cursor.AtEnd()) return kZvEndOfData;
+
+    char name[kMaxTagName] = {};
+    int32_t length = 0;
+    while (length < kMaxTagName && !cursor.AtEnd() && cursor.Peek() != ']') {
+        name[length++] = static_cast<char>(cursor.Peek());
+        ++cursor.pos;
+    }
+    if (!ByteIs(cursor, ']')) {
+        ShowUserMessage(suites(), "Vlm_Parser::GetNextTag", kMsgErrorReadingProject);
+        return kZvErrAlreadyReported;
+    }
+    ++cursor.pos;
+    code = PackFourCC(name, static_cast<size_t>(length < 4 ? length : 4));
+    return kZvErrNone;
+}
+
+ZvErr Vlm_Parser::ReadStruct(StreamCursor& cursor, uint32_t tag, StructSpec& spec) const {
+    // A description that would store outside its record is the caller's
+    // fault, not the file's: refuse it before anything moves.
+    if (spec.dest == nullptr ||
+        CheckDescription(spec.format, spec.packing) != DescriptionCheck::kOk) {
+        U_ReportFailedVerification(0, __LINE__, 0,
+                                   "Velmora Import:ReadStruct: invalid format description.");
+        return kZvErrBadParameter;
+    }
+    if (cursor.data == nullptr || cursor.size < 0) {
+        U_ReportFailedVerification(0, __LINE__, 0, "Velmora Import:ReadStruct: invalid parameter.");
+        return kZvErrBadParameter;
+    }
+    if (cursor.pos < 0) cursor.pos = 0;
+
+    if (tag != 0) {
+        uint32_t code = 0;
+        do {
+            const ZvErr err = GetNextTag(cursor, code);
+            if (err != kZvErrNone) return err;
+        } while (code != tag);
+        SkipToNextLine(cursor);
+    }
+
+    ReadState state(*this, cursor, spec);
+    while (*spec.format != 0) {
+        const FormatItem item = ParseFormatItem(spec.format);
+        ZvErr err = kZvErrNone;
+        if (!FindNextValue(cursor)) {
+            err = ReportBadValue(*this);
+        } else {
+            err = ReadValueItem(state, item);
+            spec.format += item.length;
+        }
+        if (err != kZvErrNone) {
+            // The values stay, but the handles this read made go back.
+            state.DisposeHandles();
+            return err;
+        }
+    }
+    return kZvErrNone;
+}
+
+void SkipToNextLine(StreamCursor& cursor) {
+    if (cursor.pos < 0) cursor.pos = 0;
+    ScanToEither(cursor, kCR, kLF);
+    if (ByteIs(cursor, kCR)) ++cursor.pos;
+    if (ByteIs(cursor, kLF)) ++cursor.pos;
+}
+
+bool StartsCharacterAt(const uint8_t* text, int32_t offset) {
+    if (text == nullptr || offset < 0) return false;
+    int32_t i = 0;
+    while (i < offset) i += IsLeadByte(text[i]) ? 2 : 1;
+    return i == offset && !IsLeadByte(text[offset]);
+}
+
+int32_t ReadLeadingDigits(StreamCursor& cursor) {
+    if (cursor.pos < 0) cursor.pos = 0;
+    uint32_t value = 0;
+    for (; !cursor.AtEnd() && IsDigit(cursor.Peek()); ++cursor.pos) {
+        value = value * 10u + static_cast<uint32_t>(cursor.Peek() - '0');
+    }
+    int32_t result;  // wraps modulo 2^32 like every number of the file
+    std::memcpy(&result, &value, sizeof result);
+    return result;
+}
+
+}  // namespace vlm

@@ -1,0 +1,597 @@
+// The slot logic that both file versions share, written once over a record
+// layout. A version differs in its record layouts, its descriptions and the
+// places of the fields; the computations, messages and checks are the same.
+//
+// How a version plugs in
+// ----------------------
+// 1. Define its records as plain structures (one field per unit of the format
+//    description, see format/records5.h) whose members carry these names:
+//      File : file_id (int16_t), type_data (uint8_t[16]), file_type (uint32_t),
+//             cleared_a, cleared_b (char[1]), sequence (uint8_t),
+//             colour_limit, kind (int32_t), title (char[32])
+//      Proj : clip_id (int32_t), folder_mark (int16_t), strings, name
+//             (ZvMemHandle), folder_items (FolderItems*)
+//      Track: clip_id, start, end (int32_t)
+//      Clip : range_a, range_b, clip_id (int32_t), file_id, direction, marker_count
+//             (int16_t), rate (float), points (int32_t[12]), duration, time_scale,
+//             out_adjust, layer_test, footage_test (int32_t), aspect_lock (uint8_t),
+//             title (char[32]), marker_list (ClipMarkerList*)
+//    The fields may stand anywhere in the layout; only the names matter here.
+// 2. Define a traits type that names them and their descriptions:
+//      struct Records6 {
+//          using File = FileRec6; using Proj = ProjRec6;
+//          using Track = TrackRec6; using Clip = ClipRec6;
+//          static const char* FileFormat();  static const int32_t* FilePacking();
+//          static const char* ProjFormat();  static const int32_t* ProjPacking();
+//          static const char* TrackFormat(); static const int32_t* TrackPacking();
+//          static const char* ClipFormat();  static const int32_t* ClipPacking();
+//          static constexpr const char* kCtxRetrieveProjectItemClipRec =
+//              "Vlm_Importer6::RetrieveProjectItemClipRec";
+//          static constexpr const char* kCtxProjectItemClipIsTrack = "...";
+//          static constexpr const char* kCtxRetrieveTrackClipRec = "...";
+//          static void FreeTrack(Track* track);  // frees what the record owns, then it
+//      };
+// 3. In the version's class (deriving from Vlm_Importer), implement each slot
+//    that the versions share as a call of ImporterSlots<Records6>::Slot(*this,
+//    ...), the two Release hooks as ReleaseFile / ReleaseTrack, and the
+//    destructor as DisposeRecords(*this) (the base part runs after it). Slots
+//    whose behaviour differs (version 6: 4, 5, 10, 16, 29, 32) are written in
+//    the version's own class; they may still call the shared pieces here
+//    (LoadTrackRecord, UpdateSolidColorForColorMattes, ...).
+//
+// Records are made zero-filled with new(nothrow) of the version's type and
+// handed out through the opaque FileRec/ProjRec/TrackRec/ClipRec pointers;
+// only this header and the version cast them back.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <new>
+
+#include "abi/zelvcore1.h"
+#include "format/file_types.h"
+#include "format/four_cc.h"
+#include "format/struct_spec.h"
+#include "format/vlm_parser.h"
+#include "model/vlm_importer.h"
+#include "shell/suite_set.h"
+#include "shell/user_messages.h"
+#include "shell/verification.h"
+
+namespace vlm {
+
+// A text field of a record as a NUL-terminated text, whether or not the field
+// itself holds a terminating zero.
+template <size_t N>
+struct BoundedText {
+    char text[N + 1];
+    explicit BoundedText(const char (&field)[N]) {
+        size_t n = 0;
+        while (n < N && field[n] != '\0') ++n;
+        std::memcpy(text, field, n);
+        text[n] = '\0';
+    }
+};
+
+// A double truncated toward zero to a signed 32-bit value; values beyond the
+// range are clamped (and NaN gives 0) instead of being undefined.
+inline int32_t TruncateToInt32(double value) {
+    if (!(value == value)) return 0;
+    if (value >= 2147483647.0) return std::numeric_limits<int32_t>::max();
+    if (value <= -2147483648.0) return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(value);
+}
+
+// Two's-complement addition, as the 32-bit sums of the editor's times wrap.
+inline int32_t WrappingAdd(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+
+inline ZvErr ReportInvalid(const char* message) {
+    VLM_REPORT_INVALID(message);
+    return kZvErrBadParameter;
+}
+
+template <class R>
+struct ImporterSlots {
+    using File = typename R::File;
+    using Proj = typename R::Proj;
+    using Track = typename R::Track;
+    using Clip = typename R::Clip;
+
+    // ---- Casts between the opaque records and the version's layouts. ----
+    static File* AsFile(FileRec* r) { return reinterpret_cast<File*>(r); }
+    static const File* AsFile(const FileRec* r) { return reinterpret_cast<const File*>(r); }
+    static Proj* AsProj(ProjRec* r) { return reinterpret_cast<Proj*>(r); }
+    static const Proj* AsProj(const ProjRec* r) { return reinterpret_cast<const Proj*>(r); }
+    static Track* AsTrack(TrackRec* r) { return reinterpret_cast<Track*>(r); }
+    static const Track* AsTrack(const TrackRec* r) { return reinterpret_cast<const Track*>(r); }
+    static Clip* AsClip(ClipRec* r) { return reinterpret_cast<Clip*>(r); }
+    static const Clip* AsClip(const ClipRec* r) { return reinterpret_cast<const Clip*>(r); }
+
+    // ---- Release. ----
+    static void ReleaseFile(FileRec* file) { delete AsFile(file); }
+    static void ReleaseTrack(TrackRec* track) {
+        if (track) R::FreeTrack(AsTrack(track));
+    }
+    static void ReleaseClip(ClipRec* clip) {
+        if (!clip) return;
+        delete AsClip(clip)->marker_list;
+        delete AsClip(clip);
+    }
+
+    // Destruction of the version's records, before the base part: the file
+    // records, the track clip records, the clip records with their marker
+    // lists, then the project item tree.
+    static void DisposeRecords(Vlm_Importer& self) {
+        for (auto& entry : self.file_map_) {
+            ReleaseFile(entry.second.file);
+            entry.second.file = nullptr;
+        }
+        for (TrackClipEntry& entry : self.track_clips_) {
+            ReleaseTrack(entry.track);
+            entry.track = nullptr;
+        }
+        for (auto& entry : self.clip_map_) {
+            ReleaseClip(entry.second);
+            entry.second = nullptr;
+        }
+        self.DisposeProjectItems(&self.project_items_);
+    }
+
+    // ---- Slot 1. ----
+    static ZvErr LoadClipRecs(Vlm_Importer& self, StreamCursor& cursor) {
+        const Vlm_Parser parser(self.suites());
+        for (;;) {
+            Clip* clip = new (std::nothrow) Clip{};
+            if (!clip) return kZvErrOutOfMemory;
+            StructSpec spec(clip, R::ClipFormat(), R::ClipPacking());
+            const ZvErr err = parser.ReadStruct(cursor, FourCC("CLIP"), spec);
+            if (err != kZvErrNone) {
+                ReleaseClip(reinterpret_cast<ClipRec*>(clip));
+                return err;
+            }
+            clip->marker_list = nullptr;
+            try {
+                ClipRec*& slot = self.clip_map_[clip->clip_id];
+                // A later record with the same clip ID takes the place of the
+                // earlier one, which nothing else refers to yet.
+                ReleaseClip(slot);
+                slot = reinterpret_cast<ClipRec*>(clip);
+            } catch (const std::bad_alloc&) {
+                ReleaseClip(reinterpret_cast<ClipRec*>(clip));
+                return kZvErrOutOfMemory;
+            }
+        }
+    }
+
+    // ---- Slot 2. ----
+    static ZvErr AddMoreMarkersToClip(ClipRec* clip, int16_t count, ClipMarkerList* list) {
+        if (!clip) {
+            return ReportInvalid("Velmora Import:AddMoreMarkersToClip: invalid parameter.");
+        }
+        Clip* c = AsClip(clip);
+        // The clip owns its list: one that is replaced is released.
+        if (c->marker_list && c->marker_list != list) delete c->marker_list;
+        c->marker_count = count;
+        c->marker_list = list;
+        return kZvErrNone;
+    }
+
+    // ---- Slot 3. ----
+    static ZvErr ConvertNativeClipMarkersToVlmMarkers(const Vlm_Importer& self, const ClipRec* clip,
+                                                      std::vector<VlmMarker>* markers,
+                                                      bool relative) {
+        if (!clip || !markers) {
+            return ReportInvalid(
+                "Velmora Import:ConvertNativeClipMarkersToVlmMarkers: invalid parameter.");
+        }
+        const Clip* c = AsClip(clip);
+        const double factor = static_cast<double>(c->rate) / 100.0;
+        const int64_t in_point = c->points[0];
+        try {
+            for (int k = 0; k < 10; ++k) {
+                const int32_t v = c->points[k + 2];
+                if (v == -1) continue;
+                markers->emplace_back();
+                VlmMarker& m = markers->back();
+                std::snprintf(m.text(1), kMarkerText1Size, "%d", k);
+                int64_t t = v;
+                if (relative) {
+                    t -= in_point;
+                    m.time_scale = static_cast<uint32_t>(self.timebase());
+                } else {
+                    m.time_scale = static_cast<uint32_t>(c->time_scale);
+                }
+                m.time_value = TruncateToInt32(static_cast<double>(t) * factor);
+            }
+            if (c->marker_list) {
+                const ClipMarkerList& list = *c->marker_list;
+                // Times that the file did not hold (its list ended with the
+                // file) are 0; the list keeps only the times that were read.
+                for (int32_t i = 0; i < c->marker_count; ++i) {
+                    int64_t t = static_cast<size_t>(i) < list.size() ? list[i] : 0;
+                    if (relative) t -= in_point;
+                    markers->emplace_back();
+                    VlmMarker& m = markers->back();
+                    m.time_value = TruncateToInt32(static_cast<double>(t) * factor);
+                    m.time_scale = static_cast<uint32_t>(c->time_scale);
+                }
+            }
+        } catch (const std::bad_alloc&) {
+            return kZvErrOutOfMemory;
+        }
+        return kZvErrNone;
+    }
+
+    // ---- Slots 6 to 8. ----
+    static ZvErr RetrieveProjectItemFolderItems(const ProjRec* item, FolderItems** out_list) {
+        if (!item || !out_list) {
+            return ReportInvalid(
+                "Velmora Import:RetrieveProjectItemFolderItems: invalid parameters.");
+        }
+        *out_list = AsProj(item)->folder_items;
+        return kZvErrNone;
+    }
+
+    static ZvErr DisposeProjectItemStuff(const Vlm_Importer& self, ProjRec* item) {
+        if (!item)
+            return ReportInvalid("Velmora Import:DisposeProjectItemStuff: invalid parameter.");
+        Proj* p = AsProj(item);
+        if (p->strings) (void)self.suites().memory->DisposeHandle(p->strings);
+        if (p->name) (void)self.suites().memory->DisposeHandle(p->name);
+        delete p;
+        return kZvErrNone;
+    }
+
+    static void DisposeProjectItemFolderItems(FolderItems* list) { delete list; }
+
+    // ---- Slots 9, 13, 16: a new record from the next section. ----
+    template <class Rec>
+    static ZvErr LoadIntoNew(const Vlm_Importer& self, StreamCursor& cursor, uint32_t tag,
+                             const char* format, const int32_t* packing, Rec** out) {
+        Rec* rec = new (std::nothrow) Rec{};
+        *out = rec;
+        if (!rec) return kZvErrOutOfMemory;
+        StructSpec spec(rec, format, packing);
+        return Vlm_Parser(self.suites()).ReadStruct(cursor, tag, spec);
+    }
+
+    static ZvErr LoadIntoNewFileRec(const Vlm_Importer& self, StreamCursor& cursor,
+                                    FileRec** out_file) {
+        if (!out_file)
+            return ReportInvalid("Velmora Import:LoadIntoNewFileRec: invalid parameter.");
+        File* file = nullptr;
+        const ZvErr err =
+            LoadIntoNew(self, cursor, FourCC("FILE"), R::FileFormat(), R::FilePacking(), &file);
+        *out_file = reinterpret_cast<FileRec*>(file);
+        if (err == kZvErrNone) {
+            std::memset(file->cleared_a, 0, sizeof file->cleared_a);
+            std::memset(file->cleared_b, 0, sizeof file->cleared_b);
+        }
+        return err;
+    }
+
+    static ZvErr LoadIntoNewProjRec(const Vlm_Importer& self, StreamCursor& cursor,
+                                    ProjRec** out_item) {
+        if (!out_item)
+            return ReportInvalid("Velmora Import:LoadIntoNewProjRec: invalid parameter.");
+        Proj* item = nullptr;
+        const ZvErr err =
+            LoadIntoNew(self, cursor, FourCC("PRJL"), R::ProjFormat(), R::ProjPacking(), &item);
+        *out_item = reinterpret_cast<ProjRec*>(item);
+        return err;
+    }
+
+    // The record read of slot 16; version 6 reads the clip's filters after it.
+    static ZvErr LoadIntoNewTrackRec(const Vlm_Importer& self, StreamCursor& cursor,
+                                     TrackRec** out_track, uint32_t kind, int32_t index) {
+        if (!out_track) {
+            return ReportInvalid("Velmora Import:LoadIntoNewTrackRec: invalid parameter.");
+        }
+        Track* track = nullptr;
+        const ZvErr err = LoadIntoNew(self, cursor, BuildTrackTag(kind, index), R::TrackFormat(),
+                                      R::TrackPacking(), &track);
+        *out_track = reinterpret_cast<TrackRec*>(track);
+        return err;
+    }
+
+    // ---- Slots 11, 12, 22, 23. ----
+    static ZvErr GetFileFileType(const FileRec* file, uint32_t* out_type) {
+        if (!file || !out_type) {
+            return ReportInvalid("Velmora Import:GetFileFileType: invalid parameter.");
+        }
+        *out_type = AsFile(file)->file_type;
+        return kZvErrNone;
+    }
+
+    static ZvErr GetFileFileID(const FileRec* file, int16_t* out_id) {
+        if (!file || !out_id)
+            return ReportInvalid("Velmora Import:GetFileFileID: invalid parameter.");
+        *out_id = AsFile(file)->file_id;
+        return kZvErrNone;
+    }
+
+    static ZvErr FileIsSequence(const FileRec* file, bool* out_is_sequence) {
+        if (!file || !out_is_sequence) {
+            return ReportInvalid("Velmora Import:FileIsSequence: invalid parameter.");
+        }
+        *out_is_sequence = AsFile(file)->sequence != 0;
+        return kZvErrNone;
+    }
+
+    // Bytes 9 to 12 of the type data, the first of them most significant.
+    static ZvErr GetLayerIDFromRTFile(const FileRec* file, int32_t* out_layer_id) {
+        if (!file || !out_layer_id) {
+            return ReportInvalid("Velmora Import:GetLayerIDFromRTFile: invalid parameters.");
+        }
+        const uint8_t* b = AsFile(file)->type_data + 8;
+        const uint32_t id = (static_cast<uint32_t>(b[0]) << 24) |
+                            (static_cast<uint32_t>(b[1]) << 16) |
+                            (static_cast<uint32_t>(b[2]) << 8) | static_cast<uint32_t>(b[3]);
+        *out_layer_id = static_cast<int32_t>(id);
+        return kZvErrNone;
+    }
+
+    // ---- Slots 14, 15. ----
+    static ZvErr CreateProjectItemFolderItems(ProjRec* item) {
+        if (!item) {
+            return ReportInvalid("Velmora Import:CreateProjectItemFolderItems: invalid parameter.");
+        }
+        Proj* p = AsProj(item);
+        if (p->folder_items) return kZvErrNone;  // it has its list already
+        p->folder_items = new (std::nothrow) FolderItems();
+        return p->folder_items ? kZvErrNone : kZvErrOutOfMemory;
+    }
+
+    static ZvErr ProjectItemIsFolder(const ProjRec* item, bool* out_is_folder) {
+        if (!item || !out_is_folder) {
+            return ReportInvalid("Velmora Import:ProjectItemIsFolder: invalid parameter.");
+        }
+        const Proj* p = AsProj(item);
+        *out_is_folder = p->clip_id == 0 && p->folder_mark >= 1;
+        return kZvErrNone;
+    }
+
+    // ---- Slots 17, 21: clip lookups. ----
+    static ZvErr FindClip(const Vlm_Importer& self, int32_t clip_id, const char* context,
+                          ClipRec** out_clip) {
+        *out_clip = nullptr;
+        const auto it = self.clip_map_.find(clip_id);
+        if (it == self.clip_map_.end() || !it->second) {
+            ShowUserMessage(self.suites(), context, kMsgInternalError);
+            return kZvErrAlreadyReported;
+        }
+        *out_clip = it->second;
+        return kZvErrNone;
+    }
+
+    static ZvErr RetrieveProjectItemClipRec(const Vlm_Importer& self, const ProjRec* item,
+                                            ClipRec** out_clip) {
+        if (!item || !out_clip) {
+            return ReportInvalid("Velmora Import:RetrieveProjectItemClipRec: invalid parametesr.");
+        }
+        return FindClip(self, AsProj(item)->clip_id, R::kCtxRetrieveProjectItemClipRec, out_clip);
+    }
+
+    static ZvErr RetrieveTrackClipRec(const Vlm_Importer& self, const TrackRec* track,
+                                      ClipRec** out_clip) {
+        if (!track || !out_clip) {
+            return ReportInvalid("Velmora Import:RetrieveTrackClipRec: invalid parameter.");
+        }
+        return FindClip(self, AsTrack(track)->clip_id, R::kCtxRetrieveTrackClipRec, out_clip);
+    }
+
+    // ---- Slot 18. ----
+    static ZvErr ProjectItemClipIsTrack(const Vlm_Importer& self, const ClipRec* clip,
+                                        bool* out_is_track) {
+        if (!clip || !out_is_track) {
+            return ReportInvalid("Velmora Import:ProjectItemFileIsTrack: invalid parameter.");
+        }
+        const Clip* c = AsClip(clip);
+        const auto it = self.file_map_.find(c->file_id);
+        if (it == self.file_map_.end() || !it->second.file) {
+            ShowUserMessage(self.suites(), R::kCtxProjectItemClipIsTrack, kMsgInternalError);
+            return kZvErrAlreadyReported;
+        }
+        const int32_t kind = AsFile(it->second.file)->kind;
+        *out_is_track = kind == 1 || kind == 2 || kind == 4 || (kind == 3 && c->layer_test == 0);
+        return kZvErrNone;
+    }
+
+    // ---- Slots 19, 20. ----
+    static ZvErr RetrieveProjectItemStartAndEnd(const TrackRec* track, int32_t* out_start,
+                                                int32_t* out_end) {
+        if (!track || !out_start || !out_end) {
+            return ReportInvalid(
+                "Velmora Import:RetrieveProjectItemStartAndEnd: invalid parameter.");
+        }
+        *out_start = AsTrack(track)->start;
+        *out_end = AsTrack(track)->end;
+        return kZvErrNone;
+    }
+
+    static ZvErr RetrieveProjectItemName(Vlm_Importer& self, const ProjRec* item, char* buffer,
+                                         int32_t size) {
+        if (!item || !buffer || size <= 0) {
+            return ReportInvalid("Velmora Import:RetrieveProjectItemName: invalid parameters.");
+        }
+        const Proj* p = AsProj(item);
+        if (p->name) {
+            (void)self.TextHandleToSingleString(p->name, static_cast<uint32_t>(size), buffer);
+        } else {
+            buffer[0] = '\0';
+        }
+        return kZvErrNone;
+    }
+
+    // ---- Slots 24, 26: titles. ----
+    template <size_t N>
+    static ZvErr CopyTitle(const char (&title)[N], char* buffer, int32_t size,
+                           bool* out_has_title) {
+        buffer[0] = '\0';
+        const BoundedText<N> text(title);
+        if (text.text[0] != '\0') {
+            const ZvErr err = U_CopyString(text.text, size, buffer);
+            if (err != kZvErrNone) {
+                *out_has_title = false;
+                return err;
+            }
+        }
+        *out_has_title = buffer[0] != '\0';
+        return kZvErrNone;
+    }
+
+    static ZvErr GetClipTitle(const ClipRec* clip, char* buffer, int32_t size,
+                              bool* out_has_title) {
+        if (!clip || !buffer || !out_has_title || size <= 0) {
+            if (out_has_title) *out_has_title = false;
+            return ReportInvalid("Velmora Import:GetClipTitle: invalid parameters.");
+        }
+        return CopyTitle(AsClip(clip)->title, buffer, size, out_has_title);
+    }
+
+    static ZvErr GetFileTitle(const FileRec* file, char* buffer, int32_t size,
+                              bool* out_has_title) {
+        if (!file || !buffer || !out_has_title || size <= 0) {
+            if (out_has_title) *out_has_title = false;
+            return ReportInvalid("Velmora Import:GetFileTitle: invalid parameters.");
+        }
+        return CopyTitle(AsFile(file)->title, buffer, size, out_has_title);
+    }
+
+    // ---- Slots 25, 27. ----
+    static ZvErr GetClipRateDirectionLockaspect(const ClipRec* clip, float* out_rate,
+                                                uint8_t* out_direction, uint8_t* out_lock_aspect) {
+        if (!clip || !out_rate || !out_direction || !out_lock_aspect) {
+            return ReportInvalid(
+                "Velmora Import:GetClipRateDirectionLockaspect: invalid parameters.");
+        }
+        const Clip* c = AsClip(clip);
+        *out_rate = c->rate;
+        *out_direction = static_cast<uint8_t>(static_cast<uint16_t>(c->direction) & 0xFFu);
+        *out_lock_aspect = c->aspect_lock;
+        return kZvErrNone;
+    }
+
+    static ZvErr GetClipFileID(const ClipRec* clip, int16_t* out_file_id) {
+        if (!clip || !out_file_id) {
+            return ReportInvalid("Velmora Import:GetClipFileID: invalid parameter.");
+        }
+        *out_file_id = AsClip(clip)->file_id;
+        return kZvErrNone;
+    }
+
+    // ---- Slot 28. ----
+    // The scale of a clip's own times: its time scale, or the project
+    // timebase when the clip's footage has no duration.
+    static int32_t ClipScale(const Vlm_Importer& self, const Clip* c) {
+        return c->duration == -1 ? self.timebase() : c->time_scale;
+    }
+
+    // An in point of 116 minutes or more. A scale of 0 gives no time at all,
+    // so such a clip does not start late.
+    static bool ClipStartsLate(const Vlm_Importer& self, const Clip* c) {
+        const uint32_t scale = static_cast<uint32_t>(ClipScale(self, c));
+        if (c->points[0] == -1 || scale == 0) return false;
+        const uint32_t minutes = static_cast<uint32_t>(c->points[0]) / scale / 60u;
+        return minutes >= 116u;
+    }
+
+    static ZvErr GetClipFootageType(Vlm_Importer& self, const FileRec* file, const ClipRec* clip,
+                                    int32_t* out_footage_type, bool audio_track) {
+        if (!file || !clip || !out_footage_type) {
+            return ReportInvalid("Velmora Import:GetClipFootageType: invalid parameters.");
+        }
+        uint32_t type = 0;
+        const ZvErr err = self.GetFileFileType(file, &type);
+        if (err != kZvErrNone) return err;
+        const Clip* c = AsClip(clip);
+        int32_t footage_type = kFootageOther;
+        if (IsFootageTypeIgnored(type) || IsSyntheticFileType(type)) {
+            footage_type = kFootageSolid;
+        } else {
+            switch (AsFile(file)->kind) {
+                case 1:
+                    footage_type = ClipStartsLate(self, c) ? kFootageStartsLate : kFootageVideoLike;
+                    break;
+                case 2:
+                    footage_type = kFootageAudioLike;
+                    break;
+                case 3:
+                    footage_type = c->footage_test != 0
+                                       ? kFootageKind3Plain
+                                       : (audio_track ? kFootageAudioLike : kFootageVideoLike);
+                    break;
+                default:
+                    footage_type = kFootageOther;
+                    break;
+            }
+        }
+        *out_footage_type = footage_type;
+        return kZvErrNone;
+    }
+
+    // ---- Slot 29. ----
+    static ZvErr UpdateSolidColorForColorMattes(Vlm_Importer& self, const FileRec* file,
+                                                uint8_t argb[4]) {
+        if (!file || !argb) {
+            return ReportInvalid(
+                "Velmora Import:UpdateSolidColorForColorMattes: invalid parameter.");
+        }
+        uint32_t type = 0;
+        const ZvErr err = self.GetFileFileType(file, &type);
+        if (err != kZvErrNone) return err;
+        const File* f = AsFile(file);
+        if (type == kTypeColorMatte && f->colour_limit <= 16) {
+            argb[0] = f->type_data[3] != 0 ? f->type_data[3] : 255;
+            argb[1] = f->type_data[0];
+            argb[2] = f->type_data[1];
+            argb[3] = f->type_data[2];
+        }
+        return kZvErrNone;
+    }
+
+    // ---- Slot 30. ----
+    static ZvErr GetTimesFromClipAndTrack(const Vlm_Importer& self, const ClipRec* clip,
+                                          const TrackRec* track, ZvTime* source_in,
+                                          ZvTime* source_out, ZvTime* timeline_start,
+                                          ZvTime* timeline_end, bool whole_track) {
+        if (!clip || !track || !source_in || !source_out || !timeline_start || !timeline_end) {
+            return ReportInvalid("Velmora Import:GetTimesFromClipAndTrack: invalid parameters.");
+        }
+        const Clip* c = AsClip(clip);
+        const Track* t = AsTrack(track);
+        const uint32_t timebase = static_cast<uint32_t>(self.timebase());
+        *timeline_start = ZvTime{t->start, timebase};
+        *timeline_end = ZvTime{t->end, timebase};
+
+        const uint32_t clip_scale = static_cast<uint32_t>(ClipScale(self, c));
+        const bool no_range = (c->range_a == 0 && c->range_b == 0) || whole_track;
+        const double factor = static_cast<double>(c->rate) / 100.0;
+
+        const double in_base = no_range ? 0.0 : static_cast<double>(c->points[0]);
+        *source_in = ZvTime{TruncateToInt32(factor * in_base), clip_scale};
+
+        const double out_base = no_range
+                                    ? static_cast<double>(t->end) - static_cast<double>(t->start)
+                                    : static_cast<double>(c->points[1]);
+        *source_out =
+            ZvTime{WrappingAdd(TruncateToInt32(factor * out_base), c->out_adjust), clip_scale};
+        return kZvErrNone;
+    }
+
+    // ---- Slot 31. ----
+    static ZvErr GetFootageDuration(const ClipRec* clip, ZvTime* out_duration) {
+        if (!clip || !out_duration) {
+            return ReportInvalid("Velmora Import:GetFootageDuration: invalid parameter.");
+        }
+        const Clip* c = AsClip(clip);
+        *out_duration = ZvTime{c->duration, static_cast<uint32_t>(c->time_scale)};
+        return kZvErrNone;
+    }
+};
+
+}  // namespace vlm

@@ -1,0 +1,328 @@
+// Loading a whole project into the importer: the settings, the file records
+// and their names, the clip records and markers, the project item tree and
+// the clips of the tracks. The version shows only in the slots called here.
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "abi/zelvcore1.h"
+#include "format/file_types.h"
+#include "format/four_cc.h"
+#include "format/project_records.h"
+#include "format/vlm_parser.h"
+#include "model/vlm_importer.h"
+
+namespace vlm {
+namespace {
+
+constexpr uint16_t kTagPrefixAudio = ('T' << 8) | 'A';
+constexpr uint16_t kTagPrefixSuper = ('T' << 8) | 'S';
+
+ZvErr ReadCount(const Vlm_Parser& parser, StreamCursor& cursor, uint32_t tag, int16_t* count) {
+    CountRec rec{};
+    StructSpec spec(&rec, kCountFormat, kCountPacking);
+    const ZvErr err = parser.ReadStruct(cursor, tag, spec);
+    *count = rec.count;
+    return err;
+}
+
+// A name section's text into a 256-byte name of a file entry. The record's
+// text is bounded by its field whether or not it holds a terminating zero.
+template <class NameRec>
+ZvErr ReadName(const Vlm_Parser& parser, StreamCursor& cursor, uint32_t tag, const char* format,
+               const int32_t* packing, char (&destination)[256]) {
+    NameRec rec{};
+    StructSpec spec(&rec, format, packing);
+    const ZvErr err = parser.ReadStruct(cursor, tag, spec);
+    if (err != kZvErrNone) return err;
+    char text[sizeof rec.text + 1];
+    size_t n = 0;
+    while (n < sizeof rec.text && rec.text[n] != '\0') ++n;
+    std::memcpy(text, rec.text, n);
+    text[n] = '\0';
+    return U_CopyString(text, sizeof destination, destination);
+}
+
+// A track that the file does not hold, or whose clip sections end early, ends
+// where its sections end; the tracks after it are still read.
+ZvErr TrackEnded(ZvErr err) { return err == kZvEndOfData ? kZvErrNone : err; }
+
+}  // namespace
+
+ZvErr Vlm_Importer::LoadProject(StreamCursor& cursor) {
+    const Vlm_Parser parser(*suites_);
+    ZvErr err = kZvErrNone;
+
+    // 1. Settings.
+    {
+        cursor.pos = 0;
+        ProjectSettingsRec project{};
+        StructSpec project_spec(&project, kProjectSettingsFormat, kProjectSettingsPacking);
+        err = parser.ReadStruct(cursor, FourCC("PTYP"), project_spec);
+        if (err == kZvErrNone) {
+            project_settings_ = project;
+            cursor.pos = 0;
+            VideoSettingsRec video{};
+            StructSpec video_spec(&video, kVideoSettingsFormat, kVideoSettingsPacking);
+            err = parser.ReadStruct(cursor, FourCC("PVID"), video_spec);
+            if (err == kZvErrNone) video_settings_ = video;
+        }
+    }
+    // 2 to 5. Files, clips, clip markers, timeline markers.
+    if (err == kZvErrNone) {
+        cursor.pos = 0;
+        err = LoadFileRecs(cursor);
+    }
+    if (err == kZvEndOfData) err = kZvErrNone;
+    if (err == kZvErrNone) {
+        cursor.pos = 0;
+        err = LoadClipRecs(cursor);
+        if (err == kZvEndOfData) err = kZvErrNone;
+    }
+    if (err == kZvErrNone) {
+        cursor.pos = 0;
+        err = LoadClipMarkers(cursor);
+        if (err == kZvEndOfData) err = kZvErrNone;
+    }
+    if (err == kZvErrNone) {
+        cursor.pos = 0;
+        err = LoadTimelineMarkers(cursor);
+        if (err == kZvEndOfData) err = kZvErrNone;
+    }
+    // 6. The item tree, then the tracks that follow it.
+    if (err == kZvErrNone) {
+        cursor.pos = 0;
+        err = LoadProjectItems(cursor, &project_items_);
+        for (int32_t index = 4; index <= 6 && err == kZvErrNone; ++index) {
+            err = TrackEnded(LoadTrack(cursor, kTrackKindVideo, index));
+        }
+    }
+    // 7. The "TA" tracks in file order, numbered from 3.
+    if (err == kZvErrNone) {
+        cursor.pos = 0;
+        int32_t n = 3;
+        for (;;) {
+            const int32_t mark = cursor.pos;
+            uint32_t tag = 0;
+            if (parser.GetNextTag(cursor, tag) != kZvErrNone) break;
+            if ((tag >> 16) != kTagPrefixAudio) continue;
+            cursor.pos = mark;
+            err = LoadTrack(cursor, kTrackKindAudio, n);
+            ++n;
+            if (err != kZvErrNone) break;
+        }
+    }
+    // 8. Tracks 1 and 3, then 0 and 2.
+    if (err == kZvErrNone || err == kZvEndOfData) {
+        cursor.pos = 0;
+        err = TrackEnded(LoadTrack(cursor, kTrackKindVideo, 1));
+        if (err == kZvErrNone) err = TrackEnded(LoadTrack(cursor, kTrackKindVideo, 3));
+        if (err == kZvErrNone) {
+            cursor.pos = 0;
+            err = TrackEnded(LoadTrack(cursor, kTrackKindVideo, 0));
+        }
+        if (err == kZvErrNone) err = TrackEnded(LoadTrack(cursor, kTrackKindVideo, 2));
+
+        // 9. The "TS" tracks in file order, numbered from 1.
+        if (err == kZvErrNone) {
+            cursor.pos = 0;
+            int32_t n = 1;
+            for (;;) {
+                const int32_t mark = cursor.pos;
+                uint32_t tag = 0;
+                if (parser.GetNextTag(cursor, tag) != kZvErrNone) break;
+                if ((tag >> 16) != kTagPrefixSuper) continue;
+                cursor.pos = mark;
+                err = LoadTrack(cursor, kTrackKindSuper, n);
+                ++n;
+                if (err != kZvErrNone) break;
+            }
+        }
+    }
+    // 10.
+    if (err == kZvEndOfData) err = kZvErrNone;
+    return err;
+}
+
+ZvErr Vlm_Importer::LoadFileRecs(StreamCursor& cursor) {
+    const Vlm_Parser parser(*suites_);
+    for (;;) {
+        FileRec* file = nullptr;
+        ZvErr err = LoadIntoNewFileRec(cursor, &file);
+        if (err != kZvErrNone) {
+            ReleaseFileRec(file);
+            return err;
+        }
+        FileEntry entry;
+        uint32_t type = 0;
+        err = GetFileFileType(file, &type);
+        if (err == kZvErrNone) {
+            if (IsFootageTypeIgnored(type)) {
+                err = ReadName<NameRec32>(parser, cursor, FourCC("MNAM"), kName32Format,
+                                          kName32Packing, entry.file_name);
+            } else {
+                if (platform_ != kPlatformWindows) {
+                    err = ReadName<NameRec256>(parser, cursor, FourCC("VNAM"), kName256Format,
+                                               kName256Packing, entry.volume_name);
+                }
+                if (err == kZvErrNone) {
+                    err = ReadName<NameRec256>(parser, cursor, FourCC("FNAM"), kName256Format,
+                                               kName256Packing, entry.file_name);
+                }
+            }
+        }
+        if (err == kZvErrNone) {
+            StructSpec spec(&entry.data, kFileDataFormat, kFileDataPacking);
+            err = parser.ReadStruct(cursor, FourCC("FDAT"), spec);
+            entry.data.f27[0] = '\0';
+        }
+        int16_t id = 0;
+        if (err == kZvErrNone) err = GetFileFileID(file, &id);
+        if (err == kZvErrNone) {
+            try {
+                FileEntry& slot = file_map_[id];
+                // The later entry replaces the earlier one, whose record
+                // nothing else holds.
+                ReleaseFileRec(slot.file);
+                entry.file = file;
+                slot = entry;
+                file = nullptr;
+            } catch (const std::bad_alloc&) {
+                err = kZvErrOutOfMemory;
+            }
+        }
+        if (err != kZvErrNone) {
+            ReleaseFileRec(file);
+            return err;
+        }
+    }
+}
+
+// The tree in file order, depth first: a folder's children (with their own
+// count) follow the folder's record. The pending levels are kept on an
+// explicit stack, so that deep nesting cannot exhaust the call stack. A
+// folder joins its parent's list once all its children have been read.
+ZvErr Vlm_Importer::LoadProjectItems(StreamCursor& cursor, FolderItems* list) {
+    if (!list) return kZvErrBadParameter;
+    const Vlm_Parser parser(*suites_);
+    struct Level {
+        FolderItems* items;
+        int32_t remaining;
+        ProjRec* owner;  // the folder being filled; null for the list given
+    };
+
+    // Releases an item with whatever children it holds.
+    auto release_item = [this](ProjRec* item) {
+        if (!item) return;
+        FolderItems* children = nullptr;
+        if (RetrieveProjectItemFolderItems(item, &children) == kZvErrNone && children) {
+            DisposeProjectItems(children);
+            DisposeProjectItemFolderItems(children);
+        }
+        (void)DisposeProjectItemStuff(item);
+    };
+
+    int16_t count = 0;
+    ZvErr err = ReadCount(parser, cursor, FourCC("PJLN"), &count);
+    if (err != kZvErrNone) return err;
+
+    std::vector<Level> stack;
+    try {
+        stack.push_back(Level{list, count, nullptr});
+        while (err == kZvErrNone) {
+            Level& level = stack.back();
+            if (level.remaining <= 0) {
+                ProjRec* folder = level.owner;
+                stack.pop_back();
+                if (!folder) break;  // the given list is complete
+                try {
+                    stack.back().items->push_back(folder);
+                } catch (const std::bad_alloc&) {
+                    release_item(folder);
+                    err = kZvErrOutOfMemory;
+                }
+                continue;
+            }
+            --level.remaining;
+            FolderItems* items = level.items;
+
+            ProjRec* item = nullptr;
+            err = LoadIntoNewProjRec(cursor, &item);
+            bool is_folder = false;
+            if (err == kZvErrNone) err = ProjectItemIsFolder(item, &is_folder);
+            if (err == kZvErrNone && is_folder) {
+                FolderItems* children = nullptr;
+                err = CreateProjectItemFolderItems(item);
+                if (err == kZvErrNone) err = RetrieveProjectItemFolderItems(item, &children);
+                int16_t child_count = 0;
+                if (err == kZvErrNone) {
+                    err = ReadCount(parser, cursor, FourCC("PJLN"), &child_count);
+                }
+                if (err == kZvErrNone) {
+                    try {
+                        stack.push_back(Level{children, child_count, item});
+                        continue;
+                    } catch (const std::bad_alloc&) {
+                        err = kZvErrOutOfMemory;
+                    }
+                }
+            }
+            if (err == kZvErrNone) {
+                try {
+                    items->push_back(item);
+                    continue;
+                } catch (const std::bad_alloc&) {
+                    err = kZvErrOutOfMemory;
+                }
+            }
+            release_item(item);
+        }
+    } catch (const std::bad_alloc&) {
+        err = kZvErrOutOfMemory;
+    }
+    // After a failure the folders still being filled are released, innermost
+    // first, each with the children it already holds.
+    while (!stack.empty()) {
+        release_item(stack.back().owner);
+        stack.pop_back();
+    }
+    return err;
+}
+
+ZvErr Vlm_Importer::LoadTrack(StreamCursor& cursor, uint32_t kind, int32_t index) {
+    const Vlm_Parser parser(*suites_);
+    const uint32_t tag = BuildTrackTag(kind, index);
+
+    // A section that is not found leaves the cursor where the search began,
+    // so that the next track is looked for from the same place.
+    int32_t mark = cursor.pos;
+    int16_t count = 0;
+    ZvErr err = ReadCount(parser, cursor, tag, &count);
+    if (err != kZvErrNone) {
+        if (err == kZvEndOfData) cursor.pos = mark;
+        return err;
+    }
+    const bool audio_track = IsAudioTrack(kind, index);
+    for (int32_t i = 0; i < count && err == kZvErrNone; ++i) {
+        mark = cursor.pos;
+        TrackRec* track = nullptr;
+        err = LoadIntoNewTrackRec(cursor, &track, kind, index);
+        if (err == kZvEndOfData) cursor.pos = mark;
+        ClipRec* clip = nullptr;
+        if (err == kZvErrNone) err = RetrieveTrackClipRec(track, &clip);
+        bool is_track = false;
+        if (err == kZvErrNone) err = ProjectItemClipIsTrack(clip, &is_track);
+        if (err == kZvErrNone && is_track) {
+            try {
+                track_clips_.push_back(TrackClipEntry{track, audio_track});
+                track = nullptr;
+            } catch (const std::bad_alloc&) {
+                err = kZvErrOutOfMemory;
+            }
+        }
+        ReleaseTrackRec(track);
+    }
+    return err;
+}
+
+}  // namespace vlm

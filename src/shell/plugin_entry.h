@@ -1,0 +1,12 @@
+// The shut-down hook that the entry point registers; GPMain_VelmoraImport
+// itself is declared in abi/zv_entry.h.
+#pragma once
+
+#include "abi/zv_types.h"
+
+namespace vlm {
+
+// Disposes of the registered string table and forgets it.
+ZvErr ZVCALL ShutdownPlugin();
+
+}  // namespace vlm

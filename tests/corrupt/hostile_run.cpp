@@ -1,0 +1,64 @@
+#include "hostile_run.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "harness/import_invariants.h"
+#include "temp_files.h"
+
+namespace vlm_corrupt {
+namespace {
+
+nlohmann::json ConfigBeside(const std::string& project) {
+    nlohmann::json config = nlohmann::json::object();
+    const auto dir = std::filesystem::path(project).parent_path();
+    for (const char* key : {"media", "effects"}) {
+        std::ifstream in(dir / (std::string(key) + ".json"));
+        if (!in) continue;
+        nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
+        if (doc.is_object() && doc.contains(key)) config[key] = doc[key];
+    }
+    return config;
+}
+
+}  // namespace
+
+std::string BasicExamplePath() { return std::string(VLM_EXAMPLES_DIR) + "/basic/basic.vlj"; }
+nlohmann::json BasicExampleConfig() { return ConfigBeside(BasicExamplePath()); }
+
+std::string EffectsExamplePath() {
+    const std::string path = std::string(VLM_EXAMPLES_DIR) + "/effects/effects.vlj";
+    return std::filesystem::exists(path) ? path : std::string();
+}
+nlohmann::json EffectsExampleConfig() { return ConfigBeside(EffectsExamplePath()); }
+
+vlm_test::HostRun ImportCleanly(const std::string& what, const std::string& bytes,
+                                const nlohmann::json& config) {
+    vlm_test::TempDir dir;
+    const std::string path = dir.Write("hostile.vlj", bytes);
+    vlm_test::HostFixture host;
+    vlm_test::HostRun run = host.Import(path, config);
+    const auto problems = vlmh::Problems(run.doc, run.startup_result, run.result, false);
+    EXPECT_TRUE(problems.empty()) << what << ": import (result " << run.result
+                                  << "): " << vlmh::Describe(problems);
+
+    vlm_test::HostFixture verifier;
+    vlm_test::HostRun verify = verifier.Verify(path, config);
+    const auto verify_problems =
+        vlmh::Problems(verify.doc, verify.startup_result, verify.result, false);
+    EXPECT_TRUE(verify_problems.empty())
+        << what << ": verify (result " << verify.result << "): " << vlmh::Describe(verify_problems);
+    return run;
+}
+
+size_t LayerCount(const nlohmann::json& doc) {
+    size_t count = 0;
+    for (const auto& comp : doc.value("compositions", nlohmann::json::array())) {
+        count += comp.value("layers", nlohmann::json::array()).size();
+    }
+    return count;
+}
+
+}  // namespace vlm_corrupt

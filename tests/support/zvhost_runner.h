@@ -1,0 +1,31 @@
+// Runs the built zvhost as a separate process and gives back what it printed.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
+
+namespace vlm_test {
+
+struct ZvhostRun {
+    int exit_code = -1;
+    std::string out;       // standard output
+    std::string err;       // standard error
+    nlohmann::json json;   // standard output parsed, or null when it is no JSON
+};
+
+// Runs zvhost with args (for example {"import", "--json", path}). The command
+// is the built zvhost, or the value of VLM_ZVHOST_CMD when set (a shell command
+// prefix such as "wine build/windows/bin/zvhost.exe"). Unless args already hold
+// "--plugin", "--plugin" with the built module (or VLM_PLUGIN when set) is added
+// after the command word.
+ZvhostRun RunZvhost(const std::vector<std::string>& args);
+
+// The same without adding "--plugin": zvhost picks its default module.
+ZvhostRun RunZvhostRaw(const std::vector<std::string>& args);
+
+// The module path the tests use: VLM_PLUGIN or the built module.
+std::string PluginPath();
+
+}  // namespace vlm_test

@@ -1,0 +1,110 @@
+#include "host_run.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "module_loader.h"
+#include "zv_substitute.h"
+
+namespace zvhost {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// Returned as the callback's result when the plug-in registered no callbacks
+// (the host's "not registered" code).
+constexpr int32_t kNoCallback = 0x5A0C;
+
+bool ReadJsonFile(const std::string& path, const char* key, Json* out, std::string* error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        *error = std::string("cannot read the ") + key + " file " + path;
+        return false;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    Json doc = Json::parse(text.str(), nullptr, false);
+    if (doc.is_discarded() || !doc.is_object() || !doc.contains(key) || !doc[key].is_array()) {
+        *error = "the " + std::string(key) + " file " + path + " is not a JSON object with an array \"" + key + "\"";
+        return false;
+    }
+    *out = doc[key];
+    return true;
+}
+
+bool BuildConfig(const Options& o, Json* config, std::string* error) {
+    Json c = Json::object();
+    Json list;
+    if (!o.media.empty()) {
+        if (!ReadJsonFile(o.media, "media", &list, error)) return false;
+        c["media"] = list;
+    }
+    if (!o.effects.empty()) {
+        if (!ReadJsonFile(o.effects, "effects", &list, error)) return false;
+        c["effects"] = list;
+    }
+    if (o.has_background) {
+        c["background"] = Json::array({o.background[0], o.background[1], o.background[2], o.background[3]});
+    }
+    if (!o.without_suites.empty()) c["without_suites"] = o.without_suites;
+    if (!o.fail.empty()) c["fail"] = o.fail;
+    if (!o.fail_startup.empty()) c["fail_startup"] = o.fail_startup;
+    c["codepage"] = o.codepage;
+    *config = c;
+    return true;
+}
+
+}  // namespace
+
+RunOutcome RunHost(const Options& o, const std::string& default_plugin) {
+    RunOutcome out;
+    Json config;
+    if (!BuildConfig(o, &config, &out.error)) return out;
+    const std::string config_text = config.dump();
+    if (ZVSUB_Reset(config_text.c_str()) != 0) {
+        out.error = std::string("bad host configuration: ") + ZVSUB_LastError();
+        return out;
+    }
+    const std::string plugin = o.plugin.empty() ? default_plugin : o.plugin;
+    ZvEntryPoint entry = nullptr;
+    if (!LoadPluginModule(plugin, &entry, &out.error)) return out;
+
+    const bool importing = o.command == "import";
+    ZvItem target = importing ? ZVSUB_CreateTargetFolder() : nullptr;
+
+    ZVSUB_SetPhase(kZvSubPhaseStartup);
+    const int32_t startup = entry(ZVSUB_BasicSuite(), 1, 0, nullptr, plugin.c_str(), ZVSUB_PluginId());
+
+    ZVSUB_SetPhase(kZvSubPhaseCallback);
+    const ZvImportCallbacks* callbacks = ZVSUB_RegisteredCallbacks(0);
+    int32_t result = kNoCallback;
+    ZvBool8 can_import = 0;
+    if (callbacks != nullptr) {
+        if (importing) {
+            result = callbacks->import_file(o.file.c_str(), nullptr, nullptr, target);
+        } else {
+            result = callbacks->verify_file(o.file.c_str(), nullptr, &can_import);
+        }
+    }
+
+    ZVSUB_SetPhase(kZvSubPhaseShutdown);
+    for (int32_t i = 0; ZVSUB_ShutdownHook(i) != nullptr; ++i) (void)ZVSUB_ShutdownHook(i)();
+
+    const Json host_doc = Json::parse(ZVSUB_DocumentJson());
+    UnloadPluginModule();
+
+    Json doc;
+    doc["result"] = result;
+    if (!importing) doc["can_import"] = can_import != 0;
+    for (auto it = host_doc.begin(); it != host_doc.end(); ++it) {
+        doc[it.key()] = it.value();
+        if (it.key() == "verification_reports") doc["startup_result"] = startup;
+    }
+    if (!doc.contains("startup_result")) doc["startup_result"] = startup;
+    out.ran = true;
+    out.result = result;
+    out.doc = doc;
+    return out;
+}
+
+}  // namespace zvhost

@@ -1,0 +1,50 @@
+// zvhost: stands in for the host application. Loads the plug-in, runs its
+// entry point and one callback as the host does, and prints the host project.
+#include <exception>
+#include <iostream>
+#include <string>
+
+#include "host_run.h"
+#include "options.h"
+#include "readable_view.h"
+
+namespace {
+
+// The default module: VlmImport.ZVX in zvhost's own folder.
+std::string DefaultPlugin(const char* argv0) {
+    const std::string self = argv0 != nullptr ? argv0 : "";
+    const size_t cut = self.find_last_of("\\/");
+    if (cut == std::string::npos) return "./VlmImport.ZVX";
+    return self.substr(0, cut + 1) + "VlmImport.ZVX";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        zvhost::Options options;
+        std::string error;
+        if (!zvhost::ParseOptions(argc, argv, &options, &error)) {
+            std::cerr << "zvhost: " << error << "\n" << zvhost::UsageText();
+            return 2;
+        }
+        if (options.help) {
+            std::cout << zvhost::UsageText();
+            return 0;
+        }
+        const zvhost::RunOutcome outcome = zvhost::RunHost(options, DefaultPlugin(argc > 0 ? argv[0] : nullptr));
+        if (!outcome.ran) {
+            std::cerr << "zvhost: " << outcome.error << "\n";
+            return 2;
+        }
+        if (options.json) {
+            std::cout << outcome.doc.dump(2) << "\n";
+        } else {
+            zvhost::PrintReadable(outcome.doc, options.command, options.file, std::cout);
+        }
+        return outcome.result == 0 ? 0 : 1;
+    } catch (const std::exception& e) {
+        std::cerr << "zvhost: " << e.what() << "\n";
+        return 2;
+    }
+}

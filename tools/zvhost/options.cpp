@@ -1,0 +1,138 @@
+#include "options.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <sstream>
+
+namespace zvhost {
+namespace {
+
+bool ParseBackground(const std::string& text, double out[4]) {
+    std::stringstream in(text);
+    std::string part;
+    int n = 0;
+    while (std::getline(in, part, ',')) {
+        if (n == 4 || part.empty()) return false;
+        char* end = nullptr;
+        const double v = std::strtod(part.c_str(), &end);
+        if (end == part.c_str() || *end != '\0' || !(v >= 0.0 && v <= 1.0)) return false;
+        out[n++] = v;
+    }
+    return n == 4 && (text.empty() || text.back() != ',');
+}
+
+bool ParseCodepage(const std::string& text, int* out) {
+    char* end = nullptr;
+    errno = 0;
+    const long v = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || errno != 0) return false;
+    if (v != 1252 && v != 932 && v != 936 && v != 949 && v != 950) return false;
+    *out = static_cast<int>(v);
+    return true;
+}
+
+}  // namespace
+
+const char* UsageText() {
+    return "usage: zvhost import|verify [options] FILE\n"
+           "  --json                 print the JSON document\n"
+           "  --plugin PATH          the plug-in module (default: VlmImport.ZVX beside zvhost)\n"
+           "  --media FILE           media manifest: the files the host can open as footage\n"
+           "  --effects FILE         effects catalog: the effects installed in the host\n"
+           "  --background A,R,G,B   background of new compositions (default 1,0,0,0)\n"
+           "  --without-suite NAME   the BasicSuite answers null for that suite (repeatable)\n"
+           "  --fail CALL[@N]        the Nth call of CALL fails during the callback (repeatable)\n"
+           "  --fail-startup CALL[@N] the same for the calls of the entry point (repeatable)\n"
+           "  --codepage N           1252 (default), 932, 936, 949 or 950\n";
+}
+
+bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::vector<std::string> positional;
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string arg = args[i];
+        std::string value;
+        bool has_inline = false;
+        if (arg.size() > 2 && arg.compare(0, 2, "--") == 0) {
+            const size_t eq = arg.find('=');
+            if (eq != std::string::npos) {
+                value = arg.substr(eq + 1);
+                arg = arg.substr(0, eq);
+                has_inline = true;
+            }
+        }
+        auto take = [&](std::string* out) {
+            if (has_inline) {
+                *out = value;
+                return true;
+            }
+            if (i + 1 >= args.size()) {
+                *error = "option " + arg + " needs a value";
+                return false;
+            }
+            *out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (arg == "--help" || arg == "-h") {
+            o->help = true;
+        } else if (arg == "--json") {
+            if (has_inline) {
+                *error = "option --json takes no value";
+                return false;
+            }
+            o->json = true;
+        } else if (arg == "--plugin") {
+            if (!take(&o->plugin)) return false;
+        } else if (arg == "--media") {
+            if (!take(&o->media)) return false;
+        } else if (arg == "--effects") {
+            if (!take(&o->effects)) return false;
+        } else if (arg == "--background") {
+            if (!take(&v)) return false;
+            if (!ParseBackground(v, o->background)) {
+                *error = "--background needs four numbers from 0 to 1, such as 1,0,0,0";
+                return false;
+            }
+            o->has_background = true;
+        } else if (arg == "--without-suite") {
+            if (!take(&v)) return false;
+            o->without_suites.push_back(v);
+        } else if (arg == "--fail") {
+            if (!take(&v)) return false;
+            o->fail.push_back(v);
+        } else if (arg == "--fail-startup") {
+            if (!take(&v)) return false;
+            o->fail_startup.push_back(v);
+        } else if (arg == "--codepage") {
+            if (!take(&v)) return false;
+            if (!ParseCodepage(v, &o->codepage)) {
+                *error = "--codepage must be 1252, 932, 936, 949 or 950";
+                return false;
+            }
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            *error = "unknown option " + arg;
+            return false;
+        } else {
+            positional.push_back(arg);
+        }
+    }
+    if (o->help) return true;
+    if (positional.empty()) {
+        *error = "no command: import or verify";
+        return false;
+    }
+    o->command = positional[0];
+    if (o->command != "import" && o->command != "verify") {
+        *error = "unknown command " + o->command + ": import or verify";
+        return false;
+    }
+    if (positional.size() != 2) {
+        *error = positional.size() < 2 ? "no FILE given" : "more than one FILE given";
+        return false;
+    }
+    o->file = positional[1];
+    return true;
+}
+
+}  // namespace zvhost

@@ -1,0 +1,30 @@
+// The command line of zvhost.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace zvhost {
+
+struct Options {
+    std::string command;  // "import" or "verify"
+    std::string file;
+    bool json = false;
+    bool help = false;
+    std::string plugin;   // empty: the module beside zvhost
+    std::string media;    // manifest path, or empty
+    std::string effects;  // catalog path, or empty
+    bool has_background = false;
+    double background[4] = {1, 0, 0, 0};
+    std::vector<std::string> without_suites;
+    std::vector<std::string> fail;
+    std::vector<std::string> fail_startup;
+    int codepage = 1252;
+};
+
+// Parses argv[1..]; false with a readable error for a bad command line.
+bool ParseOptions(int argc, char** argv, Options* options, std::string* error);
+
+const char* UsageText();
+
+}  // namespace zvhost

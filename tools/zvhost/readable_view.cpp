@@ -1,0 +1,149 @@
+#include "readable_view.h"
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <utility>
+#include <vector>
+
+namespace zvhost {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+std::string Number(double v) {
+    char text[64];
+    if (std::floor(v) == v && std::fabs(v) < 1e15) {
+        std::snprintf(text, sizeof text, "%.0f", v);
+    } else {
+        std::snprintf(text, sizeof text, "%.4g", v);
+    }
+    return text;
+}
+
+double Seconds(const Json& t) {
+    const double scale = t.value("scale", 1.0);
+    return scale == 0 ? 0.0 : t.value("value", 0.0) / scale;
+}
+
+// "8.000 s (240 f)" at the frame rate of the composition.
+std::string TimeText(const Json& t, double fps) {
+    char text[96];
+    const double s = Seconds(t);
+    std::snprintf(text, sizeof text, "%.3f s (%s f)", s, Number(std::round(s * fps * 100.0) / 100.0).c_str());
+    return text;
+}
+
+std::string RatioText(const Json& r) {
+    return std::to_string(r.value("num", 0)) + "/" + std::to_string(r.value("den", 1u));
+}
+
+std::string ColorText(const Json& c) {
+    std::string text;
+    for (const Json& v : c) text += (text.empty() ? "" : ",") + Number(v.get<double>());
+    return text;
+}
+
+void PrintItem(const Json& item, int depth, std::ostream& out) {
+    out << std::string(static_cast<size_t>(2 + 2 * depth), ' ') << "[" << item["id"].get<int>() << "] "
+        << item["kind"].get<std::string>() << " \"" << item["name"].get<std::string>() << "\"";
+    if (item.contains("path")) out << "  " << item["path"].get<std::string>();
+    if (item.contains("width")) out << "  " << item["width"].get<int>() << " x " << item["height"].get<int>();
+    if (item.contains("duration")) out << "  " << Number(Seconds(item["duration"])) << " s";
+    if (item.contains("layer_id")) out << "  layer " << item["layer_id"].get<int>();
+    if (item.contains("color")) out << "  colour " << ColorText(item["color"]);
+    out << "\n";
+}
+
+void PrintTree(const Json& items, std::ostream& out) {
+    std::map<int, std::vector<size_t>> children;  // parent id (0: top) -> item positions
+    for (size_t i = 0; i < items.size(); ++i) {
+        const Json& parent = items[i]["parent"];
+        children[parent.is_null() ? 0 : parent.get<int>()].push_back(i);
+    }
+    // Depth-first without recursion: nesting comes from the imported file.
+    std::vector<std::pair<size_t, int>> stack;
+    const auto push_children = [&](int parent, int depth) {
+        const auto found = children.find(parent);
+        if (found == children.end()) return;
+        for (auto it = found->second.rbegin(); it != found->second.rend(); ++it) stack.emplace_back(*it, depth);
+    };
+    push_children(0, 0);
+    while (!stack.empty()) {
+        const auto [index, depth] = stack.back();
+        stack.pop_back();
+        PrintItem(items[index], depth, out);
+        push_children(items[index]["id"].get<int>(), depth + 1);
+    }
+}
+
+void PrintLayer(const Json& layer, size_t position, double fps, std::ostream& out) {
+    out << "  " << position << ". \"" << layer["name"].get<std::string>() << "\"  made " << layer["made"].get<int>()
+        << ", source [" << layer["source"].get<int>() << "], flags " << layer["flags"].get<int>() << "\n";
+    out << "     in " << TimeText(layer["in_point"], fps) << ", out " << TimeText(layer["out_point"], fps)
+        << ", start " << TimeText(layer["start_time"], fps) << ", stretch " << RatioText(layer["stretch"]) << "\n";
+    out << "     scale " << ColorText(layer["scale"]) << ", position " << ColorText(layer["position"]) << "\n";
+    for (const Json& m : layer["markers"]) {
+        out << "     marker at " << TimeText(m["time"], fps) << ":";
+        for (const Json& t : m["texts"]) out << " \"" << t.get<std::string>() << "\"";
+        out << "\n";
+    }
+    for (const Json& e : layer["effects"]) {
+        out << "     effect \"" << e["match_name"].get<std::string>() << "\"\n";
+        for (const Json& k : e["keyframes"]) {
+            out << "       param " << k["param"].get<int>() << " at " << TimeText(k["time"], fps) << " = "
+                << ColorText(k["value"]) << "\n";
+        }
+    }
+}
+
+void PrintList(const char* title, const Json& list, std::ostream& out) {
+    if (list.empty()) return;
+    out << title << ":\n";
+    for (const Json& text : list) out << "  " << text.get<std::string>() << "\n";
+}
+
+}  // namespace
+
+void PrintReadable(const Json& doc, const std::string& command, const std::string& file, std::ostream& out) {
+    out << "zvhost " << command << " " << file << "\n";
+    out << "result " << doc["result"].get<int>() << ", start-up result " << doc["startup_result"].get<int>();
+    if (doc.contains("can_import")) out << ", can import: " << (doc["can_import"].get<bool>() ? "yes" : "no");
+    out << "\n";
+    for (const Json& t : doc["file_types"]) {
+        out << "file type \"" << t["name"].get<std::string>() << "\" codes";
+        for (const Json& c : t["codes"]) out << " '" << c.get<std::string>() << "'";
+        out << " extensions";
+        for (const Json& e : t["extensions"]) out << " " << e.get<std::string>();
+        out << "\n";
+    }
+    if (!doc["items"].empty()) {
+        out << "project:\n";
+        PrintTree(doc["items"], out);
+    }
+    for (const Json& c : doc["compositions"]) {
+        const Json& rate = c["frame_rate"];
+        const double fps = rate.value("den", 1u) == 0 ? 0.0 : rate.value("num", 0) / rate.value("den", 1.0);
+        out << "composition [" << c["item"].get<int>() << "] \"" << c["name"].get<std::string>() << "\"  "
+            << c["width"].get<int>() << " x " << c["height"].get<int>() << ", pixel aspect "
+            << RatioText(c["pixel_aspect"]) << ", " << Number(fps) << " fps, duration "
+            << TimeText(c["duration"], fps) << ", background " << ColorText(c["background"]) << "\n";
+        size_t position = 1;
+        for (const Json& layer : c["layers"]) PrintLayer(layer, position++, fps, out);
+    }
+    PrintList("messages", doc["messages"], out);
+    if (doc["beeps"].get<int>() != 0) out << "beeps: " << doc["beeps"].get<int>() << "\n";
+    PrintList("verification reports", doc["verification_reports"], out);
+    bool held = false;
+    for (auto it = doc["audit"].begin(); it != doc["audit"].end(); ++it) held = held || it.value().get<long long>() != 0;
+    if (held) {
+        out << "left held:";
+        for (auto it = doc["audit"].begin(); it != doc["audit"].end(); ++it) {
+            if (it.value().get<long long>() != 0) out << " " << it.key() << " " << it.value().get<long long>();
+        }
+        out << "\n";
+    }
+    PrintList("contract violations", doc["violations"], out);
+}
+
+}  // namespace zvhost
