@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <regex>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -32,12 +33,26 @@ HostConfigs LoadHostConfigs() {
 }
 
 void AbortOnProblems(const vlmh::RunResult& run, const char* what, bool one_import) {
-    const std::vector<std::string> problems =
+    std::vector<std::string> problems =
         run.config_result != 0
             ? vlmh::Problems(run, false)
             : vlmh::Problems(run.document, run.startup_result, run.result, false, one_import);
-    if (problems.empty()) return;
+    // For exploring past a fault already reported: VLM_FUZZ_IGNORE holds a
+    // regular expression of problems to pass over. The test command never sets it.
+    static const char* ignore_text = std::getenv("VLM_FUZZ_IGNORE");
+    static const std::regex ignore(ignore_text ? ignore_text : "$^");
+    std::vector<std::string> kept;
+    for (const auto& p : problems) {
+        if (!ignore_text || !std::regex_search(p, ignore)) kept.push_back(p);
+    }
+    if (kept.empty()) return;
+    problems = kept;
     std::fprintf(stderr, "%s: result %d: %s\n", what, run.result, vlmh::Describe(problems).c_str());
+    if (run.document.is_object()) {
+        std::fprintf(stderr, "messages: %s\nverification reports: %s\n",
+                     run.document.value("messages", nlohmann::json::array()).dump().c_str(),
+                     run.document.value("verification_reports", nlohmann::json::array()).dump().c_str());
+    }
     std::abort();
 }
 

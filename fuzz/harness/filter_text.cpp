@@ -102,8 +102,10 @@ std::string HostEffectFilterSections(const HostEffectFilter& f) {
         for (char letter : f.letters) {
             record.Set(field + 4, int64_t{HostParamTypeOfLetter(letter)});
             field += 8;
-            const size_t value_units = vljw::DescribeUnits(ValuePiece(letter)).size();
-            const vljw::UnitShape first = vljw::DescribeUnits(ValuePiece(letter)).front();
+            const std::vector<vljw::UnitShape> units = vljw::DescribeUnits(ValuePiece(letter));
+            if (units.empty()) continue;  // a letter without a value format
+            const size_t value_units = units.size();
+            const vljw::UnitShape first = units.front();
             if (first.letter == 'L' && !first.array) record.Set(field, int64_t{f.value});
             if (first.letter == 'C' && !first.array) record.Set(field, int64_t{f.value & 0xff});
             if (first.letter == 'F') record.Set(field, static_cast<double>(f.value));

@@ -18,6 +18,8 @@ const char* const kTableTexts[] = {
     "Cannot acquire a required suite.",
 };
 
+const char* const kZeroRateReport =
+    "Velmora Import:HandleTimeAndDimensionsStretch: time stretch can't be zero!";
 const char* const kReadError = "Error reading project file.";
 const char* const kInternalError = "Internal processing error.";
 
@@ -86,8 +88,15 @@ std::vector<std::string> Problems(const nlohmann::json& doc, int32_t startup_res
         for (const auto& v : doc["violations"]) problems.push_back("violation: " + v.dump());
     }
     // An internal null pointer is reported through the verification channel.
+    // One report is the plug-in's documented answer to a file: a clip rate of
+    // 0 ends the layer walk with 3 and no message of its table.
+    bool zero_rate = false;
     if (doc.contains("verification_reports") && doc["verification_reports"].is_array()) {
         for (const auto& v : doc["verification_reports"]) {
+            if (v.is_string() && v.get<std::string>() == kZeroRateReport) {
+                zero_rate = true;
+                continue;
+            }
             problems.push_back("verification report: " + v.dump());
         }
     }
@@ -112,7 +121,7 @@ std::vector<std::string> Problems(const nlohmann::json& doc, int32_t startup_res
     if (host_fault ? !IsKnownResult(startup_result, true) : startup_result != 0) {
         problems.push_back("start-up returned " + std::to_string(startup_result));
     }
-    if (!IsKnownResult(result, host_fault)) {
+    if (!IsKnownResult(result, host_fault) && !(zero_rate && result == 3)) {
         problems.push_back("callback returned " + std::to_string(result));
     }
     return problems;

@@ -24,7 +24,8 @@ ZvErr ZVCALL AcquireSuite(const char* name, int32_t version, const void** suite)
 
 ZvErr ZVCALL ReleaseSuite(const char* name, int32_t version) {
     HostState& h = Host();
-    if (h.Enter(kBasicRelease)) return kHostErrInjected;
+    // A failing release still releases: the caller has no second chance.
+    const bool injected = h.Enter(kBasicRelease);
     if (name == nullptr) return h.Violation(kBasicRelease, "null suite name");
     const auto held = h.suites_held.find({name, version});
     if (held == h.suites_held.end() || held->second == 0) {
@@ -35,7 +36,7 @@ ZvErr ZVCALL ReleaseSuite(const char* name, int32_t version) {
     }
     --held->second;
     --h.held_suites;
-    return kZvErrNone;
+    return injected ? ZvErr{kHostErrInjected} : ZvErr{kZvErrNone};
 }
 
 const ZvBasicSuite kBasic = {AcquireSuite, ReleaseSuite};

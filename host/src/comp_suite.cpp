@@ -12,7 +12,8 @@ ZvErr ZVCALL GetCompReference(ZvComp handle, ZvCompRef* out_ref) {
     *out_ref = nullptr;
     Composition* comp = h.FindComp(kCompRef, handle, "composition");
     if (comp == nullptr) return h.last_lookup_error;
-    *out_ref = EncodeHandle<ZvCompRef>(HandleKind::kCompRef, static_cast<uint32_t>(comp - h.comps.data()));
+    *out_ref =
+        EncodeHandle<ZvCompRef>(HandleKind::kCompRef, static_cast<uint32_t>(comp - h.comps.data()));
     return kZvErrNone;
 }
 
@@ -30,25 +31,27 @@ ZvErr ZVCALL GetItemFromComp(ZvCompRef ref, ZvItem* out_item) {
 ZvErr ZVCALL GetBackgroundColor(ZvCompRef ref, ZvColor* out_color) {
     HostState& h = Host();
     if (h.Enter(kCompBackground)) return kHostErrInjected;
-    if (out_color == nullptr) return h.Violation(kCompBackground, "null out-address for the colour");
+    if (out_color == nullptr)
+        return h.Violation(kCompBackground, "null out-address for the colour");
     Composition* comp = h.FindCompRef(kCompBackground, ref, "reference");
     if (comp == nullptr) return h.last_lookup_error;
     *out_color = comp->background;
     return kZvErrNone;
 }
 
-ZvErr ZVCALL CreateSolidLayer(const char* name, int32_t width, int32_t height, const ZvColor* color, ZvComp handle,
-                              ZvLayer* out_layer) {
+ZvErr ZVCALL CreateSolidLayer(const char* name, int32_t width, int32_t height, const ZvColor* color,
+                              ZvComp handle, ZvLayer* out_layer) {
     HostState& h = Host();
     if (h.Enter(kCompSolid)) return kHostErrInjected;
     if (out_layer == nullptr) return h.Violation(kCompSolid, "null out-address for the layer");
     *out_layer = nullptr;
     if (name == nullptr) return h.Violation(kCompSolid, "null name");
     if (color == nullptr) return h.Violation(kCompSolid, "null colour");
-    if (!IsValidSize(width, height)) {
-        return h.Violation(kCompSolid, "size " + std::to_string(width) + " x " + std::to_string(height) +
-                                           " out of range");
+    if (!IsPositiveSize(width, height)) {
+        return h.Violation(kCompSolid, "size " + std::to_string(width) + " x " +
+                                           std::to_string(height) + " is not positive");
     }
+    if (!IsWithinLimit(width, height)) return kHostErrBadArgument;
     if (!IsValidColor(*color)) return h.Violation(kCompSolid, "colour component outside 0 to 1");
     Composition* comp = h.FindComp(kCompSolid, handle, "composition");
     if (comp == nullptr) return h.last_lookup_error;
@@ -60,31 +63,36 @@ ZvErr ZVCALL CreateSolidLayer(const char* name, int32_t width, int32_t height, c
     item.width = width;
     item.height = height;
     item.color = *color;
+    item.pixel_aspect = comp->pixel_aspect;  // a solid made in a composition has its pixel aspect
     const int32_t layer = h.NewLayer(comp_index, id, name);
     *out_layer = EncodeHandle<ZvLayer>(HandleKind::kLayer, static_cast<uint32_t>(layer));
     return kZvErrNone;
 }
 
 ZvErr ZVCALL CreateComp(ZvItem parent_folder, const char* name, int32_t width, int32_t height,
-                        const ZvRatio* pixel_aspect, const ZvTime* duration, const ZvRatio* frame_rate,
-                        ZvComp* out_comp) {
+                        const ZvRatio* pixel_aspect, const ZvTime* duration,
+                        const ZvRatio* frame_rate, ZvComp* out_comp) {
     HostState& h = Host();
     if (h.Enter(kCompCreate)) return kHostErrInjected;
-    if (out_comp == nullptr) return h.Violation(kCompCreate, "null out-address for the composition");
+    if (out_comp == nullptr)
+        return h.Violation(kCompCreate, "null out-address for the composition");
     *out_comp = nullptr;
     if (name == nullptr) return h.Violation(kCompCreate, "null name");
     if (pixel_aspect == nullptr || duration == nullptr || frame_rate == nullptr) {
         return h.Violation(kCompCreate, "null pixel aspect, duration or frame rate");
     }
-    if (!IsValidSize(width, height)) {
-        return h.Violation(kCompCreate, "size " + std::to_string(width) + " x " + std::to_string(height) +
-                                            " out of range");
+    if (!IsPositiveSize(width, height)) {
+        return h.Violation(kCompCreate, "size " + std::to_string(width) + " x " +
+                                            std::to_string(height) + " is not positive");
     }
-    if (!IsValidRatio(*pixel_aspect)) return h.Violation(kCompCreate, "pixel aspect not a positive ratio");
-    if (!IsValidRatio(*frame_rate)) return h.Violation(kCompCreate, "frame rate not a positive ratio");
-    if (!IsValidTime(*duration) || duration->value < 0) {
-        return h.Violation(kCompCreate, "duration " + TimeText(*duration) + " is not a time");
-    }
+    if (!IsWithinLimit(width, height)) return kHostErrBadArgument;
+    if (!IsValidRatio(*pixel_aspect))
+        return h.Violation(kCompCreate, "pixel aspect not a positive ratio");
+    if (!IsValidRatio(*frame_rate))
+        return h.Violation(kCompCreate, "frame rate not a positive ratio");
+    if (!IsValidTime(*duration))
+        return h.Violation(kCompCreate, "duration " + TimeText(*duration) + " of scale 0");
+    if (duration->value < 0) return kHostErrBadArgument;
     Item* folder = h.FindItem(kCompCreate, parent_folder, "parent folder");
     if (folder == nullptr) return h.last_lookup_error;
     if (folder->kind != ItemKind::kFolder) {
@@ -112,9 +120,9 @@ ZvErr ZVCALL CreateComp(ZvItem parent_folder, const char* name, int32_t width, i
     return kZvErrNone;
 }
 
-const ZvCompSuite4 kSuite = {GetCompReference, GetItemFromComp, ReservedSlot,     GetBackgroundColor,
-                             ReservedSlot,     ReservedSlot,    ReservedSlot,     ReservedSlot,
-                             ReservedSlot,     ReservedSlot,    ReservedSlot,     CreateSolidLayer,
+const ZvCompSuite4 kSuite = {GetCompReference, GetItemFromComp, ReservedSlot, GetBackgroundColor,
+                             ReservedSlot,     ReservedSlot,    ReservedSlot, ReservedSlot,
+                             ReservedSlot,     ReservedSlot,    ReservedSlot, CreateSolidLayer,
                              CreateComp};
 
 }  // namespace

@@ -34,7 +34,9 @@ ZVCORE_API ZvErr ZVCALL FILE_New(const ZvFileSpec* spec, int32_t flags, ZvFile* 
     if (out_file == nullptr) return h.Violation(kFileNew, "null out-address for the file");
     *out_file = nullptr;
     if (spec == nullptr) return h.Violation(kFileNew, "null file specification");
-    if (spec->kind != 1) return h.Violation(kFileNew, "specification kind " + std::to_string(spec->kind) + " is not 1");
+    if (spec->kind != 1)
+        return h.Violation(kFileNew,
+                           "specification kind " + std::to_string(spec->kind) + " is not 1");
     if (spec->path == nullptr) return h.Violation(kFileNew, "null path");
     if (flags != 0) return h.Violation(kFileNew, "flags are not 0");
     const size_t length = BoundedLength(spec->path, kMaxPath);
@@ -50,7 +52,8 @@ ZVCORE_API ZvErr ZVCALL FILE_New(const ZvFileSpec* spec, int32_t flags, ZvFile* 
 
 ZVCORE_API ZvErr ZVCALL FILE_Dispose(ZvFile handle) {
     HostState& h = Host();
-    if (h.Enter(kFileDispose)) return kHostErrInjected;
+    // A failing release still releases: the caller has no second chance.
+    const bool injected = h.Enter(kFileDispose);
     FileObject* file = h.FindFile(kFileDispose, handle, "file");
     if (file == nullptr) return h.last_lookup_error;
     ZvErr err = kZvErrNone;
@@ -63,7 +66,7 @@ ZVCORE_API ZvErr ZVCALL FILE_Dispose(ZvFile handle) {
     }
     file->alive = false;
     --h.live_files;
-    return err;
+    return injected ? kHostErrInjected : err;
 }
 
 ZVCORE_API ZvErr ZVCALL FILE_OpenResFile(int32_t permission, uint8_t* cell, ZvFile handle) {
@@ -73,7 +76,8 @@ ZVCORE_API ZvErr ZVCALL FILE_OpenResFile(int32_t permission, uint8_t* cell, ZvFi
     if (permission != 1) return h.Violation(kFileOpenRes, "permission is not 1");
     FileObject* file = h.FindFile(kFileOpenRes, handle, "file");
     if (file == nullptr) return h.last_lookup_error;
-    if (file->resource != nullptr) return h.Violation(kFileOpenRes, "resource file opened twice", kHostErrBadState);
+    if (file->resource != nullptr)
+        return h.Violation(kFileOpenRes, "resource file opened twice", kHostErrBadState);
     file->resource = std::fopen(file->path.c_str(), "rb");
     if (file->resource == nullptr) return kHostErrNotFound;
     ++h.open_files;
@@ -82,7 +86,8 @@ ZVCORE_API ZvErr ZVCALL FILE_OpenResFile(int32_t permission, uint8_t* cell, ZvFi
 
 ZVCORE_API ZvErr ZVCALL FILE_CloseResFile(ZvFile handle) {
     HostState& h = Host();
-    if (h.Enter(kFileCloseRes)) return kHostErrInjected;
+    // A failing release still releases: the caller has no second chance.
+    const bool injected = h.Enter(kFileCloseRes);
     FileObject* file = h.FindFile(kFileCloseRes, handle, "file");
     if (file == nullptr) return h.last_lookup_error;
     if (file->resource == nullptr) {
@@ -91,7 +96,7 @@ ZVCORE_API ZvErr ZVCALL FILE_CloseResFile(ZvFile handle) {
     std::fclose(file->resource);
     file->resource = nullptr;
     --h.open_files;
-    return kZvErrNone;
+    return injected ? ZvErr{kHostErrInjected} : ZvErr{kZvErrNone};
 }
 
 ZVCORE_API ZvErr ZVCALL FILE_Open(int32_t permission, ZvFile handle) {
@@ -109,14 +114,16 @@ ZVCORE_API ZvErr ZVCALL FILE_Open(int32_t permission, ZvFile handle) {
 
 ZVCORE_API ZvErr ZVCALL FILE_Close(ZvFile handle) {
     HostState& h = Host();
-    if (h.Enter(kFileClose)) return kHostErrInjected;
+    // A failing release still releases: the caller has no second chance.
+    const bool injected = h.Enter(kFileClose);
     FileObject* file = h.FindFile(kFileClose, handle, "file");
     if (file == nullptr) return h.last_lookup_error;
-    if (file->data == nullptr) return h.Violation(kFileClose, "file closed when not open", kHostErrBadState);
+    if (file->data == nullptr)
+        return h.Violation(kFileClose, "file closed when not open", kHostErrBadState);
     std::fclose(file->data);
     file->data = nullptr;
     --h.open_files;
-    return kZvErrNone;
+    return injected ? ZvErr{kHostErrInjected} : ZvErr{kZvErrNone};
 }
 
 ZVCORE_API ZvErr ZVCALL FILE_NRead(ZvFile handle, int32_t count, void* buffer) {
@@ -126,14 +133,16 @@ ZVCORE_API ZvErr ZVCALL FILE_NRead(ZvFile handle, int32_t count, void* buffer) {
     if (buffer == nullptr && count > 0) return h.Violation(kFileRead, "null buffer");
     FileObject* file = h.FindFile(kFileRead, handle, "file");
     if (file == nullptr) return h.last_lookup_error;
-    if (file->data == nullptr) return h.Violation(kFileRead, "file read when not open", kHostErrBadState);
+    if (file->data == nullptr)
+        return h.Violation(kFileRead, "file read when not open", kHostErrBadState);
     const long here = std::ftell(file->data);
     const int64_t size = StreamSize(file->data);
     if (here < 0 || size < 0) return kHostErrIo;
     // More than remains fails and reads nothing.
     if (static_cast<int64_t>(count) > size - here) return kHostErrIo;
     if (count == 0) return kZvErrNone;
-    if (std::fread(buffer, 1, static_cast<size_t>(count), file->data) != static_cast<size_t>(count)) {
+    if (std::fread(buffer, 1, static_cast<size_t>(count), file->data) !=
+        static_cast<size_t>(count)) {
         return kHostErrIo;
     }
     return kZvErrNone;

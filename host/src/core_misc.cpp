@@ -39,7 +39,8 @@ ZVCORE_API ZvErr ZVCALL FILE_CheckVersions(int32_t interface_id, int32_t version
     return CheckVersion(kFileCheckVersions, interface_id, version, kZvCoreFileVersion);
 }
 
-ZVCORE_API void ZVCALL U_ReportFailedVerification(int32_t a, int32_t source_line, int32_t b, const char* message) {
+ZVCORE_API void ZVCALL U_ReportFailedVerification(int32_t a, int32_t source_line, int32_t b,
+                                                  const char* message) {
     HostState& h = Host();
     (void)source_line;
     if (message == nullptr) {
@@ -70,7 +71,8 @@ ZVCORE_API ZvCoreHandle ZVCALL U_AllocateHandle(int32_t owner_id, const char* na
 
 ZVCORE_API ZvErr ZVCALL U_FreeHandle(ZvCoreHandle handle) {
     HostState& h = Host();
-    if (h.Enter(kFreeHandle)) return kHostErrInjected;
+    // A failing release still releases: the caller has no second chance.
+    const bool injected = h.Enter(kFreeHandle);
     CoreHandle* core = h.FindCore(kFreeHandle, handle, "handle");
     if (core == nullptr) return h.last_lookup_error;
     // The record stays known (and its block goes), so a second free is told apart.
@@ -78,23 +80,26 @@ ZVCORE_API ZvErr ZVCALL U_FreeHandle(ZvCoreHandle handle) {
     core->rec.block = nullptr;
     core->alive = false;
     --h.live_core;
-    return kZvErrNone;
+    return injected ? ZvErr{kHostErrInjected} : ZvErr{kZvErrNone};
 }
 
 ZVCORE_API ZvErr ZVCALL D_YMp_NewOptionsInfo(ZvCoreHandle* out_options) {
     HostState& h = Host();
     if (h.Enter(kVectorOptions)) return kHostErrInjected;
-    if (out_options == nullptr) return h.Violation(kVectorOptions, "null out-address for the options");
+    if (out_options == nullptr)
+        return h.Violation(kVectorOptions, "null out-address for the options");
     return NewOptions(kVectorOptions, out_options, CoreHandleKind::kVectorOptions);
 }
 
 ZVCORE_API ZvErr ZVCALL D_RT3p_NewOptionsInfo(int32_t owner_id, ZvCoreHandle* out_options) {
     HostState& h = Host();
     if (h.Enter(kLayeredOptions)) return kHostErrInjected;
-    if (out_options == nullptr) return h.Violation(kLayeredOptions, "null out-address for the options");
+    if (out_options == nullptr)
+        return h.Violation(kLayeredOptions, "null out-address for the options");
     *out_options = nullptr;
     if (owner_id != kZvHandleOwnerId) {
-        return h.Violation(kLayeredOptions, "owner " + std::to_string(owner_id) + " is not 0x13AB0008");
+        return h.Violation(kLayeredOptions,
+                           "owner " + std::to_string(owner_id) + " is not 0x13AB0008");
     }
     return NewOptions(kLayeredOptions, out_options, CoreHandleKind::kLayeredOptions);
 }

@@ -28,8 +28,10 @@ void CopyCut(const char* source, size_t n, int32_t capacity, char* destination) 
 ZVCORE_API ZvErr ZVCALL U_CopyString(const char* source, int32_t capacity, char* destination) {
     HostState& h = Host();
     if (h.Enter(kCopyString)) return kHostErrInjected;
-    if (source == nullptr || destination == nullptr) return h.Violation(kCopyString, "null source or destination");
-    if (capacity < 1) return h.Violation(kCopyString, "capacity " + std::to_string(capacity) + " below 1");
+    if (source == nullptr || destination == nullptr)
+        return h.Violation(kCopyString, "null source or destination");
+    if (capacity < 1)
+        return h.Violation(kCopyString, "capacity " + std::to_string(capacity) + " below 1");
     CopyCut(source, BoundedLength(source, static_cast<size_t>(capacity)), capacity, destination);
     return kZvErrNone;
 }
@@ -37,8 +39,10 @@ ZVCORE_API ZvErr ZVCALL U_CopyString(const char* source, int32_t capacity, char*
 ZVCORE_API ZvErr ZVCALL U_ConcatString(const char* source, int32_t capacity, char* destination) {
     HostState& h = Host();
     if (h.Enter(kConcatString)) return kHostErrInjected;
-    if (source == nullptr || destination == nullptr) return h.Violation(kConcatString, "null source or destination");
-    if (capacity < 1) return h.Violation(kConcatString, "capacity " + std::to_string(capacity) + " below 1");
+    if (source == nullptr || destination == nullptr)
+        return h.Violation(kConcatString, "null source or destination");
+    if (capacity < 1)
+        return h.Violation(kConcatString, "capacity " + std::to_string(capacity) + " below 1");
     const size_t have = BoundedLength(destination, static_cast<size_t>(capacity));
     if (have == static_cast<size_t>(capacity)) {
         return h.Violation(kConcatString, "destination has no end within its capacity");
@@ -55,13 +59,15 @@ ZVCORE_API ZvErr ZVCALL U_SubString(char* destination, int32_t capacity, const c
     if (destination == nullptr || template_text == nullptr) {
         return h.Violation(kSubString, "null destination or template");
     }
-    if (capacity < 1) return h.Violation(kSubString, "capacity " + std::to_string(capacity) + " below 1");
+    if (capacity < 1)
+        return h.Violation(kSubString, "capacity " + std::to_string(capacity) + " below 1");
     const size_t limit = static_cast<size_t>(capacity);
     std::string result;
     for (const char* p = template_text; *p != '\0' && result.size() < limit; ++p) {
         if (p[0] == '^' && (p[1] == '1' || p[1] == '2')) {
             const char* text = p[1] == '1' ? text1 : text2;
-            if (text == nullptr) return h.Violation(kSubString, std::string("null text for ^") + p[1]);
+            if (text == nullptr)
+                return h.Violation(kSubString, std::string("null text for ^") + p[1]);
             result.append(text, BoundedLength(text, limit));
             ++p;
         } else {
@@ -76,7 +82,8 @@ ZVCORE_API ZvErr ZVCALL U_TruncateString(int32_t length, char* text) {
     HostState& h = Host();
     if (h.Enter(kTruncateString)) return kHostErrInjected;
     if (text == nullptr) return h.Violation(kTruncateString, "null text");
-    if (length < 1) return h.Violation(kTruncateString, "length " + std::to_string(length) + " below 1");
+    if (length < 1)
+        return h.Violation(kTruncateString, "length " + std::to_string(length) + " below 1");
     // At most length - 1 bytes stay; a double-byte character is kept whole or dropped.
     const size_t keep = static_cast<size_t>(length) - 1;
     size_t i = 0;

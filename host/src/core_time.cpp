@@ -13,7 +13,8 @@ namespace {
 ZvErr AddOrSub(CallId call, const ZvTime* a, const ZvTime* b, int sign, ZvTime* result) {
     HostState& h = Host();
     if (h.Enter(call)) return kHostErrInjected;
-    if (a == nullptr || b == nullptr || result == nullptr) return h.Violation(call, "null time or result address");
+    if (a == nullptr || b == nullptr || result == nullptr)
+        return h.Violation(call, "null time or result address");
     if (!IsValidTime(*a) || !IsValidTime(*b)) {
         return h.Violation(call, "time of scale 0 (" + TimeText(*a) + ", " + TimeText(*b) + ")");
     }
@@ -41,7 +42,8 @@ ZVCORE_API ZvErr ZVCALL T_CompareTime(const ZvTime* a, const ZvTime* b, int32_t*
         return h.Violation(kCompareTime, "null time or result address");
     }
     if (!IsValidTime(*a) || !IsValidTime(*b)) {
-        return h.Violation(kCompareTime, "time of scale 0 (" + TimeText(*a) + ", " + TimeText(*b) + ")");
+        return h.Violation(kCompareTime,
+                           "time of scale 0 (" + TimeText(*a) + ", " + TimeText(*b) + ")");
     }
     *out_comparison = CompareTimes(*a, *b);
     return kZvErrNone;

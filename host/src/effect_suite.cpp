@@ -12,7 +12,8 @@ ZvEffectRef InstalledHandle(int32_t index) {
 // A parameter index that the effect does not have is answered with
 // kHostErrNotFound: a project may name parameters that the installed version
 // of an effect lacks, which is no fault of the caller.
-ZvErr ZVCALL GetParamType(ZvPluginId id, ZvEffectRef effect, int32_t param_index, int32_t* out_type, void* reserved) {
+ZvErr ZVCALL GetParamType(ZvPluginId id, ZvEffectRef effect, int32_t param_index, int32_t* out_type,
+                          void* reserved) {
     HostState& h = Host();
     if (h.Enter(kEffectParamType)) return kHostErrInjected;
     if (out_type == nullptr) return h.Violation(kEffectParamType, "null out-address for the type");
@@ -22,29 +23,34 @@ ZvErr ZVCALL GetParamType(ZvPluginId id, ZvEffectRef effect, int32_t param_index
     if (ref == nullptr) return h.last_lookup_error;
     const AppliedEffect& applied = h.applied[static_cast<size_t>(ref->applied)];
     const std::vector<int32_t>& params = h.effects[static_cast<size_t>(applied.installed)].params;
-    if (param_index < 0 || static_cast<size_t>(param_index) >= params.size()) return kHostErrNotFound;
+    if (param_index < 0 || static_cast<size_t>(param_index) >= params.size())
+        return kHostErrNotFound;
     *out_type = params[static_cast<size_t>(param_index)];
     return kZvErrNone;
 }
 
 ZvErr ZVCALL DisposeEffect(ZvEffectRef effect) {
     HostState& h = Host();
-    if (h.Enter(kEffectDispose)) return kHostErrInjected;
+    // A failing release still releases: the caller has no second chance.
+    const bool injected = h.Enter(kEffectDispose);
     EffectRef* ref = h.FindEffectRef(kEffectDispose, effect, "effect");
     if (ref == nullptr) return h.last_lookup_error;
     ref->alive = false;
     --h.live_effect_refs;
-    return kZvErrNone;
+    return injected ? ZvErr{kHostErrInjected} : ZvErr{kZvErrNone};
 }
 
-ZvErr ZVCALL ApplyEffect(ZvPluginId id, ZvLayer layer_handle, ZvEffectRef installed, ZvEffectRef* out_applied) {
+ZvErr ZVCALL ApplyEffect(ZvPluginId id, ZvLayer layer_handle, ZvEffectRef installed,
+                         ZvEffectRef* out_applied) {
     HostState& h = Host();
     if (h.Enter(kEffectApply)) return kHostErrInjected;
-    if (out_applied == nullptr) return h.Violation(kEffectApply, "null out-address for the applied effect");
+    if (out_applied == nullptr)
+        return h.Violation(kEffectApply, "null out-address for the applied effect");
     *out_applied = nullptr;
     if (!h.CheckPluginId(kEffectApply, id)) return kHostErrBadArgument;
     int32_t layer = 0;
-    if (h.FindLayer(kEffectApply, layer_handle, "layer", &layer) == nullptr) return h.last_lookup_error;
+    if (h.FindLayer(kEffectApply, layer_handle, "layer", &layer) == nullptr)
+        return h.last_lookup_error;
     const int32_t effect = h.FindInstalledEffect(kEffectApply, installed, "installed effect");
     if (effect < 0) return h.last_lookup_error;
     AppliedEffect applied;
@@ -55,7 +61,8 @@ ZvErr ZVCALL ApplyEffect(ZvPluginId id, ZvLayer layer_handle, ZvEffectRef instal
     h.layers[static_cast<size_t>(layer)].effects.push_back(applied_index);
     EffectRef ref;
     ref.applied = applied_index;
-    *out_applied = EncodeHandle<ZvEffectRef>(HandleKind::kAppliedEffect, static_cast<uint32_t>(h.effect_refs.size()));
+    *out_applied = EncodeHandle<ZvEffectRef>(HandleKind::kAppliedEffect,
+                                             static_cast<uint32_t>(h.effect_refs.size()));
     h.effect_refs.push_back(ref);
     ++h.live_effect_refs;
     return kZvErrNone;
@@ -98,10 +105,11 @@ ZvErr ZVCALL GetEffectMatchName(ZvEffectRef installed, char* out_name) {
     return kZvErrNone;
 }
 
-const ZvEffectSuite1 kSuite = {ReservedSlot, ReservedSlot,  ReservedSlot, GetParamType,  ReservedSlot,
-                               ReservedSlot, ReservedSlot,  ReservedSlot, DisposeEffect, ApplyEffect,
-                               ReservedSlot, GetNumInstalledEffects, GetNextInstalledEffect, ReservedSlot,
-                               GetEffectMatchName};
+const ZvEffectSuite1 kSuite = {
+    ReservedSlot,           ReservedSlot, ReservedSlot,      GetParamType,
+    ReservedSlot,           ReservedSlot, ReservedSlot,      ReservedSlot,
+    DisposeEffect,          ApplyEffect,  ReservedSlot,      GetNumInstalledEffects,
+    GetNextInstalledEffect, ReservedSlot, GetEffectMatchName};
 
 }  // namespace
 

@@ -17,41 +17,47 @@ std::string BaseName(const std::string& path) {
     return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
-
 ZvErr ZVCALL GetMainFootage(ZvItem handle, ZvFootage* out_footage) {
     HostState& h = Host();
     if (h.Enter(kFootageMain)) return kHostErrInjected;
-    if (out_footage == nullptr) return h.Violation(kFootageMain, "null out-address for the footage");
+    if (out_footage == nullptr)
+        return h.Violation(kFootageMain, "null out-address for the footage");
     *out_footage = nullptr;
     Item* item = h.FindItemOrComp(kFootageMain, handle, "item");
     if (item == nullptr) return h.last_lookup_error;
-    if (item->footage < 0) return h.Violation(kFootageMain, "item is not a footage item", kHostErrWrongKind);
-    *out_footage = EncodeHandle<ZvFootage>(HandleKind::kFootage, static_cast<uint32_t>(item->footage));
+    if (item->footage < 0)
+        return h.Violation(kFootageMain, "item is not a footage item", kHostErrWrongKind);
+    *out_footage =
+        EncodeHandle<ZvFootage>(HandleKind::kFootage, static_cast<uint32_t>(item->footage));
     return kZvErrNone;
 }
 
-ZvErr ZVCALL NewFootageFromFile(ZvPluginId id, const char* path, ZvBool8 is_sequence, ZvCoreHandle options,
-                                ZvFootage* out_footage) {
+ZvErr ZVCALL NewFootageFromFile(ZvPluginId id, const char* path, ZvBool8 is_sequence,
+                                ZvCoreHandle options, ZvFootage* out_footage) {
     HostState& h = Host();
     if (h.Enter(kFootageFromFile)) return kHostErrInjected;
-    if (out_footage == nullptr) return h.Violation(kFootageFromFile, "null out-address for the footage");
+    if (out_footage == nullptr)
+        return h.Violation(kFootageFromFile, "null out-address for the footage");
     *out_footage = nullptr;
     if (!h.CheckPluginId(kFootageFromFile, id)) return kHostErrBadArgument;
     if (path == nullptr) return h.Violation(kFootageFromFile, "null path");
     if (is_sequence > 1) return h.Violation(kFootageFromFile, "sequence flag is not 0 or 1");
     const size_t length = BoundedLength(path, kMaxPath);
-    if (length == kMaxPath) return h.Violation(kFootageFromFile, "path without an end within 4096 bytes");
+    if (length == kMaxPath)
+        return h.Violation(kFootageFromFile, "path without an end within 4096 bytes");
     Footage footage;
     if (options != nullptr) {
         CoreHandle* handle = h.FindCore(kFootageFromFile, options, "options");
         if (handle == nullptr) return h.last_lookup_error;
         int32_t layer_id = 0;
         if (handle->kind == CoreHandleKind::kLayeredOptions) {
-            std::memcpy(&layer_id, handle->block.get() + kZvLayeredOptionsLayerOffset, sizeof layer_id);
+            std::memcpy(&layer_id, handle->block.get() + kZvLayeredOptionsLayerOffset,
+                        sizeof layer_id);
         } else if (handle->kind == CoreHandleKind::kVectorOptions) {
             std::memcpy(&layer_id, handle->block.get() + kZvVectorOptionsOffset, sizeof layer_id);
         } else {
-            return h.Violation(kFootageFromFile, "options handle not made by an options maker", kHostErrWrongKind);
+            return h.Violation(kFootageFromFile, "options handle not made by an options maker",
+                               kHostErrWrongKind);
         }
         footage.has_layer_id = true;
         footage.layer_id = layer_id;
@@ -67,7 +73,8 @@ ZvErr ZVCALL NewFootageFromFile(ZvPluginId id, const char* path, ZvBool8 is_sequ
     footage.pixel_aspect = media.pixel_aspect;
     footage.duration = media.duration;
     footage.flags = media.flags;
-    *out_footage = EncodeHandle<ZvFootage>(HandleKind::kFootage, static_cast<uint32_t>(h.footage.size()));
+    *out_footage =
+        EncodeHandle<ZvFootage>(HandleKind::kFootage, static_cast<uint32_t>(h.footage.size()));
     h.footage.push_back(footage);
     return kZvErrNone;
 }
@@ -79,13 +86,15 @@ ZvErr ZVCALL AddFootageToProject(ZvFootage handle, ZvItem folder_handle, ZvItem*
     *out_item = nullptr;
     Footage* footage = h.FindFootage(kFootageAdd, handle, "footage");
     if (footage == nullptr) return h.last_lookup_error;
-    if (footage->item != 0) return h.Violation(kFootageAdd, "footage added to the project twice", kHostErrBadState);
+    if (footage->item != 0)
+        return h.Violation(kFootageAdd, "footage added to the project twice", kHostErrBadState);
     Item* folder = h.FindItem(kFootageAdd, folder_handle, "folder");
     if (folder == nullptr) return h.last_lookup_error;
-    if (folder->kind != ItemKind::kFolder) return h.Violation(kFootageAdd, "not a folder", kHostErrWrongKind);
+    if (folder->kind != ItemKind::kFolder)
+        return h.Violation(kFootageAdd, "not a folder", kHostErrWrongKind);
     const int32_t footage_index = static_cast<int32_t>(footage - h.footage.data());
-    const int32_t id = h.NewItem(footage->placeholder ? ItemKind::kPlaceholder : ItemKind::kFootage, footage->name,
-                                 folder->id);
+    const int32_t id = h.NewItem(footage->placeholder ? ItemKind::kPlaceholder : ItemKind::kFootage,
+                                 footage->name, folder->id);
     Footage& f = h.footage[static_cast<size_t>(footage_index)];
     f.item = id;
     Item& item = h.ItemById(id);
@@ -102,8 +111,8 @@ ZvErr ZVCALL AddFootageToProject(ZvFootage handle, ZvItem folder_handle, ZvItem*
     return kZvErrNone;
 }
 
-const ZvFootageSuite3 kSuite = {GetMainFootage, ReservedSlot, ReservedSlot, ReservedSlot, NewFootageFromFile,
-                                AddFootageToProject};
+const ZvFootageSuite3 kSuite = {GetMainFootage, ReservedSlot,       ReservedSlot,
+                                ReservedSlot,   NewFootageFromFile, AddFootageToProject};
 
 }  // namespace
 
@@ -113,24 +122,28 @@ const ZvFootageSuite3* FootageSuiteTable() { return &kSuite; }
 
 using namespace zvh;
 
-ZVCORE_API ZvErr ZVCALL PIN_NewSeqSpecMissingPlus(int32_t width, int32_t height, const ZvTime* duration,
-                                                  int32_t flags, const char* name, ZvFootage* out_footage) {
+ZVCORE_API ZvErr ZVCALL PIN_NewSeqSpecMissingPlus(int32_t width, int32_t height,
+                                                  const ZvTime* duration, int32_t flags,
+                                                  const char* name, ZvFootage* out_footage) {
     HostState& h = Host();
     if (h.Enter(kPlaceholder)) return kHostErrInjected;
-    if (out_footage == nullptr) return h.Violation(kPlaceholder, "null out-address for the footage");
+    if (out_footage == nullptr)
+        return h.Violation(kPlaceholder, "null out-address for the footage");
     *out_footage = nullptr;
     if (duration == nullptr) return h.Violation(kPlaceholder, "null duration");
     if (name == nullptr) return h.Violation(kPlaceholder, "null name");
     if (flags != 0) return h.Violation(kPlaceholder, "flags are not 0");
-    if (!IsValidSize(width, height)) {
-        return h.Violation(kPlaceholder, "size " + std::to_string(width) + " x " + std::to_string(height) +
-                                             " out of range");
+    if (!IsPositiveSize(width, height)) {
+        return h.Violation(kPlaceholder, "size " + std::to_string(width) + " x " +
+                                             std::to_string(height) + " is not positive");
     }
-    if (!IsValidTime(*duration) || duration->value < 0) {
-        return h.Violation(kPlaceholder, "duration " + TimeText(*duration) + " is not a time");
-    }
+    if (!IsWithinLimit(width, height)) return kHostErrBadArgument;
+    if (!IsValidTime(*duration))
+        return h.Violation(kPlaceholder, "duration " + TimeText(*duration) + " of scale 0");
+    if (duration->value < 0) return kHostErrBadArgument;
     const size_t length = BoundedLength(name, kMaxPath);
-    if (length == kMaxPath) return h.Violation(kPlaceholder, "name without an end within 4096 bytes");
+    if (length == kMaxPath)
+        return h.Violation(kPlaceholder, "name without an end within 4096 bytes");
     Footage footage;
     footage.placeholder = true;
     footage.path.assign(name, length);

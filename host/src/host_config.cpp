@@ -22,7 +22,8 @@ bool GetInt(const json& j, int64_t lo, int64_t hi, int64_t* out) {
     return true;
 }
 
-bool GetPair(const json& j, int64_t lo1, int64_t hi1, int64_t lo2, int64_t hi2, int64_t* a, int64_t* b) {
+bool GetPair(const json& j, int64_t lo1, int64_t hi1, int64_t lo2, int64_t hi2, int64_t* a,
+             int64_t* b) {
     return j.is_array() && j.size() == 2 && GetInt(j[0], lo1, hi1, a) && GetInt(j[1], lo2, hi2, b);
 }
 
@@ -39,15 +40,17 @@ bool ParseMedia(const json& list, HostState* s, std::string* error) {
         int64_t a = 0;
         int64_t b = 0;
         if (e.contains("width")) {
-            if (!GetInt(e["width"], 0, INT32_MAX, &a)) return Fail(error, where + ".width is not a size");
+            if (!GetInt(e["width"], 0, INT32_MAX, &a))
+                return Fail(error, where + ".width is not a size");
             m.width = static_cast<int32_t>(a);
         }
         if (e.contains("height")) {
-            if (!GetInt(e["height"], 0, INT32_MAX, &a)) return Fail(error, where + ".height is not a size");
+            if (!GetInt(e["height"], 0, INT32_MAX, &a))
+                return Fail(error, where + ".height is not a size");
             m.height = static_cast<int32_t>(a);
         }
         if (e.contains("pixel_aspect")) {
-            if (!GetPair(e["pixel_aspect"], 1, INT32_MAX, 1, UINT32_MAX, &a, &b)) {
+            if (!GetPair(e["pixel_aspect"], 0, INT32_MAX, 0, UINT32_MAX, &a, &b)) {
                 return Fail(error, where + ".pixel_aspect is not [num, den]");
             }
             m.pixel_aspect = {static_cast<int32_t>(a), static_cast<uint32_t>(b)};
@@ -59,7 +62,8 @@ bool ParseMedia(const json& list, HostState* s, std::string* error) {
             m.duration = {static_cast<int32_t>(a), static_cast<uint32_t>(b)};
         }
         if (e.contains("flags")) {
-            if (!GetInt(e["flags"], INT32_MIN, INT32_MAX, &a)) return Fail(error, where + ".flags is not a number");
+            if (!GetInt(e["flags"], INT32_MIN, INT32_MAX, &a))
+                return Fail(error, where + ".flags is not a number");
             m.flags = static_cast<int32_t>(a);
         }
         s->media_by_path[LowerAscii(m.path)] = static_cast<int32_t>(s->media.size());
@@ -82,7 +86,8 @@ bool ParseEffects(const json& list, HostState* s, std::string* error) {
             if (!e["params"].is_array()) return Fail(error, where + ".params is not an array");
             for (const json& p : e["params"]) {
                 int64_t type = 0;
-                if (!GetInt(p, INT32_MIN, INT32_MAX, &type)) return Fail(error, where + ".params holds a non-number");
+                if (!GetInt(p, INT32_MIN, INT32_MAX, &type))
+                    return Fail(error, where + ".params holds a non-number");
                 effect.params.push_back(static_cast<int32_t>(type));
             }
         }
@@ -109,15 +114,18 @@ bool ParseFaultRule(const std::string& rule, FaultRules* rules, std::string* err
     if (at != std::string::npos) {
         name = rule.substr(0, at);
         const std::string digits = rule.substr(at + 1);
-        if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) {
-            return Fail(error, "fault rule \"" + rule + "\": the part after @ is not a call number");
+        if (digits.empty() || digits.size() > 9 ||
+            digits.find_first_not_of("0123456789") != std::string::npos) {
+            return Fail(error,
+                        "fault rule \"" + rule + "\": the part after @ is not a call number");
         }
         nth = std::stoull(digits);
         if (nth == 0) return Fail(error, "fault rule \"" + rule + "\": call numbers start at 1");
     }
     CallId id = kReservedSlot;
     if (!FindInjectableCall(name.c_str(), &id)) {
-        return Fail(error, "fault rule \"" + rule + "\": \"" + name + "\" is no host call that can fail");
+        return Fail(error,
+                    "fault rule \"" + rule + "\": \"" + name + "\" is no host call that can fail");
     }
     rules->nth[id].insert(static_cast<uint32_t>(nth));
     return true;
@@ -137,7 +145,8 @@ bool ParseConfig(const char* text, HostState* s, std::string* error) {
             if (!ParseEffects(v, s, error)) return false;
         } else if (key == "background") {
             double c[4] = {0, 0, 0, 0};
-            if (!v.is_array() || v.size() != 4) return Fail(error, "\"background\" is not [a, r, g, b]");
+            if (!v.is_array() || v.size() != 4)
+                return Fail(error, "\"background\" is not [a, r, g, b]");
             for (size_t i = 0; i < 4; ++i) {
                 if (!v[i].is_number() || v[i].get<double>() < 0.0 || v[i].get<double>() > 1.0) {
                     return Fail(error, "\"background\" components must be numbers from 0 to 1");

@@ -13,11 +13,16 @@ Json ColorJson(const ZvColor& c) { return Json::array({c.alpha, c.red, c.green, 
 
 const char* KindName(ItemKind kind) {
     switch (kind) {
-        case ItemKind::kFolder: return "folder";
-        case ItemKind::kFootage: return "footage";
-        case ItemKind::kPlaceholder: return "placeholder";
-        case ItemKind::kSolid: return "solid";
-        case ItemKind::kComposition: return "composition";
+        case ItemKind::kFolder:
+            return "folder";
+        case ItemKind::kFootage:
+            return "footage";
+        case ItemKind::kPlaceholder:
+            return "placeholder";
+        case ItemKind::kSolid:
+            return "solid";
+        case ItemKind::kComposition:
+            return "composition";
     }
     return "folder";
 }
@@ -54,8 +59,9 @@ Json LayerJson(const HostState& s, const Layer& layer) {
     j["position"] = Json::array({layer.position[0], layer.position[1], layer.position[2]});
     Json markers = Json::array();
     for (const Marker& m : layer.markers) {
-        markers.push_back(Json{{"time", TimeJson(m.time)},
-                               {"texts", Json::array({m.texts[0], m.texts[1], m.texts[2], m.texts[3]})}});
+        markers.push_back(
+            Json{{"time", TimeJson(m.time)},
+                 {"texts", Json::array({m.texts[0], m.texts[1], m.texts[2], m.texts[3]})}});
     }
     j["markers"] = markers;
     Json effects = Json::array();
@@ -66,11 +72,13 @@ Json LayerJson(const HostState& s, const Layer& layer) {
             for (const ParamKey& key : param.second) {
                 keys.push_back(Json{{"param", param.first},
                                     {"time", TimeJson(key.time)},
-                                    {"value", Json::array({key.value[0], key.value[1], key.value[2], key.value[3]})}});
+                                    {"value", Json::array({key.value[0], key.value[1], key.value[2],
+                                                           key.value[3]})}});
             }
         }
-        effects.push_back(Json{{"match_name", s.effects[static_cast<size_t>(applied.installed)].match_name},
-                               {"keyframes", keys}});
+        effects.push_back(
+            Json{{"match_name", s.effects[static_cast<size_t>(applied.installed)].match_name},
+                 {"keyframes", keys}});
     }
     j["effects"] = effects;
     return j;
@@ -122,9 +130,15 @@ std::string DocumentJson(const HostState& s) {
                         {"stream_values", s.live_stream_values},
                         {"effect_refs", s.live_effect_refs},
                         {"string_tables", s.live_tables}};
-    return doc.dump(2);
+    // Texts are the plug-in's 8-bit texts: valid UTF-8 passes, any other byte becomes U+FFFD.
+    return doc.dump(2, ' ', false, Json::error_handler_t::replace);
 }
 
-std::string CallLogJson(const HostState& s) { return Json(s.call_log).dump(); }
+std::string CallLogJson(const HostState& s) {
+    Json log = Json::array();
+    for (const auto& call : s.call_log)
+        log.push_back(std::string(Call(call.first).rule) + "@" + std::to_string(call.second));
+    return log.dump();
+}
 
 }  // namespace zvh

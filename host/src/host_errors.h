@@ -18,9 +18,9 @@ enum HostError : int32_t {
     kHostErrOutOfMemory = 0x5A09,   // a block that cannot be allocated
     kHostErrTimeRange = 0x5A0A,     // a time result that no 32-bit value and scale can hold exactly
     kHostErrVersion = 0x5A0B,       // an interface version that the library does not offer
-    kHostErrNotRegistered = 0x5A0C, // no callback registered (zvhost, fixtures)
-    kHostErrMissingSuite = 0x5A0D,  // no suite of that name and version
-    kHostErrUnsupported = 0x5A0E    // an operation this host does not offer
+    kHostErrNotRegistered = 0x5A0C,  // no callback registered (zvhost, fixtures)
+    kHostErrMissingSuite = 0x5A0D,   // no suite of that name and version
+    kHostErrUnsupported = 0x5A0E     // an operation this host does not offer
 };
 
 }  // namespace zvh

@@ -51,7 +51,7 @@ bool HostState::Enter(CallId id) {
     const CallInfo& info = Call(id);
     if (!info.injectable) return false;
     const uint32_t n = ++call_counts[id];
-    if (phase == 1) call_log.push_back(std::string(info.rule) + "@" + std::to_string(n));
+    if (phase == 1) call_log.emplace_back(id, n);
     const FaultRules* rules = nullptr;
     if (phase == 0) rules = &fail_startup;
     if (phase == 1) rules = &fail_callback;
@@ -65,27 +65,28 @@ int32_t HostState::Violation(CallId id, const std::string& what, int32_t code) {
 
 bool HostState::CheckPluginId(CallId call, ZvPluginId id) {
     if (id == plugin_id) return true;
-    Violation(call, "plug-in identifier " + std::to_string(id) + " is not the one given at start-up");
+    Violation(call,
+              "plug-in identifier " + std::to_string(id) + " is not the one given at start-up");
     return false;
 }
 
 // One lookup for every table of handles: null, wrong tag, unknown index, disposed.
-#define ZVH_LOOKUP(TABLE, KIND, NOUN)                                                   \
-    if (handle == nullptr) {                                                            \
-        last_lookup_error = kHostErrBadArgument;                                        \
-        Violation(id, std::string("null ") + what);                                     \
-        return nullptr;                                                                 \
-    }                                                                                   \
-    const int64_t index_ = DecodeHandle(handle, KIND);                                  \
-    if (index_ < 0) {                                                                   \
+#define ZVH_LOOKUP(TABLE, KIND, NOUN)                                                      \
+    if (handle == nullptr) {                                                               \
+        last_lookup_error = kHostErrBadArgument;                                           \
+        Violation(id, std::string("null ") + what);                                        \
+        return nullptr;                                                                    \
+    }                                                                                      \
+    const int64_t index_ = DecodeHandle(handle, KIND);                                     \
+    if (index_ < 0) {                                                                      \
         last_lookup_error = IsAnyKnownTag(handle) ? kHostErrWrongKind : kHostErrBadHandle; \
-        Violation(id, std::string(what) + " is not a " NOUN " handle");                 \
-        return nullptr;                                                                 \
-    }                                                                                   \
-    if (static_cast<uint64_t>(index_) >= TABLE.size()) {                                \
-        last_lookup_error = kHostErrBadHandle;                                          \
-        Violation(id, std::string("unknown ") + NOUN " handle as " + what);             \
-        return nullptr;                                                                 \
+        Violation(id, std::string(what) + " is not a " NOUN " handle");                    \
+        return nullptr;                                                                    \
+    }                                                                                      \
+    if (static_cast<uint64_t>(index_) >= TABLE.size()) {                                   \
+        last_lookup_error = kHostErrBadHandle;                                             \
+        Violation(id, std::string("unknown ") + NOUN " handle as " + what);                \
+        return nullptr;                                                                    \
     }
 
 Item* HostState::FindItem(CallId id, ZvItem handle, const char* what) {
@@ -188,7 +189,8 @@ int32_t HostState::FindInstalledEffect(CallId id, ZvEffectRef handle, const char
     }
     const int64_t index = DecodeHandle(handle, HandleKind::kInstalledEffect);
     if (index < 0 || static_cast<uint64_t>(index) >= effects.size()) {
-        last_lookup_error = index < 0 && IsAnyKnownTag(handle) ? kHostErrWrongKind : kHostErrBadHandle;
+        last_lookup_error =
+            index < 0 && IsAnyKnownTag(handle) ? kHostErrWrongKind : kHostErrBadHandle;
         Violation(id, std::string(what) + " is not an installed effect");
         return -1;
     }
@@ -232,7 +234,8 @@ int32_t HostState::NewLayer(int32_t comp_index, int32_t source, const std::strin
     layer.made = static_cast<int32_t>(comp.layers.size()) + 1;
     layer.name = name;
     layer.source = source;
-    layer.position = {{static_cast<double>(comp.width) / 2.0, static_cast<double>(comp.height) / 2.0, 0.0}};
+    layer.position = {
+        {static_cast<double>(comp.width) / 2.0, static_cast<double>(comp.height) / 2.0, 0.0}};
     const Item& src = ItemById(source);
     ZvTime length = comp.duration;
     if ((src.kind == ItemKind::kFootage || src.kind == ItemKind::kPlaceholder ||

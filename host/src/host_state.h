@@ -93,7 +93,8 @@ public:
     // --- phases, counters, call log ---
     int32_t phase = 0;
     std::vector<uint32_t> call_counts = std::vector<uint32_t>(kCallCount, 0);
-    std::vector<std::string> call_log;
+    // The callback phase's calls as (call, its number), made into texts only on request.
+    std::vector<std::pair<CallId, uint32_t>> call_log;
 
     // --- project ---
     std::vector<Item> items;  // items[id - 1]

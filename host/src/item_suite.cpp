@@ -5,7 +5,9 @@
 namespace zvh {
 namespace {
 
-Item* FindAny(HostState& h, CallId call, ZvItem handle) { return h.FindItemOrComp(call, handle, "item"); }
+Item* FindAny(HostState& h, CallId call, ZvItem handle) {
+    return h.FindItemOrComp(call, handle, "item");
+}
 
 ZvErr ZVCALL FinishImport(ZvComp comp, int32_t a, int32_t b) {
     HostState& h = Host();
@@ -26,11 +28,19 @@ ZvErr ZVCALL GetItemType(ZvItem handle, int16_t* out_type) {
     Item* item = FindAny(h, kItemType, handle);
     if (item == nullptr) return h.last_lookup_error;
     switch (item->kind) {
-        case ItemKind::kFolder: *out_type = kZvItemTypeFolder; break;
-        case ItemKind::kComposition: *out_type = kZvItemTypeComp; break;
-        case ItemKind::kSolid: *out_type = kZvItemTypeSolid; break;
+        case ItemKind::kFolder:
+            *out_type = kZvItemTypeFolder;
+            break;
+        case ItemKind::kComposition:
+            *out_type = kZvItemTypeComp;
+            break;
+        case ItemKind::kSolid:
+            *out_type = kZvItemTypeSolid;
+            break;
         case ItemKind::kFootage:
-        case ItemKind::kPlaceholder: *out_type = kZvItemTypeFootage; break;
+        case ItemKind::kPlaceholder:
+            *out_type = kZvItemTypeFootage;
+            break;
     }
     return kZvErrNone;
 }
@@ -48,7 +58,8 @@ ZvErr ZVCALL GetItemFlags(ZvItem handle, int32_t* out_flags) {
 ZvErr ZVCALL GetItemDuration(ZvItem handle, ZvTime* out_duration) {
     HostState& h = Host();
     if (h.Enter(kItemDuration)) return kHostErrInjected;
-    if (out_duration == nullptr) return h.Violation(kItemDuration, "null out-address for the duration");
+    if (out_duration == nullptr)
+        return h.Violation(kItemDuration, "null out-address for the duration");
     Item* item = FindAny(h, kItemDuration, handle);
     if (item == nullptr) return h.last_lookup_error;
     if (item->kind == ItemKind::kFolder || item->kind == ItemKind::kSolid) {
@@ -77,7 +88,8 @@ ZvErr ZVCALL GetItemDimensions(ZvItem handle, int32_t* out_width, int32_t* out_h
 ZvErr ZVCALL GetItemPixelAspect(ZvItem handle, ZvRatio* out_ratio) {
     HostState& h = Host();
     if (h.Enter(kItemPixelAspect)) return kHostErrInjected;
-    if (out_ratio == nullptr) return h.Violation(kItemPixelAspect, "null out-address for the ratio");
+    if (out_ratio == nullptr)
+        return h.Violation(kItemPixelAspect, "null out-address for the ratio");
     Item* item = FindAny(h, kItemPixelAspect, handle);
     if (item == nullptr) return h.last_lookup_error;
     if (item->kind == ItemKind::kFolder) {
@@ -103,10 +115,11 @@ ZvErr ZVCALL CreateFolder(const char* name, ZvItem parent_folder, ZvItem* out_fo
     return kZvErrNone;
 }
 
-const ZvItemSuite3 kSuite = {ReservedSlot,      ReservedSlot,       ReservedSlot, FinishImport, GetItemType,
-                             ReservedSlot,      ReservedSlot,       ReservedSlot, GetItemFlags, ReservedSlot,
-                             ReservedSlot,      GetItemDuration,    ReservedSlot, GetItemDimensions,
-                             GetItemPixelAspect, ReservedSlot,      ReservedSlot, CreateFolder};
+const ZvItemSuite3 kSuite = {ReservedSlot, ReservedSlot,      ReservedSlot,       FinishImport,
+                             GetItemType,  ReservedSlot,      ReservedSlot,       ReservedSlot,
+                             GetItemFlags, ReservedSlot,      ReservedSlot,       GetItemDuration,
+                             ReservedSlot, GetItemDimensions, GetItemPixelAspect, ReservedSlot,
+                             ReservedSlot, CreateFolder};
 
 }  // namespace
 

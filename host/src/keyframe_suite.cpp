@@ -16,21 +16,24 @@ namespace {
 constexpr size_t kMarkerBlockSize = 1344;
 constexpr size_t kMarkerFields[4][2] = {{0, 64}, {64, 1024}, {1088, 128}, {1216, 128}};
 
-ZvErr ZVCALL InsertKeyframe(ZvStream handle, int32_t time_mode, const ZvTime* time, int32_t* out_key_index) {
+ZvErr ZVCALL InsertKeyframe(ZvStream handle, int32_t time_mode, const ZvTime* time,
+                            int32_t* out_key_index) {
     HostState& h = Host();
     if (h.Enter(kKeyframeInsert)) return kHostErrInjected;
-    if (out_key_index == nullptr) return h.Violation(kKeyframeInsert, "null out-address for the key index");
+    if (out_key_index == nullptr)
+        return h.Violation(kKeyframeInsert, "null out-address for the key index");
     if (time == nullptr) return h.Violation(kKeyframeInsert, "null time");
     if (time_mode != 0) return h.Violation(kKeyframeInsert, "time mode is not 0");
-    if (!IsValidTime(*time)) return h.Violation(kKeyframeInsert, "time " + TimeText(*time) + " of scale 0");
+    if (!IsValidTime(*time))
+        return h.Violation(kKeyframeInsert, "time " + TimeText(*time) + " of scale 0");
     Stream* stream = h.FindStream(kKeyframeInsert, handle, "stream");
     if (stream == nullptr) return h.last_lookup_error;
     const ZvTime at = *time;
     if (stream->kind == StreamKind::kMarkers) {
         std::vector<Marker>& markers = h.layers[static_cast<size_t>(stream->layer)].markers;
-        const auto place = std::upper_bound(markers.begin(), markers.end(), at, [](const ZvTime& t, const Marker& m) {
-            return CompareTimes(t, m.time) < 0;
-        });
+        const auto place = std::upper_bound(
+            markers.begin(), markers.end(), at,
+            [](const ZvTime& t, const Marker& m) { return CompareTimes(t, m.time) < 0; });
         const auto position = place - markers.begin();
         Marker marker;
         marker.time = at;
@@ -39,10 +42,11 @@ ZvErr ZVCALL InsertKeyframe(ZvStream handle, int32_t time_mode, const ZvTime* ti
         return kZvErrNone;
     }
     if (stream->kind == StreamKind::kEffectParam) {
-        std::vector<ParamKey>& keys = h.applied[static_cast<size_t>(stream->applied)].keys[stream->param];
-        const auto place = std::lower_bound(keys.begin(), keys.end(), at, [](const ParamKey& k, const ZvTime& t) {
-            return CompareTimes(k.time, t) < 0;
-        });
+        std::vector<ParamKey>& keys =
+            h.applied[static_cast<size_t>(stream->applied)].keys[stream->param];
+        const auto place = std::lower_bound(
+            keys.begin(), keys.end(), at,
+            [](const ParamKey& k, const ZvTime& t) { return CompareTimes(k.time, t) < 0; });
         if (place != keys.end() && CompareTimes(place->time, at) == 0) {
             *out_key_index = static_cast<int32_t>(place - keys.begin());
             return kZvErrNone;
@@ -54,7 +58,8 @@ ZvErr ZVCALL InsertKeyframe(ZvStream handle, int32_t time_mode, const ZvTime* ti
         *out_key_index = static_cast<int32_t>(position);
         return kZvErrNone;
     }
-    return h.Violation(kKeyframeInsert, "position and scale streams take no keyframes here", kHostErrUnsupported);
+    return h.Violation(kKeyframeInsert, "position and scale streams take no keyframes here",
+                       kHostErrUnsupported);
 }
 
 ZvErr ZVCALL SetKeyframeValue(ZvStream handle, int32_t key_index, const ZvStreamValue* value) {
@@ -63,42 +68,50 @@ ZvErr ZVCALL SetKeyframeValue(ZvStream handle, int32_t key_index, const ZvStream
     if (value == nullptr) return h.Violation(kKeyframeSetValue, "null value");
     Stream* stream = h.FindStream(kKeyframeSetValue, handle, "stream");
     if (stream == nullptr) return h.last_lookup_error;
-    if (value->stream != handle) return h.Violation(kKeyframeSetValue, "the value names another stream");
+    if (value->stream != handle)
+        return h.Violation(kKeyframeSetValue, "the value names another stream");
     if (stream->kind == StreamKind::kMarkers) {
         std::vector<Marker>& markers = h.layers[static_cast<size_t>(stream->layer)].markers;
         if (key_index < 0 || static_cast<size_t>(key_index) >= markers.size()) {
-            return h.Violation(kKeyframeSetValue, "key index " + std::to_string(key_index) + " out of range");
+            return h.Violation(kKeyframeSetValue,
+                               "key index " + std::to_string(key_index) + " out of range");
         }
         CoreHandle* marker = h.FindCore(kKeyframeSetValue, value->value.marker, "marker handle");
         if (marker == nullptr) return h.last_lookup_error;
         if (marker->size < kMarkerBlockSize) {
-            return h.Violation(kKeyframeSetValue, "marker handle of " + std::to_string(marker->size) +
-                                                      " bytes, below 1344");
+            return h.Violation(
+                kKeyframeSetValue,
+                "marker handle of " + std::to_string(marker->size) + " bytes, below 1344");
         }
         Marker& m = markers[static_cast<size_t>(key_index)];
         const char* block = reinterpret_cast<const char*>(marker->block.get());
         for (size_t i = 0; i < 4; ++i) {
             const char* field = block + kMarkerFields[i][0];
             const void* end = std::memchr(field, '\0', kMarkerFields[i][1]);
-            const size_t length = end == nullptr ? kMarkerFields[i][1] : static_cast<size_t>(static_cast<const char*>(end) - field);
+            const size_t length = end == nullptr
+                                      ? kMarkerFields[i][1]
+                                      : static_cast<size_t>(static_cast<const char*>(end) - field);
             m.texts[i].assign(field, length);
         }
         return kZvErrNone;
     }
     if (stream->kind == StreamKind::kEffectParam) {
-        std::vector<ParamKey>& keys = h.applied[static_cast<size_t>(stream->applied)].keys[stream->param];
+        std::vector<ParamKey>& keys =
+            h.applied[static_cast<size_t>(stream->applied)].keys[stream->param];
         if (key_index < 0 || static_cast<size_t>(key_index) >= keys.size()) {
-            return h.Violation(kKeyframeSetValue, "key index " + std::to_string(key_index) + " out of range");
+            return h.Violation(kKeyframeSetValue,
+                               "key index " + std::to_string(key_index) + " out of range");
         }
         ParamKey& key = keys[static_cast<size_t>(key_index)];
         for (size_t i = 0; i < 4; ++i) key.value[i] = value->value.components[i];
         return kZvErrNone;
     }
-    return h.Violation(kKeyframeSetValue, "position and scale streams take no keyframes here", kHostErrUnsupported);
+    return h.Violation(kKeyframeSetValue, "position and scale streams take no keyframes here",
+                       kHostErrUnsupported);
 }
 
-const ZvKeyframeSuite1 kSuite = {ReservedSlot, ReservedSlot, InsertKeyframe, ReservedSlot, ReservedSlot,
-                                 SetKeyframeValue};
+const ZvKeyframeSuite1 kSuite = {ReservedSlot, ReservedSlot, InsertKeyframe,
+                                 ReservedSlot, ReservedSlot, SetKeyframeValue};
 
 }  // namespace
 

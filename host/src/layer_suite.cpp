@@ -4,7 +4,9 @@
 namespace zvh {
 namespace {
 
-ZvItem ItemHandle(int32_t id) { return EncodeHandle<ZvItem>(HandleKind::kItem, static_cast<uint32_t>(id - 1)); }
+ZvItem ItemHandle(int32_t id) {
+    return EncodeHandle<ZvItem>(HandleKind::kItem, static_cast<uint32_t>(id - 1));
+}
 
 bool CanBeLayer(const Item& item, const Composition& comp) {
     if (item.kind == ItemKind::kFolder) return false;
@@ -39,7 +41,8 @@ ZvErr ZVCALL SetLayerFlag(ZvLayer handle, int32_t flag, ZvBool8 on) {
     Layer* layer = h.FindLayer(kLayerFlag, handle, "layer");
     if (layer == nullptr) return h.last_lookup_error;
     if (flag <= 0 || (flag & (flag - 1)) != 0) {
-        return h.Violation(kLayerFlag, "flag " + std::to_string(flag) + " is not a single flag bit");
+        return h.Violation(kLayerFlag,
+                           "flag " + std::to_string(flag) + " is not a single flag bit");
     }
     if (on > 1) return h.Violation(kLayerFlag, "on is not 0 or 1");
     if (on != 0) {
@@ -57,7 +60,8 @@ ZvErr ZVCALL GetLayerTime(ZvLayer handle, int32_t selector, ZvTime* out_time) {
     if (out_time == nullptr) return h.Violation(kLayerTime, "null out-address for the time");
     Layer* layer = h.FindLayer(kLayerTime, handle, "layer");
     if (layer == nullptr) return h.last_lookup_error;
-    if (selector != 0) return h.Violation(kLayerTime, "selector " + std::to_string(selector) + " is not 0");
+    if (selector != 0)
+        return h.Violation(kLayerTime, "selector " + std::to_string(selector) + " is not 0");
     *out_time = layer->in_point;
     return kZvErrNone;
 }
@@ -85,7 +89,8 @@ ZvErr ZVCALL AddLayer(ZvItem item_handle, ZvCompRef ref, ZvLayer* out_layer) {
     Composition* comp = h.FindCompRef(kLayerAdd, ref, "reference");
     if (comp == nullptr) return h.last_lookup_error;
     if (!CanBeLayer(*item, *comp)) {
-        return h.Violation(kLayerAdd, "item cannot become a layer of the composition", kHostErrWrongKind);
+        return h.Violation(kLayerAdd, "item cannot become a layer of the composition",
+                           kHostErrWrongKind);
     }
     const int32_t comp_index = static_cast<int32_t>(comp - h.comps.data());
     const std::string name = item->name;
@@ -95,11 +100,11 @@ ZvErr ZVCALL AddLayer(ZvItem item_handle, ZvCompRef ref, ZvLayer* out_layer) {
 }
 
 const ZvLayerSuite5 kSuite = {
-    ReservedSlot, ReservedSlot, ReservedSlot, ReservedSlot, GetLayerSourceItem, GetLayerComp,
-    ReservedSlot, ReservedSlot, ReservedSlot, ReservedSlot, SetLayerFlag,       ReservedSlot,
-    ReservedSlot, GetLayerTime, ReservedSlot, ReservedSlot, ReservedSlot,       ReservedSlot,
-    ReservedSlot, ReservedSlot, ReservedSlot, ReservedSlot, ReservedSlot,       IsAddLayerValid,
-    AddLayer};
+    ReservedSlot, ReservedSlot, ReservedSlot, ReservedSlot,    GetLayerSourceItem,
+    GetLayerComp, ReservedSlot, ReservedSlot, ReservedSlot,    ReservedSlot,
+    SetLayerFlag, ReservedSlot, ReservedSlot, GetLayerTime,    ReservedSlot,
+    ReservedSlot, ReservedSlot, ReservedSlot, ReservedSlot,    ReservedSlot,
+    ReservedSlot, ReservedSlot, ReservedSlot, IsAddLayerValid, AddLayer};
 
 }  // namespace
 

@@ -10,21 +10,24 @@ namespace {
 // Larger blocks are refused as exhausted memory, as a 32-bit host would.
 constexpr uint32_t kMaxBlock = 0x40000000u;
 
-ZvErr ZVCALL NewHandle(ZvPluginId id, const char* name, uint32_t size, int32_t flags, ZvMemHandle* out_handle) {
+ZvErr ZVCALL NewHandle(ZvPluginId id, const char* name, uint32_t size, int32_t flags,
+                       ZvMemHandle* out_handle) {
     HostState& h = Host();
     if (h.Enter(kMemoryNew)) return kHostErrInjected;
     if (out_handle == nullptr) return h.Violation(kMemoryNew, "null out-address for the handle");
     *out_handle = nullptr;
     if (!h.CheckPluginId(kMemoryNew, id)) return kHostErrBadArgument;
     if (name == nullptr) return h.Violation(kMemoryNew, "null name");
-    if (flags != 0 && flags != 1) return h.Violation(kMemoryNew, "flags " + std::to_string(flags) + " are not 0 or 1");
+    if (flags != 0 && flags != 1)
+        return h.Violation(kMemoryNew, "flags " + std::to_string(flags) + " are not 0 or 1");
     if (size > kMaxBlock || h.mem.size() >= kMaxHandleIndex) return kHostErrOutOfMemory;
     MemBlock block;
     // A block of 0 bytes still has an address; new blocks are always cleared.
     block.data.reset(new (std::nothrow) uint8_t[size == 0 ? 1 : size]());
     if (!block.data) return kHostErrOutOfMemory;
     block.size = size;
-    *out_handle = EncodeHandle<ZvMemHandle>(HandleKind::kMemory, static_cast<uint32_t>(h.mem.size()));
+    *out_handle =
+        EncodeHandle<ZvMemHandle>(HandleKind::kMemory, static_cast<uint32_t>(h.mem.size()));
     h.mem.push_back(std::move(block));
     ++h.live_mem;
     return kZvErrNone;
@@ -32,14 +35,15 @@ ZvErr ZVCALL NewHandle(ZvPluginId id, const char* name, uint32_t size, int32_t f
 
 ZvErr ZVCALL DisposeHandle(ZvMemHandle handle) {
     HostState& h = Host();
-    if (h.Enter(kMemoryDispose)) return kHostErrInjected;
+    // A failing release still releases: the caller has no second chance.
+    const bool injected = h.Enter(kMemoryDispose);
     MemBlock* block = h.FindMem(kMemoryDispose, handle, "handle");
     if (block == nullptr) return h.last_lookup_error;
     block->data.reset();
     block->alive = false;
     block->locked = false;
     --h.live_mem;
-    return kZvErrNone;
+    return injected ? ZvErr{kHostErrInjected} : ZvErr{kZvErrNone};
 }
 
 ZvErr ZVCALL LockHandle(ZvMemHandle handle, void** out_address) {
@@ -57,12 +61,14 @@ ZvErr ZVCALL LockHandle(ZvMemHandle handle, void** out_address) {
 
 ZvErr ZVCALL UnlockHandle(ZvMemHandle handle) {
     HostState& h = Host();
-    if (h.Enter(kMemoryUnlock)) return kHostErrInjected;
+    // A failing release still releases: the caller has no second chance.
+    const bool injected = h.Enter(kMemoryUnlock);
     MemBlock* block = h.FindMem(kMemoryUnlock, handle, "handle");
     if (block == nullptr) return h.last_lookup_error;
-    if (!block->locked) return h.Violation(kMemoryUnlock, "handle unlocked when not locked", kHostErrBadState);
+    if (!block->locked)
+        return h.Violation(kMemoryUnlock, "handle unlocked when not locked", kHostErrBadState);
     block->locked = false;
-    return kZvErrNone;
+    return injected ? ZvErr{kHostErrInjected} : ZvErr{kZvErrNone};
 }
 
 const ZvMemorySuite1 kSuite = {NewHandle, DisposeHandle, LockHandle, UnlockHandle};

@@ -57,8 +57,8 @@ struct ParamKey {
 };
 
 struct AppliedEffect {
-    int32_t installed = 0;  // catalog index
-    int32_t layer = 0;      // layer index
+    int32_t installed = 0;                          // catalog index
+    int32_t layer = 0;                              // layer index
     std::map<int32_t, std::vector<ParamKey>> keys;  // by parameter index, each in time order
 };
 
@@ -74,8 +74,8 @@ struct Layer {
     ZvRatio stretch{1, 1};
     std::array<double, 3> scale{{100, 100, 100}};
     std::array<double, 3> position{{0, 0, 0}};
-    std::vector<Marker> markers;  // in time order
-    std::vector<int32_t> effects; // applied effect indexes, in order of application
+    std::vector<Marker> markers;   // in time order
+    std::vector<int32_t> effects;  // applied effect indexes, in order of application
 };
 
 struct Composition {

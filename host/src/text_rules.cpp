@@ -18,16 +18,20 @@ std::string LowerAscii(const std::string& text) {
 
 bool IsLeadByteIn(int32_t codepage, uint8_t byte) {
     switch (codepage) {
-        case 932: return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+        case 932:
+            return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
         case 936:
         case 949:
-        case 950: return byte >= 0x81 && byte <= 0xFE;
-        default: return false;
+        case 950:
+            return byte >= 0x81 && byte <= 0xFE;
+        default:
+            return false;
     }
 }
 
 bool IsKnownCodepage(int32_t codepage) {
-    return codepage == 1252 || codepage == 932 || codepage == 936 || codepage == 949 || codepage == 950;
+    return codepage == 1252 || codepage == 932 || codepage == 936 || codepage == 949 ||
+           codepage == 950;
 }
 
 }  // namespace zvh

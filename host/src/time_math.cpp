@@ -69,7 +69,8 @@ bool ScaleTime(const ZvTime& t, int32_t num, uint32_t den, ZvTime* result) {
     if (scale <= t.scale && t.scale % scale == 0) {
         const int64_t factor = static_cast<int64_t>(t.scale / scale);
         int64_t widened = 0;
-        if (!__builtin_mul_overflow(value, factor, &widened) && widened >= INT32_MIN && widened <= INT32_MAX) {
+        if (!__builtin_mul_overflow(value, factor, &widened) && widened >= INT32_MIN &&
+            widened <= INT32_MAX) {
             value = widened;
             scale = t.scale;
         }

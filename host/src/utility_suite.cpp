@@ -25,16 +25,19 @@ ZvErr ZVCALL BeginQuietSection(ZvQuietState* state) {
 
 ZvErr ZVCALL EndQuietSection(int32_t reserved, ZvQuietState* state) {
     HostState& h = Host();
-    if (h.Enter(kUtilityEndQuiet)) return kHostErrInjected;
+    // A failing release still releases: the caller has no second chance.
+    const bool injected = h.Enter(kUtilityEndQuiet);
     if (state == nullptr) return h.Violation(kUtilityEndQuiet, "null state block");
     if (reserved != 0) return h.Violation(kUtilityEndQuiet, "first argument is not 0");
     if (h.quiet_open.erase(state->token) == 0) {
-        return h.Violation(kUtilityEndQuiet, "state block of no open quiet section", kHostErrBadState);
+        return h.Violation(kUtilityEndQuiet, "state block of no open quiet section",
+                           kHostErrBadState);
     }
-    return kZvErrNone;
+    return injected ? ZvErr{kHostErrInjected} : ZvErr{kZvErrNone};
 }
 
-const ZvUtilitySuite3 kSuite = {ReportMessage, ReservedSlot, ReservedSlot, BeginQuietSection, EndQuietSection};
+const ZvUtilitySuite3 kSuite = {ReportMessage, ReservedSlot, ReservedSlot, BeginQuietSection,
+                                EndQuietSection};
 
 }  // namespace
 

@@ -12,8 +12,11 @@ constexpr int32_t kMaxFrameSize = 30000;
 
 inline bool IsValidTime(const ZvTime& t) { return t.scale != 0; }
 inline bool IsValidRatio(const ZvRatio& r) { return r.den != 0 && r.num > 0; }
-inline bool IsValidSize(int32_t width, int32_t height) {
-    return width >= 1 && height >= 1 && width <= kMaxFrameSize && height <= kMaxFrameSize;
+// A size that is not positive is a fault of the caller; one past the host's
+// limit is a well-formed request that the host refuses (no violation).
+inline bool IsPositiveSize(int32_t width, int32_t height) { return width >= 1 && height >= 1; }
+inline bool IsWithinLimit(int32_t width, int32_t height) {
+    return width <= kMaxFrameSize && height <= kMaxFrameSize;
 }
 inline bool IsUnit(double v) { return std::isfinite(v) && v >= 0.0 && v <= 1.0; }
 inline bool IsValidColor(const ZvColor& c) {

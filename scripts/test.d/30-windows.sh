@@ -41,7 +41,8 @@ fi
 
 # ---- the Windows build ----
 step "configure and build"
-cmake --preset windows -DVLM_WERROR=ON >/dev/null
+# Warnings fail the build as they do natively (VLM_WINDOWS_WERROR=OFF to look past them).
+cmake --preset windows -DVLM_WERROR="${VLM_WINDOWS_WERROR:-ON}" >/dev/null
 cmake --build --preset windows -j "$jobs"
 
 # ---- the native side: zvhost, the plug-in and the test executables ----

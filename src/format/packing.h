@@ -26,11 +26,11 @@
 
 // A braced packing description: one distance per field, then the closing 0.
 #define VLM_PACKING(Type, ...) \
-    {VLM_PK_CAT(VLM_PK_, VLM_PK_NARGS(__VA_ARGS__))(Type, __VA_ARGS__), 0}
+    { VLM_PK_CAT(VLM_PK_, VLM_PK_NARGS(__VA_ARGS__))(Type, __VA_ARGS__), 0 }
 
-#define VLM_CHECK_RECORD(Type, format, packing)                                       \
-    static_assert(::vlm::CheckRecordDescription(format, packing, sizeof(Type)) ==      \
-                      ::vlm::DescriptionCheck::kOk,                                    \
+#define VLM_CHECK_RECORD(Type, format, packing)                                   \
+    static_assert(::vlm::CheckRecordDescription(format, packing, sizeof(Type)) == \
+                      ::vlm::DescriptionCheck::kOk,                               \
                   #Type ": the format description does not match the record layout")
 
 namespace vlm {
@@ -84,10 +84,10 @@ constexpr bool IgnoresCount(char letter) {
 // One item of a format description: a letter and its count.
 struct FormatItem {
     char letter = 0;
-    int32_t count = 1;     // repeat count, array length or number of groups
-    bool array = false;    // written "X[n]"
-    int32_t length = 0;    // characters of the description it takes; 0 when malformed
-    int32_t units = 0;     // packing entries it uses
+    int32_t count = 1;       // repeat count, array length or number of groups
+    bool array = false;      // written "X[n]"
+    int32_t length = 0;      // characters of the description it takes; 0 when malformed
+    int32_t units = 0;       // packing entries it uses
     int64_t unit_width = 0;  // bytes each unit stores
 };
 

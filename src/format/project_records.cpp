@@ -11,9 +11,8 @@ constexpr int32_t kHeaderPacking[] = VLM_PACKING(HeaderRec, file_code, version, 
 VLM_CHECK_RECORD(HeaderRec, kHeaderFormat, kHeaderPacking);
 
 constexpr const char* kProjectSettingsFormat = "LLYLLLLLLLCLL";
-constexpr int32_t kProjectSettingsPacking[] =
-    VLM_PACKING(ProjectSettingsRec, f1, f2, f3_null, f4, timebase, f6, f7, f8, f9, f10, f11, f12,
-                f13);
+constexpr int32_t kProjectSettingsPacking[] = VLM_PACKING(
+    ProjectSettingsRec, f1, f2, f3_null, f4, timebase, f6, f7, f8, f9, f10, f11, f12, f13);
 VLM_CHECK_RECORD(ProjectSettingsRec, kProjectSettingsFormat, kProjectSettingsPacking);
 
 constexpr const char* kVideoSettingsFormat = "LYLLLLLLLCLLLL[256]";

@@ -14,7 +14,7 @@ struct HeaderRec {
     int32_t third;
     uint32_t platform;
 };
-extern const char* const kHeaderFormat;   // "TLLT"
+extern const char* const kHeaderFormat;  // "TLLT"
 extern const int32_t kHeaderPacking[];
 
 // "PTYP": only field 5, the project timebase, is used.
@@ -35,15 +35,15 @@ extern const int32_t kProjectSettingsPacking[];
 // "PVID": frame width, height and frame rate value are used.
 struct VideoSettingsRec {
     int32_t f1;
-    void* f2_null;  // Y
+    void* f2_null;         // Y
     int32_t frame_width;   // field 3
     int32_t frame_height;  // field 4
     int32_t f5;
-    int32_t frame_rate;    // field 6
+    int32_t frame_rate;  // field 6
     int32_t f7, f8, f9;
     uint8_t f10;
     int32_t f11, f12;
-    int32_t f13[2];        // takes 8 bytes of the record
+    int32_t f13[2];  // takes 8 bytes of the record
     int32_t f14[256];
 };
 extern const char* const kVideoSettingsFormat;  // "LYLLLLLLLCLLLL[256]"
@@ -74,7 +74,7 @@ struct NameRec32 {
 };
 extern const char* const kName256Format;  // "C[256]"
 extern const int32_t kName256Packing[];
-extern const char* const kName32Format;   // "C[32]"
+extern const char* const kName32Format;  // "C[32]"
 extern const int32_t kName32Packing[];
 
 // "PJLN", track count sections, "MRKC", "MRKT": one S.

@@ -11,8 +11,8 @@ namespace vlm {
 
 void ScanTo(StreamCursor& cursor, uint8_t stop) {
     if (cursor.AtEnd()) return;
-    const void* found = std::memchr(cursor.data + cursor.pos, stop,
-                                    static_cast<size_t>(cursor.size - cursor.pos));
+    const void* found =
+        std::memchr(cursor.data + cursor.pos, stop, static_cast<size_t>(cursor.size - cursor.pos));
     cursor.pos = found ? static_cast<int32_t>(static_cast<const uint8_t*>(found) - cursor.data)
                        : cursor.size;
 }
@@ -91,8 +91,10 @@ float ConvertFraction(const uint8_t* text, int32_t length) {
         for (; i < length && IsDigit(text[i]); ++i) {
             ++mantissa_digits;
             if (!seen_nonzero) {
-                if (text[i] != '0') seen_nonzero = true;
-                else --magnitude;
+                if (text[i] != '0')
+                    seen_nonzero = true;
+                else
+                    --magnitude;
             }
         }
     }

@@ -130,8 +130,8 @@ ZvErr ReadPointsOrRects(ReadState& state, const FormatItem& item) {
     StructSpec& spec = state.spec;
     const int32_t components = item.letter == 'P' ? 2 : 4;
     for (int32_t e = 0; e < item.count; ++e) {
-        uint8_t* element = item.array ? spec.dest + static_cast<ptrdiff_t>(e) * components * 4
-                                      : spec.dest;
+        uint8_t* element =
+            item.array ? spec.dest + static_cast<ptrdiff_t>(e) * components * 4 : spec.dest;
         for (int32_t k = 0; k < components; ++k) {
             NumberText text;
             TakeText(c, ',', kCR, text);

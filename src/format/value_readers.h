@@ -24,7 +24,8 @@ struct ReadState {
     StructSpec& spec;
     std::vector<std::pair<uint8_t*, ZvMemHandle>> handles;
 
-    ReadState(const Vlm_Parser& p, StreamCursor& c, StructSpec& s) : parser(p), cursor(c), spec(s) {}
+    ReadState(const Vlm_Parser& p, StreamCursor& c, StructSpec& s)
+        : parser(p), cursor(c), spec(s) {}
     // Disposes of every handle stored by this read and clears its field.
     void DisposeHandles();
 };

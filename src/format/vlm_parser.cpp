@@ -93,13 +93,13 @@ ZvErr Vlm_Parser::GetNextTag(StreamCursor& cursor, uint32_t& code) const {
 ZvErr Vlm_Parser::ReadStruct(StreamCursor& cursor, uint32_t tag, StructSpec& spec) const {
     // A description that would store outside its record is the caller's
     // fault, not the file's: refuse it before anything moves.
-    if (spec.dest == nullptr ||
-        CheckDescription(spec.format, spec.packing) != DescriptionCheck::kOk) {
+    if (CheckDescription(spec.format, spec.packing) != DescriptionCheck::kOk ||
+        (spec.dest == nullptr && CountFormatUnits(spec.format) != 0)) {
         U_ReportFailedVerification(0, __LINE__, 0,
                                    "Velmora Import:ReadStruct: invalid format description.");
         return kZvErrBadParameter;
     }
-    if (cursor.data == nullptr || cursor.size < 0) {
+    if ((cursor.data == nullptr && cursor.size > 0) || cursor.size < 0) {
         U_ReportFailedVerification(0, __LINE__, 0, "Velmora Import:ReadStruct: invalid parameter.");
         return kZvErrBadParameter;
     }

@@ -26,8 +26,6 @@ FakeClip ClipOf(int16_t file_id, int32_t footage_type = 3) {
     return c;
 }
 
-int64_t IdOf(const json* item) { return item ? item->at("id").get<int64_t>() : -1; }
-
 TEST_F(BuildTest, BinsBecomeFoldersInWalkOrder) {
     Start(json{{"media", {Medium(kPathA, 720, 480), Medium(kPathB, 720, 480)}}});
     imp().SetTimeline(720, 480, 30, 30);

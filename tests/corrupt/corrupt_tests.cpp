@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -213,6 +214,9 @@ const std::vector<Edit>& Edits() {
     };
     return edits;
 }
+
+// Test output names the edit rather than dumping its bytes.
+void PrintTo(const Edit& edit, std::ostream* out) { *out << edit.name; }
 
 class HostileEdit : public ::testing::TestWithParam<Edit> {};
 

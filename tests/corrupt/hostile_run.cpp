@@ -29,7 +29,7 @@ std::string BasicExamplePath() { return std::string(VLM_EXAMPLES_DIR) + "/basic/
 nlohmann::json BasicExampleConfig() { return ConfigBeside(BasicExamplePath()); }
 
 std::string EffectsExamplePath() {
-    const std::string path = std::string(VLM_EXAMPLES_DIR) + "/effects/effects.vlj";
+    const std::string path = std::string(VLM_EXAMPLES_DIR) + "/v6/effects_project.vlj";
     return std::filesystem::exists(path) ? path : std::string();
 }
 nlohmann::json EffectsExampleConfig() { return ConfigBeside(EffectsExamplePath()); }

@@ -24,11 +24,13 @@ std::vector<uint8_t> Param(int32_t host_type, const std::vector<uint8_t>& value)
 }
 
 std::vector<uint8_t> Ints(std::initializer_list<int32_t> values) {
-    std::vector<uint8_t> out;
+    // Sized up front: growing the vector by inserts in a loop trips a false
+    // -Wstringop-overflow in the optimiser.
+    std::vector<uint8_t> out(values.size() * 4);
+    size_t at = 0;
     for (int32_t v : values) {
-        uint8_t b[4];
-        std::memcpy(b, &v, 4);
-        out.insert(out.end(), b, b + 4);
+        std::memcpy(out.data() + at, &v, 4);
+        at += 4;
     }
     return out;
 }

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,9 @@ struct ExampleProject {
     nlohmann::json config;  // "media" and "effects", as ZVSUB_Reset takes them
     std::string name;       // for test names: letters, digits and '_'
 };
+
+// Test output names the project rather than dumping its bytes.
+inline void PrintTo(const ExampleProject& project, std::ostream* out) { *out << project.name; }
 
 // Every examples/**/*.vlj, sorted by path.
 std::vector<ExampleProject> FindExampleProjects();

@@ -1,11 +1,12 @@
 // Packing descriptions derived from layouts, and the description checks.
+#include "format/packing.h"
+
 #include <gtest/gtest.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-#include "format/packing.h"
 #include "format/project_records.h"
 
 namespace format_test {
@@ -32,9 +33,8 @@ struct FileRecordLayout {
     void* slot;
     char title[32];
 };
-constexpr int32_t kFileRecordPacking[] =
-    VLM_PACKING(FileRecordLayout, id, type_data, type, c4, c5, sequence, colour_limit, kind, slot,
-                title);
+constexpr int32_t kFileRecordPacking[] = VLM_PACKING(FileRecordLayout, id, type_data, type, c4, c5,
+                                                     sequence, colour_limit, kind, slot, title);
 VLM_CHECK_RECORD(FileRecordLayout, "SB[16]LC[1]C[1]CLIZC[32]", kFileRecordPacking);
 
 TEST(Packing, DerivedFromTheLayoutOfThisPlatform) {
@@ -46,8 +46,8 @@ TEST(Packing, DerivedFromTheLayoutOfThisPlatform) {
                   (std::vector<int32_t>{4, 16, 4, 1, 1, 2, 4, 8, 8, 32}));
     }
     EXPECT_EQ(Entries(vlm::kFileDataPacking),
-              (std::vector<int32_t>{16, 4, 4, 4, 4, 4, 4, 2, 2, 2, 2, 1, 1, 1, 1, 4, 4, 1, 1, 1, 1, 1,
-                                    3, 4, 32, 32, 256}));
+              (std::vector<int32_t>{16, 4, 4, 4, 4, 4, 4, 2, 2, 2, 2,  1,  1,  1,
+                                    1,  4, 4, 1, 1, 1, 1, 1, 3, 4, 32, 32, 256}));
     EXPECT_EQ(Entries(vlm::kHeaderPacking), (std::vector<int32_t>{4, 4, 4, 4}));
     EXPECT_EQ(Entries(vlm::kName256Packing), (std::vector<int32_t>{256}));
     EXPECT_EQ(Entries(vlm::kCountPacking), (std::vector<int32_t>{2}));

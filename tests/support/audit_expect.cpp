@@ -2,10 +2,9 @@
 
 namespace vlm_test {
 
-const char* const kAuditKeys[10] = {"suites_held",  "memory_handles",      "core_handles",
-                                    "files_open",   "file_objects",        "quiet_sections_open",
-                                    "streams",      "stream_values",       "effect_refs",
-                                    "string_tables"};
+const char* const kAuditKeys[10] = {
+    "suites_held",         "memory_handles", "core_handles",  "files_open",  "file_objects",
+    "quiet_sections_open", "streams",        "stream_values", "effect_refs", "string_tables"};
 
 ::testing::AssertionResult IsCleanAudit(const nlohmann::json& doc) {
     if (!doc.is_object()) return ::testing::AssertionFailure() << "no JSON document";

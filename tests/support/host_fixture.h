@@ -2,9 +2,8 @@
 // does, and gives back the host's JSON document.
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "zv_substitute.h"
@@ -15,7 +14,7 @@ struct HostRun {
     int32_t startup_result = 0;
     int32_t result = 0;       // the callback's return code
     bool can_import = false;  // verify only
-    nlohmann::json doc;       // the host document with "result", "startup_result" (and "can_import")
+    nlohmann::json doc;  // the host document with "result", "startup_result" (and "can_import")
 };
 
 // One fresh host per Start(). Import() and Verify() do the whole sequence of
@@ -31,8 +30,10 @@ public:
     // The whole sequence: reset with config (the keys of ZVSUB_Reset), make the
     // target folder "Imported" (import only), run the entry point, the callback
     // and the shut-down hooks, and return the document.
-    HostRun Import(const std::string& path, const nlohmann::json& config = nlohmann::json::object());
-    HostRun Verify(const std::string& path, const nlohmann::json& config = nlohmann::json::object());
+    HostRun Import(const std::string& path,
+                   const nlohmann::json& config = nlohmann::json::object());
+    HostRun Verify(const std::string& path,
+                   const nlohmann::json& config = nlohmann::json::object());
 
     // Steps. Start() resets the host (a bad config fails the test), makes the
     // target folder when make_target is set, and runs the entry point in the

@@ -33,7 +33,9 @@ TempDir::~TempDir() {
     fs::remove_all(path_, ec);
 }
 
-std::string TempDir::Path(const std::string& name) const { return (fs::path(path_) / name).string(); }
+std::string TempDir::Path(const std::string& name) const {
+    return (fs::path(path_) / name).string();
+}
 
 std::string TempDir::Write(const std::string& name, const std::string& bytes) const {
     const std::string file = Path(name);
@@ -51,7 +53,8 @@ std::string TempDir::WriteJson(const std::string& name, const nlohmann::json& do
     return Write(name, doc.dump(2));
 }
 
-TempFile::TempFile(const std::string& bytes, const std::string& name) : path_(dir_.Write(name, bytes)) {}
+TempFile::TempFile(const std::string& bytes, const std::string& name)
+    : path_(dir_.Write(name, bytes)) {}
 
 std::string ReadFileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

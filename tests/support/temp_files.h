@@ -1,9 +1,8 @@
 // Temporary files and folders for tests, removed when the owner goes.
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 

@@ -1,12 +1,12 @@
 #include "zvhost_runner.h"
 
-#include "temp_files.h"
-
 #include <sys/wait.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+
+#include "temp_files.h"
 
 namespace vlm_test {
 namespace {

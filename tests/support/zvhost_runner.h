@@ -2,7 +2,6 @@
 #pragma once
 
 #include <nlohmann/json.hpp>
-
 #include <string>
 #include <vector>
 
@@ -10,9 +9,9 @@ namespace vlm_test {
 
 struct ZvhostRun {
     int exit_code = -1;
-    std::string out;       // standard output
-    std::string err;       // standard error
-    nlohmann::json json;   // standard output parsed, or null when it is no JSON
+    std::string out;      // standard output
+    std::string err;      // standard error
+    nlohmann::json json;  // standard output parsed, or null when it is no JSON
 };
 
 // Runs zvhost with args (for example {"import", "--json", path}). The command

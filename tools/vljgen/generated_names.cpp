@@ -11,15 +11,15 @@ uint64_t Random::Next() {
 
 namespace {
 
-const char* const kWords[] = {"Beach", "City", "Night", "Forest", "Harbour", "Studio", "Street",
-                              "Mountain", "River", "Office", "Market", "Bridge"};
+const char* const kWords[] = {"Beach",  "City",     "Night", "Forest", "Harbour", "Studio",
+                              "Street", "Mountain", "River", "Office", "Market",  "Bridge"};
 
 // Code page 932 characters (lead, trail). The trail bytes 0x5B '[' and 0x5C
 // '\' are what a reader that ignores the code page gets wrong.
 const unsigned char kDoubleByte[][2] = {
     {0x95, 0x5C},  // a kanji whose second byte is '\'
     {0x83, 0x5B},  // katakana whose second byte is '['
-    {0x8E, 0xA6},  {0x89, 0x66}, {0x8A, 0x43}, {0x93, 0xFA}, {0x96, 0x7B}, {0xE0, 0x40},
+    {0x8E, 0xA6}, {0x89, 0x66}, {0x8A, 0x43}, {0x93, 0xFA}, {0x96, 0x7B}, {0xE0, 0x40},
 };
 
 }  // namespace

@@ -149,8 +149,8 @@ void ProjectBuilder::WriteBins(std::string& out, const List& items) const {
 
 void ProjectBuilder::WriteTrack(std::string& out, const TrackSpec& track) const {
     const std::string tag = TrackTagName(track.kind, track.index);
-    const int64_t count = track.count_override >= 0 ? track.count_override
-                                                    : static_cast<int64_t>(track.clips.size());
+    const int64_t count =
+        track.count_override >= 0 ? track.count_override : static_cast<int64_t>(track.clips.size());
     out += WriteSection(tag, formats::kCount, {count}, options_);
     for (const TrackClipSpec& clip : track.clips) {
         out += TrackClipRecord(clip).Section(tag, options_);

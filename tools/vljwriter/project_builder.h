@@ -16,8 +16,8 @@
 
 #include <array>
 #include <cstdint>
-#include <string>
 #include <deque>
+#include <string>
 #include <vector>
 
 #include "record_writer.h"
@@ -48,12 +48,12 @@ constexpr const char* kTimelineEntry6 = "LLMMMM";
 }  // namespace formats
 
 struct FileSpec {
-    int32_t id = 0;            // field 1 (16-bit)
-    std::string type = "AVI "; // field 3, a four-character code
-    int32_t kind = 1;          // field 8
-    std::string volume_name;   // VNAM (not written for "PWIN" projects)
-    std::string file_name;     // FNAM
-    std::string module_name;   // MNAM, written instead of the names for plug-in module types
+    int32_t id = 0;              // field 1 (16-bit)
+    std::string type = "AVI ";   // field 3, a four-character code
+    int32_t kind = 1;            // field 8
+    std::string volume_name;     // VNAM (not written for "PWIN" projects)
+    std::string file_name;       // FNAM
+    std::string module_name;     // MNAM, written instead of the names for plug-in module types
     Rect frame{0, 0, 720, 480};  // FDAT field 1
     std::string title;           // field 10
     std::array<uint8_t, 16> type_data{};  // field 2
@@ -64,20 +64,20 @@ struct FileSpec {
 };
 
 struct ClipSpec {
-    int32_t clip_id = 0;    // field 6
-    int32_t file_id = 0;    // field 7
-    double rate = 100.0;    // field 13, percent
-    int32_t direction = 0;  // low byte of field 10
+    int32_t clip_id = 0;                    // field 6
+    int32_t file_id = 0;                    // field 7
+    double rate = 100.0;                    // field 13, percent
+    int32_t direction = 0;                  // low byte of field 10
     int32_t in_point = -1, out_point = -1;  // field 14, elements 1 and 2
     std::array<int32_t, 10> markers{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};  // elements 3 to 12
-    bool source_range = false;  // fields 2 and 3 not 0
-    int32_t duration = -1;      // v5 field 17, v6 field 19
-    int32_t scale = 30;         // v5 18, v6 20
-    int32_t out_adjust = 0;     // v5 19, v6 21
-    int32_t layer_test = 0;     // v5 20, v6 22
-    int32_t footage_test = 0;   // v5 21, v6 23
-    int32_t aspect_lock = 0;    // v5 22, v6 24
-    std::string title;          // v5 25, v6 27
+    bool source_range = false;       // fields 2 and 3 not 0
+    int32_t duration = -1;           // v5 field 17, v6 field 19
+    int32_t scale = 30;              // v5 18, v6 20
+    int32_t out_adjust = 0;          // v5 19, v6 21
+    int32_t layer_test = 0;          // v5 20, v6 22
+    int32_t footage_test = 0;        // v5 21, v6 23
+    int32_t aspect_lock = 0;         // v5 22, v6 24
+    std::string title;               // v5 25, v6 27
     int32_t extra_marker_count = 0;  // v5 27, v6 29
 };
 
@@ -96,11 +96,11 @@ struct TimelineMarkerSpec {
 };
 
 struct BinItemSpec {
-    int32_t clip_id = 0;       // 0 for a folder
-    int32_t folder_mark = 0;   // 1 or more with clip_id 0: a folder
-    std::string name;          // field 12; empty: no handle
-    std::vector<std::string> strings;  // field 6
-    std::vector<BinItemSpec> children; // a folder's items
+    int32_t clip_id = 0;                // 0 for a folder
+    int32_t folder_mark = 0;            // 1 or more with clip_id 0: a folder
+    std::string name;                   // field 12; empty: no handle
+    std::vector<std::string> strings;   // field 6
+    std::vector<BinItemSpec> children;  // a folder's items
 };
 
 struct TrackClipSpec {
@@ -127,11 +127,20 @@ public:
     // file_version 5 writes header version 5 (or 6 via SetHeaderVersion), 6 writes 7.
     explicit ProjectBuilder(int file_version, std::string platform = "PWIN");
 
-    ProjectBuilder& SetHeaderVersion(int32_t version) { header_version_ = version; return *this; }
+    ProjectBuilder& SetHeaderVersion(int32_t version) {
+        header_version_ = version;
+        return *this;
+    }
     ProjectBuilder& Settings(int32_t timebase, int32_t width, int32_t height, int32_t frame_rate);
-    ProjectBuilder& SetOptions(const WriteOptions& options) { options_ = options; return *this; }
+    ProjectBuilder& SetOptions(const WriteOptions& options) {
+        options_ = options;
+        return *this;
+    }
     // Without the standard tracks only the tracks asked for are written.
-    ProjectBuilder& StandardTracks(bool on) { standard_tracks_ = on; return *this; }
+    ProjectBuilder& StandardTracks(bool on) {
+        standard_tracks_ = on;
+        return *this;
+    }
 
     FileSpec& AddFile(int32_t id, const std::string& type, int32_t kind);
     ClipSpec& AddClip(int32_t clip_id, int32_t file_id);
@@ -140,13 +149,19 @@ public:
     // WriteTimeline(true)) and the extra ones.
     std::array<TimelineMarkerSpec, 10>& NumberedTimelineMarkers() { return numbered_; }
     TimelineMarkerSpec& AddTimelineMarker(int32_t time);
-    ProjectBuilder& WriteTimeline(bool on) { write_timeline_ = on; return *this; }
+    ProjectBuilder& WriteTimeline(bool on) {
+        write_timeline_ = on;
+        return *this;
+    }
     BinItemSpec& AddBinItem(int32_t clip_id, const std::string& name);
     BinItemSpec& AddFolder(const std::string& name);
     // The track of that kind and index, made on first use, in order of use.
     TrackSpec& Track(const std::string& kind, int32_t index);
     // Raw text written at the very end (hostile fixtures, extra sections).
-    ProjectBuilder& AppendRaw(const std::string& text) { tail_ += text; return *this; }
+    ProjectBuilder& AppendRaw(const std::string& text) {
+        tail_ += text;
+        return *this;
+    }
 
     std::string Build() const;
 

@@ -81,7 +81,8 @@ std::string ListText(const MList& list) {
     int64_t total = 0;
     for (const auto& s : list.strings) total += static_cast<int64_t>(s.size()) + 1;
     std::string out = Number(total);
-    for (const auto& s : list.strings) out += "," + Number(static_cast<int64_t>(s.size())) + "," + s;
+    for (const auto& s : list.strings)
+        out += "," + Number(static_cast<int64_t>(s.size())) + "," + s;
     return out;
 }
 
@@ -153,7 +154,9 @@ void WriteItem(TextOut& out, const Item& item, const Value* units, const WriteOp
             std::string line;
             auto add = [&](int32_t v) { line += (line.empty() ? "" : ",") + Number(v); };
             auto point = [&](const Point& p) { add(p.x), add(p.y); };
-            auto rect = [&](const Rect& r) { add(r.left), add(r.top), add(r.right), add(r.bottom); };
+            auto rect = [&](const Rect& r) {
+                add(r.left), add(r.top), add(r.right), add(r.bottom);
+            };
             if (item.array) {
                 if (L == 'P') {
                     const auto& list = As<PointList>(units[0], L);
@@ -166,8 +169,10 @@ void WriteItem(TextOut& out, const Item& item, const Value* units, const WriteOp
                 }
             } else {
                 for (int32_t i = 0; i < n; ++i) {
-                    if (L == 'P') point(As<Point>(units[i], L));
-                    else rect(As<Rect>(units[i], L));
+                    if (L == 'P')
+                        point(As<Point>(units[i], L));
+                    else
+                        rect(As<Rect>(units[i], L));
                 }
             }
             out.Line(line);
@@ -182,7 +187,8 @@ void WriteItem(TextOut& out, const Item& item, const Value* units, const WriteOp
         }
         case 'H': {
             const HText& h = As<HText>(units[0], L);
-            out.Line(h.present ? Number(static_cast<int64_t>(h.text.size()) + 1) + "," + h.text : "");
+            out.Line(h.present ? Number(static_cast<int64_t>(h.text.size()) + 1) + "," + h.text
+                               : "");
             return;
         }
         case 'M':

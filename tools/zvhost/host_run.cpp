@@ -25,7 +25,8 @@ bool ReadJsonFile(const std::string& path, const char* key, Json* out, std::stri
     text << in.rdbuf();
     Json doc = Json::parse(text.str(), nullptr, false);
     if (doc.is_discarded() || !doc.is_object() || !doc.contains(key) || !doc[key].is_array()) {
-        *error = "the " + std::string(key) + " file " + path + " is not a JSON object with an array \"" + key + "\"";
+        *error = "the " + std::string(key) + " file " + path +
+                 " is not a JSON object with an array \"" + key + "\"";
         return false;
     }
     *out = doc[key];
@@ -44,7 +45,8 @@ bool BuildConfig(const Options& o, Json* config, std::string* error) {
         c["effects"] = list;
     }
     if (o.has_background) {
-        c["background"] = Json::array({o.background[0], o.background[1], o.background[2], o.background[3]});
+        c["background"] =
+            Json::array({o.background[0], o.background[1], o.background[2], o.background[3]});
     }
     if (!o.without_suites.empty()) c["without_suites"] = o.without_suites;
     if (!o.fail.empty()) c["fail"] = o.fail;
@@ -73,7 +75,8 @@ RunOutcome RunHost(const Options& o, const std::string& default_plugin) {
     ZvItem target = importing ? ZVSUB_CreateTargetFolder() : nullptr;
 
     ZVSUB_SetPhase(kZvSubPhaseStartup);
-    const int32_t startup = entry(ZVSUB_BasicSuite(), 1, 0, nullptr, plugin.c_str(), ZVSUB_PluginId());
+    const int32_t startup =
+        entry(ZVSUB_BasicSuite(), 1, 0, nullptr, plugin.c_str(), ZVSUB_PluginId());
 
     ZVSUB_SetPhase(kZvSubPhaseCallback);
     const ZvImportCallbacks* callbacks = ZVSUB_RegisteredCallbacks(0);

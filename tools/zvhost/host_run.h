@@ -3,7 +3,6 @@
 #pragma once
 
 #include <nlohmann/json.hpp>
-
 #include <string>
 
 #include "options.h"
@@ -11,7 +10,7 @@
 namespace zvhost {
 
 struct RunOutcome {
-    bool ran = false;            // false: zvhost could not run (error says why)
+    bool ran = false;  // false: zvhost could not run (error says why)
     std::string error;
     int32_t result = 0;
     nlohmann::ordered_json doc;  // the whole document, keys in the order of the contract

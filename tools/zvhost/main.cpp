@@ -32,7 +32,8 @@ int main(int argc, char** argv) {
             std::cout << zvhost::UsageText();
             return 0;
         }
-        const zvhost::RunOutcome outcome = zvhost::RunHost(options, DefaultPlugin(argc > 0 ? argv[0] : nullptr));
+        const zvhost::RunOutcome outcome =
+            zvhost::RunHost(options, DefaultPlugin(argc > 0 ? argv[0] : nullptr));
         if (!outcome.ran) {
             std::cerr << "zvhost: " << outcome.error << "\n";
             return 2;

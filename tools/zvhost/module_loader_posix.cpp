@@ -16,7 +16,8 @@ bool LoadPluginModule(const std::string& path, ZvEntryPoint* entry, std::string*
     void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (module == nullptr) {
         const char* why = dlerror();
-        *error = "cannot load the plug-in " + path + ": " + (why != nullptr ? why : "unknown reason");
+        *error =
+            "cannot load the plug-in " + path + ": " + (why != nullptr ? why : "unknown reason");
         return false;
     }
     void* symbol = dlsym(module, kZvEntryPointName);

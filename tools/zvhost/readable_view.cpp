@@ -30,7 +30,8 @@ double Seconds(const Json& t) {
 std::string TimeText(const Json& t, double fps) {
     char text[96];
     const double s = Seconds(t);
-    std::snprintf(text, sizeof text, "%.3f s (%s f)", s, Number(std::round(s * fps * 100.0) / 100.0).c_str());
+    std::snprintf(text, sizeof text, "%.3f s (%s f)", s,
+                  Number(std::round(s * fps * 100.0) / 100.0).c_str());
     return text;
 }
 
@@ -45,10 +46,12 @@ std::string ColorText(const Json& c) {
 }
 
 void PrintItem(const Json& item, int depth, std::ostream& out) {
-    out << std::string(static_cast<size_t>(2 + 2 * depth), ' ') << "[" << item["id"].get<int>() << "] "
-        << item["kind"].get<std::string>() << " \"" << item["name"].get<std::string>() << "\"";
+    out << std::string(static_cast<size_t>(2 + 2 * depth), ' ') << "[" << item["id"].get<int>()
+        << "] " << item["kind"].get<std::string>() << " \"" << item["name"].get<std::string>()
+        << "\"";
     if (item.contains("path")) out << "  " << item["path"].get<std::string>();
-    if (item.contains("width")) out << "  " << item["width"].get<int>() << " x " << item["height"].get<int>();
+    if (item.contains("width"))
+        out << "  " << item["width"].get<int>() << " x " << item["height"].get<int>();
     if (item.contains("duration")) out << "  " << Number(Seconds(item["duration"])) << " s";
     if (item.contains("layer_id")) out << "  layer " << item["layer_id"].get<int>();
     if (item.contains("color")) out << "  colour " << ColorText(item["color"]);
@@ -66,7 +69,8 @@ void PrintTree(const Json& items, std::ostream& out) {
     const auto push_children = [&](int parent, int depth) {
         const auto found = children.find(parent);
         if (found == children.end()) return;
-        for (auto it = found->second.rbegin(); it != found->second.rend(); ++it) stack.emplace_back(*it, depth);
+        for (auto it = found->second.rbegin(); it != found->second.rend(); ++it)
+            stack.emplace_back(*it, depth);
     };
     push_children(0, 0);
     while (!stack.empty()) {
@@ -78,11 +82,14 @@ void PrintTree(const Json& items, std::ostream& out) {
 }
 
 void PrintLayer(const Json& layer, size_t position, double fps, std::ostream& out) {
-    out << "  " << position << ". \"" << layer["name"].get<std::string>() << "\"  made " << layer["made"].get<int>()
-        << ", source [" << layer["source"].get<int>() << "], flags " << layer["flags"].get<int>() << "\n";
-    out << "     in " << TimeText(layer["in_point"], fps) << ", out " << TimeText(layer["out_point"], fps)
-        << ", start " << TimeText(layer["start_time"], fps) << ", stretch " << RatioText(layer["stretch"]) << "\n";
-    out << "     scale " << ColorText(layer["scale"]) << ", position " << ColorText(layer["position"]) << "\n";
+    out << "  " << position << ". \"" << layer["name"].get<std::string>() << "\"  made "
+        << layer["made"].get<int>() << ", source [" << layer["source"].get<int>() << "], flags "
+        << layer["flags"].get<int>() << "\n";
+    out << "     in " << TimeText(layer["in_point"], fps) << ", out "
+        << TimeText(layer["out_point"], fps) << ", start " << TimeText(layer["start_time"], fps)
+        << ", stretch " << RatioText(layer["stretch"]) << "\n";
+    out << "     scale " << ColorText(layer["scale"]) << ", position "
+        << ColorText(layer["position"]) << "\n";
     for (const Json& m : layer["markers"]) {
         out << "     marker at " << TimeText(m["time"], fps) << ":";
         for (const Json& t : m["texts"]) out << " \"" << t.get<std::string>() << "\"";
@@ -91,8 +98,8 @@ void PrintLayer(const Json& layer, size_t position, double fps, std::ostream& ou
     for (const Json& e : layer["effects"]) {
         out << "     effect \"" << e["match_name"].get<std::string>() << "\"\n";
         for (const Json& k : e["keyframes"]) {
-            out << "       param " << k["param"].get<int>() << " at " << TimeText(k["time"], fps) << " = "
-                << ColorText(k["value"]) << "\n";
+            out << "       param " << k["param"].get<int>() << " at " << TimeText(k["time"], fps)
+                << " = " << ColorText(k["value"]) << "\n";
         }
     }
 }
@@ -105,10 +112,13 @@ void PrintList(const char* title, const Json& list, std::ostream& out) {
 
 }  // namespace
 
-void PrintReadable(const Json& doc, const std::string& command, const std::string& file, std::ostream& out) {
+void PrintReadable(const Json& doc, const std::string& command, const std::string& file,
+                   std::ostream& out) {
     out << "zvhost " << command << " " << file << "\n";
-    out << "result " << doc["result"].get<int>() << ", start-up result " << doc["startup_result"].get<int>();
-    if (doc.contains("can_import")) out << ", can import: " << (doc["can_import"].get<bool>() ? "yes" : "no");
+    out << "result " << doc["result"].get<int>() << ", start-up result "
+        << doc["startup_result"].get<int>();
+    if (doc.contains("can_import"))
+        out << ", can import: " << (doc["can_import"].get<bool>() ? "yes" : "no");
     out << "\n";
     for (const Json& t : doc["file_types"]) {
         out << "file type \"" << t["name"].get<std::string>() << "\" codes";
@@ -123,11 +133,13 @@ void PrintReadable(const Json& doc, const std::string& command, const std::strin
     }
     for (const Json& c : doc["compositions"]) {
         const Json& rate = c["frame_rate"];
-        const double fps = rate.value("den", 1u) == 0 ? 0.0 : rate.value("num", 0) / rate.value("den", 1.0);
-        out << "composition [" << c["item"].get<int>() << "] \"" << c["name"].get<std::string>() << "\"  "
-            << c["width"].get<int>() << " x " << c["height"].get<int>() << ", pixel aspect "
-            << RatioText(c["pixel_aspect"]) << ", " << Number(fps) << " fps, duration "
-            << TimeText(c["duration"], fps) << ", background " << ColorText(c["background"]) << "\n";
+        const double fps =
+            rate.value("den", 1u) == 0 ? 0.0 : rate.value("num", 0) / rate.value("den", 1.0);
+        out << "composition [" << c["item"].get<int>() << "] \"" << c["name"].get<std::string>()
+            << "\"  " << c["width"].get<int>() << " x " << c["height"].get<int>()
+            << ", pixel aspect " << RatioText(c["pixel_aspect"]) << ", " << Number(fps)
+            << " fps, duration " << TimeText(c["duration"], fps) << ", background "
+            << ColorText(c["background"]) << "\n";
         size_t position = 1;
         for (const Json& layer : c["layers"]) PrintLayer(layer, position++, fps, out);
     }
@@ -135,11 +147,13 @@ void PrintReadable(const Json& doc, const std::string& command, const std::strin
     if (doc["beeps"].get<int>() != 0) out << "beeps: " << doc["beeps"].get<int>() << "\n";
     PrintList("verification reports", doc["verification_reports"], out);
     bool held = false;
-    for (auto it = doc["audit"].begin(); it != doc["audit"].end(); ++it) held = held || it.value().get<long long>() != 0;
+    for (auto it = doc["audit"].begin(); it != doc["audit"].end(); ++it)
+        held = held || it.value().get<long long>() != 0;
     if (held) {
         out << "left held:";
         for (auto it = doc["audit"].begin(); it != doc["audit"].end(); ++it) {
-            if (it.value().get<long long>() != 0) out << " " << it.key() << " " << it.value().get<long long>();
+            if (it.value().get<long long>() != 0)
+                out << " " << it.key() << " " << it.value().get<long long>();
         }
         out << "\n";
     }

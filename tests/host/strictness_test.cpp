@@ -1,0 +1,270 @@
+// Every wrong call is answered with a host error and a violation that names
+// the call; none of them crashes the host.
+#include <functional>
+
+#include "host_harness.h"
+
+namespace host_test {
+namespace {
+
+struct WrongCall {
+    const char* what;
+    std::function<ZvErr(Harness&)> call;
+    int32_t code;
+    const char* names;  // the start of the violation text
+};
+
+ZvMemHandle NewMem(Harness& h) {
+    ZvMemHandle m = nullptr;
+    EXPECT_EQ(h.memory->NewHandle(h.id, "m", 8, 0, &m), 0);
+    return m;
+}
+
+class StrictnessTest : public ::testing::TestWithParam<WrongCall> {};
+
+TEST_P(StrictnessTest, AnswersWithAHostErrorAndAViolation) {
+    const WrongCall& c = GetParam();
+    Harness h(nlohmann::json{{"effects", {{{"match_name", "XVNT Blur"}, {"params", {0, 10}}}}}});
+    const size_t before = h.ViolationCount();
+    const ZvErr err = c.call(h);
+    EXPECT_EQ(err, c.code) << c.what;
+    EXPECT_FALSE(IsPluginCode(err)) << c.what;
+    ASSERT_EQ(h.ViolationCount(), before + 1) << c.what << ": " << h.Violations();
+    EXPECT_EQ(h.LastViolation().rfind(c.names, 0), 0u) << h.LastViolation();
+}
+
+const WrongCall kWrongCalls[] = {
+    {"lock twice",
+     [](Harness& h) {
+         ZvMemHandle m = NewMem(h);
+         void* p = nullptr;
+         EXPECT_EQ(h.memory->LockHandle(m, &p), 0);
+         return h.memory->LockHandle(m, &p);
+     },
+     kBadState, "Memory 2 (LockHandle): handle locked twice"},
+    {"unlock when not locked", [](Harness& h) { return h.memory->UnlockHandle(NewMem(h)); },
+     kBadState, "Memory 3 (UnlockHandle)"},
+    {"dispose twice",
+     [](Harness& h) {
+         ZvMemHandle m = NewMem(h);
+         EXPECT_EQ(h.memory->DisposeHandle(m), 0);
+         return h.memory->DisposeHandle(m);
+     },
+     kBadHandle, "Memory 1 (DisposeHandle): disposed"},
+    {"lock a made-up handle",
+     [](Harness& h) {
+         void* p = nullptr;
+         return h.memory->LockHandle(Bogus<ZvMemHandle>(), &p);
+     },
+     kBadHandle, "Memory 2 (LockHandle)"},
+    {"null out-address for a new handle",
+     [](Harness& h) { return h.memory->NewHandle(h.id, "m", 8, 0, nullptr); }, kBadArgument,
+     "Memory 0 (NewHandle): null out-address"},
+    {"another plug-in id",
+     [](Harness& h) {
+         ZvMemHandle m = nullptr;
+         return h.memory->NewHandle(h.id + 1, "m", 8, 0, &m);
+     },
+     kBadArgument, "Memory 0 (NewHandle): plug-in identifier"},
+    {"a layer handle given as an item",
+     [](Harness& h) {
+         ZvLayer l = h.MakeSolid(h.MakeComp());
+         int16_t type = 0;
+         return h.item->GetItemType(reinterpret_cast<ZvItem>(l), &type);
+     },
+     kWrongKind, "Item 4 (GetItemType)"},
+    {"a folder's duration",
+     [](Harness& h) {
+         ZvItem folder = ZVSUB_CreateTargetFolder();
+         ZvTime t{};
+         return h.item->GetItemDuration(folder, &t);
+     },
+     kWrongKind, "Item 11 (GetItemDuration)"},
+    {"a composition reference given as a composition",
+     [](Harness& h) {
+         ZvComp c = h.MakeComp();
+         ZvCompRef r = h.Ref(c);
+         ZvCompRef r2 = nullptr;
+         return h.comp->GetCompReference(reinterpret_cast<ZvComp>(r), &r2);
+     },
+     kWrongKind, "Comp 0 (GetCompReference)"},
+    {"a folder made as a layer",
+     [](Harness& h) {
+         ZvItem folder = nullptr;
+         ZvComp c = h.MakeComp(&folder);
+         ZvLayer l = nullptr;
+         return h.layer->AddLayer(folder, h.Ref(c), &l);
+     },
+     kWrongKind, "Layer 24 (AddLayer)"},
+    {"a stream disposed twice",
+     [](Harness& h) {
+         ZvStream s = nullptr;
+         EXPECT_EQ(h.stream->GetLayerStream(h.id, h.MakeSolid(h.MakeComp()), 2, &s), 0);
+         EXPECT_EQ(h.stream->DisposeStream(s), 0);
+         return h.stream->DisposeStream(s);
+     },
+     kBadHandle, "Stream 6 (DisposeStream): disposed stream"},
+    {"a stream value disposed twice",
+     [](Harness& h) {
+         ZvStream s = nullptr;
+         EXPECT_EQ(h.stream->GetLayerStream(h.id, h.MakeSolid(h.MakeComp()), 2, &s), 0);
+         ZvStreamValue v{};
+         const ZvTime t{0, 30};
+         EXPECT_EQ(h.stream->GetNewStreamValue(h.id, s, 0, &t, 1, &v), 0);
+         EXPECT_EQ(h.stream->DisposeStreamValue(&v), 0);
+         const ZvErr err = h.stream->DisposeStreamValue(&v);
+         h.stream->DisposeStream(s);
+         return err;
+     },
+     kBadState, "Stream 13 (DisposeStreamValue): value disposed twice"},
+    {"an unknown stream number",
+     [](Harness& h) {
+         ZvStream s = nullptr;
+         return h.stream->GetLayerStream(h.id, h.MakeSolid(h.MakeComp()), 3, &s);
+     },
+     kBadArgument, "Stream 2 (GetLayerStream): unknown stream number 3"},
+    {"a core handle freed twice",
+     [](Harness&) {
+         ZvCoreHandle c = U_AllocateHandle(kZvHandleOwnerId, "c", 4);
+         EXPECT_EQ(U_FreeHandle(c), 0);
+         return U_FreeHandle(c);
+     },
+     kBadHandle, "U_FreeHandle: freed core handle"},
+    {"a made-up core handle",
+     [](Harness&) {
+         ZvCoreHandleRec rec{nullptr};
+         return U_FreeHandle(&rec);
+     },
+     kBadHandle, "U_FreeHandle: unknown core handle"},
+    {"a suite released but not held",
+     [](Harness& h) { return h.basic->ReleaseSuite("ZVGP Memory Suite", 2); }, kBadState,
+     "Basic 1 (ReleaseSuite)"},
+    {"a negative capacity",
+     [](Harness&) {
+         char out[4] = "abc";
+         return U_CopyString("x", -1, out);
+     },
+     kBadArgument, "U_CopyString: capacity -1"},
+    {"a concatenation onto an unterminated text",
+     [](Harness&) {
+         char out[4] = {'a', 'b', 'c', 'd'};
+         return U_ConcatString("x", 4, out);
+     },
+     kBadArgument, "U_ConcatString: destination has no end"},
+    {"a read of a file not open",
+     [](Harness&) {
+         const ZvFileSpec spec{1, "/nonexistent/file"};
+         ZvFile f = nullptr;
+         EXPECT_EQ(FILE_New(&spec, 0, &f), 0);
+         char buffer[4];
+         const ZvErr err = FILE_NRead(f, 4, buffer);
+         FILE_Dispose(f);
+         return err;
+     },
+     kBadState, "FILE_NRead: file read when not open"},
+    {"a file specification of another kind",
+     [](Harness&) {
+         const ZvFileSpec spec{2, "/x"};
+         ZvFile f = nullptr;
+         return FILE_New(&spec, 0, &f);
+     },
+     kBadArgument, "FILE_New: specification kind 2"},
+    {"a quiet section ended twice",
+     [](Harness& h) {
+         ZvQuietState q{};
+         EXPECT_EQ(h.utility->BeginQuietSection(&q), 0);
+         EXPECT_EQ(h.utility->EndQuietSection(0, &q), 0);
+         return h.utility->EndQuietSection(0, &q);
+     },
+     kBadState, "Utility 4 (EndQuietSection)"},
+    {"an effect reference disposed twice",
+     [](Harness& h) {
+         ZvEffectRef installed = nullptr;
+         EXPECT_EQ(h.effect->GetNextInstalledEffect(nullptr, &installed), 0);
+         ZvEffectRef applied = nullptr;
+         EXPECT_EQ(h.effect->ApplyEffect(h.id, h.MakeSolid(h.MakeComp()), installed, &applied), 0);
+         EXPECT_EQ(h.effect->DisposeEffect(applied), 0);
+         return h.effect->DisposeEffect(applied);
+     },
+     kBadHandle, "Effect 8 (DisposeEffect): disposed"},
+    {"layer time command with a bad mode",
+     [](Harness& h) {
+         ZvLayerTimeData data{h.MakeSolid(h.MakeComp()), 3, 0, 10, 30};
+         ZvLayerTimeCommand cmd{&data, 16};
+         return BEE_DoCommand(kZvCmdSetLayerTime, &cmd);
+     },
+     kBadArgument, "BEE_DoCommand: command 27: mode 3"},
+    {"a time of scale 0",
+     [](Harness&) {
+         const ZvTime a{1, 0};
+         const ZvTime b{1, 30};
+         ZvTime r{};
+         return T_AddTime(&a, &b, &r);
+     },
+     kBadArgument, "T_AddTime: time of scale 0"},
+    {"a string table entry past its end",
+     [](Harness& h) {
+         static const char* const table[] = {
+             "a", "b", reinterpret_cast<const char*>(static_cast<intptr_t>(-1))};
+         int32_t cell = 0;
+         ZvStringTable t = nullptr;
+         EXPECT_EQ(h.string->RegisterTable(table, kZvPluginNumber, &cell, 1, &t), 0);
+         const char* text = h.string->GetString(t, 2, 0);
+         h.string->DisposeTable(t);
+         return text == nullptr ? kBadArgument : 0;
+     },
+     kBadArgument, "String 1 (GetString): index 2 outside the table"},
+    {"a reserved slot",
+     [](Harness& h) {
+         h.item->reserved0();
+         return kBadArgument;
+     },
+     kBadArgument, "reserved slot"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Host, StrictnessTest, ::testing::ValuesIn(kWrongCalls));
+
+TEST(StrictnessTest, MadeUpHandlesOfEveryKindAreRefused) {
+    Harness h(nlohmann::json{{"effects", {{{"match_name", "XVNT Blur"}, {"params", {0}}}}}});
+    const uintptr_t values[] = {1, 0xFFFFFFFFu, 0x30000000u, 0x7000FFFFu, 0x8FFFFFFFu};
+    for (uintptr_t v : values) {
+        int16_t type = 0;
+        ZvTime t{};
+        ZvItem item = nullptr;
+        ZvCompRef ref = nullptr;
+        ZvStream s = nullptr;
+        int32_t n = 0;
+        char name[kZvMatchNameSize];
+        EXPECT_NE(h.item->GetItemType(Bogus<ZvItem>(v), &type), 0);
+        EXPECT_NE(h.layer->GetLayerSourceItem(Bogus<ZvLayer>(v), &item), 0);
+        EXPECT_NE(h.layer->GetLayerComp(Bogus<ZvLayer>(v), &ref), 0);
+        EXPECT_NE(h.stream->DisposeStream(Bogus<ZvStream>(v)), 0);
+        EXPECT_NE(h.keyframe->InsertKeyframe(Bogus<ZvStream>(v), 0, &t, &n), 0);
+        EXPECT_NE(h.effect->GetEffectMatchName(Bogus<ZvEffectRef>(v), name), 0);
+        EXPECT_NE(h.stream->GetEffectStream(h.id, Bogus<ZvEffectRef>(v), 0, &s), 0);
+        EXPECT_NE(FILE_Close(Bogus<ZvFile>(v)), 0);
+        EXPECT_NE(BEE_GetLayerTime(Bogus<ZvLayer>(v), 0, &t, 0), 0);
+        EXPECT_EQ(h.string->GetString(Bogus<ZvStringTable>(v), 0, 0), nullptr);
+    }
+    EXPECT_EQ(h.ViolationCount(), 50u);
+}
+
+TEST(StrictnessTest, SoundCallsLeaveNoViolation) {
+    Harness h;
+    ZvMemHandle m = nullptr;
+    ASSERT_EQ(h.memory->NewHandle(h.id, "empty", 0, 1, &m), 0);
+    void* p = nullptr;
+    ASSERT_EQ(h.memory->LockHandle(m, &p), 0);
+    EXPECT_NE(p, nullptr);  // a block of 0 bytes still has an address
+    EXPECT_EQ(h.memory->UnlockHandle(m), 0);
+    EXPECT_EQ(h.memory->LockHandle(m, &p), 0);
+    EXPECT_EQ(h.memory->DisposeHandle(m), 0);  // disposing of a locked block is allowed
+    h.ReleaseSuites();
+    const nlohmann::json doc = h.Doc();
+    EXPECT_TRUE(doc["violations"].empty()) << doc["violations"];
+    EXPECT_EQ(doc["audit"]["memory_handles"], 0);
+    EXPECT_EQ(doc["audit"]["suites_held"], 0);
+}
+
+}  // namespace
+}  // namespace host_test

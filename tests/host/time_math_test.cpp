@@ -1,0 +1,103 @@
+// Host-time arithmetic is exact across time scales.
+#include <cmath>
+
+#include "host_harness.h"
+
+namespace host_test {
+namespace {
+
+struct AddCase {
+    ZvTime a;
+    ZvTime b;
+    bool subtract;
+    int32_t err;
+    ZvTime expected;
+};
+
+TEST(TimeMath, AddAndSubtractAcrossScales) {
+    Harness h;
+    const AddCase cases[] = {
+        {{300, 30}, {60, 30}, true, 0, {240, 30}},      // same scale stays
+        {{0, 600}, {90, 30}, false, 0, {1800, 600}},    // least common multiple
+        {{1, 2997}, {1, 30}, false, 0, {1009, 29970}},  // lcm 29970
+        {{1, 3}, {1, 6}, true, 0, {1, 6}},              // lcm 6
+        {{-5, 7}, {5, 7}, false, 0, {0, 7}},
+        // The largest scale stays when both times have it.
+        {{1, 4294967295u}, {1, 4294967295u}, false, 0, {2, 4294967295u}},
+        // Value overflows 32 bits at the lcm but reduces exactly: 2^31 - 1 + 1 at scale 2 -> 2^30
+        // / 1.
+        {{2147483647, 2}, {1, 2}, false, 0, {1073741824, 1}},
+        // No exact 32-bit time: (2^31 - 1)/1 + 1/1 with nothing to reduce.
+        {{2147483647, 1}, {1, 1}, false, kTimeRange, {0, 0}},
+        // Coprime large scales: the lcm cannot be reduced.
+        {{1, 4294967291u}, {1, 4294967279u}, false, kTimeRange, {0, 0}},
+        {{INT32_MIN, 1}, {1, 1}, true, kTimeRange, {0, 0}},
+    };
+    for (const AddCase& c : cases) {
+        ZvTime r{12345, 678};
+        const ZvErr err = c.subtract ? T_SubTime(&c.a, &c.b, &r) : T_AddTime(&c.a, &c.b, &r);
+        EXPECT_EQ(err, c.err) << c.a.value << "/" << c.a.scale << (c.subtract ? " - " : " + ")
+                              << c.b.value << "/" << c.b.scale;
+        if (c.err == 0) {
+            EXPECT_EQ(r.value, c.expected.value) << c.a.value << "/" << c.a.scale;
+            EXPECT_EQ(r.scale, c.expected.scale) << c.a.value << "/" << c.a.scale;
+        } else {
+            EXPECT_EQ(r.value, 12345);  // a refused result leaves the target alone
+        }
+    }
+    EXPECT_TRUE(h.Violations().empty()) << h.Violations();
+}
+
+TEST(TimeMath, CompareIsExactWhereDoublesAreNot) {
+    Harness h;
+    struct Case {
+        ZvTime a;
+        ZvTime b;
+        int sign;
+    } cases[] = {
+        {{240, 30}, {8, 1}, 0},
+        {{1, 3}, {333333333, 1000000000}, 1},
+        {{2147483647, 4294967295u},
+         {2147483646, 4294967294u},
+         1},                                      // differ past double precision of the quotient
+        {{2147483646, 4294967294u}, {1, 2}, -1},  // just below a half
+        {{-1, 30}, {0, 600}, -1},
+        {{INT32_MIN, 1}, {INT32_MAX, 1}, -1},
+    };
+    for (const Case& c : cases) {
+        int32_t cmp = 99;
+        ASSERT_EQ(T_CompareTime(&c.a, &c.b, &cmp), 0);
+        EXPECT_EQ((cmp > 0) - (cmp < 0), c.sign)
+            << c.a.value << "/" << c.a.scale << " vs " << c.b.value << "/" << c.b.scale;
+    }
+}
+
+TEST(TimeMath, RoundDoubleGoesHalfAwayFromZeroAndClamps) {
+    Harness h;
+    EXPECT_EQ(M_RoundDouble(2000000.0), 2000000);
+    EXPECT_EQ(M_RoundDouble(2.5), 3);
+    EXPECT_EQ(M_RoundDouble(-2.5), -3);
+    EXPECT_EQ(M_RoundDouble(2.4999), 2);
+    EXPECT_EQ(M_RoundDouble(1e12), INT32_MAX);
+    EXPECT_EQ(M_RoundDouble(-1e12), INT32_MIN);
+    EXPECT_EQ(M_RoundDouble(std::nan("")), 0);
+}
+
+TEST(TimeMath, LayerToCompTimeAppliesStartAndStretch) {
+    Harness h;
+    ZvLayer layer = h.MakeSolid(h.MakeComp());
+    ZvLayerTimeData start{layer, 2, 0, 240, 30};
+    ZvLayerTimeCommand cmd{&start, 16};
+    ASSERT_EQ(BEE_DoCommand(kZvCmdSetLayerTime, &cmd), 0);
+    ZvTimeStretchData stretch{layer, 2000000, 1000000, 0, 0, 0, 30};
+    int32_t size = 28;
+    ZvTimeStretchCommand scmd{&stretch, &size};
+    ASSERT_EQ(BEE_DoCommand(kZvCmdSetTimeStretch, &scmd), 0);
+    ZvTime t{60, 30};
+    ASSERT_EQ(BEE_LayerToCompTime(layer, &t, &t), 0);  // the result may overwrite the argument
+    EXPECT_EQ(t.value, 360);                           // 8 s + 2 s x 2
+    EXPECT_EQ(t.scale, 30u);
+}
+
+}  // namespace
+}  // namespace host_test

@@ -1,0 +1,95 @@
+// zvhost's command line: its errors exit with 2 and a message, a run exits
+// with 0 or 1 and prints the document.
+#include <gtest/gtest.h>
+
+#include "audit_expect.h"
+#include "temp_files.h"
+#include "zvhost_runner.h"
+
+namespace {
+
+using vlm_test::RunZvhost;
+
+TEST(ZvhostCli, CommandLineErrorsExitWithTwo) {
+    vlm_test::TempDir dir;
+    const std::string file = dir.Write("p.vlj", "not a project");
+    const std::string bad_json = dir.Write("bad.json", "{ not json");
+    const std::string no_list = dir.WriteJson("nolist.json", {{"media", 3}});
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    } cases[] = {
+        {{"import", "--bogus", file}, "unknown option --bogus"},
+        {{"frobnicate", file}, "unknown command frobnicate"},
+        {{"import"}, "no FILE"},
+        {{"import", file, file}, "more than one FILE"},
+        {{"import", "--media", dir.Path("absent.json"), file}, "cannot read the media file"},
+        {{"import", "--media", bad_json, file}, "not a JSON object"},
+        {{"import", "--effects", no_list, file}, "not a JSON object"},
+        {{"import", "--background", "1,0,0", file}, "--background"},
+        {{"import", "--background", "1,0,0,2", file}, "--background"},
+        {{"import", "--codepage", "1251", file}, "--codepage"},
+        {{"import", "--fail", "Memory 9", file}, "Memory 9"},
+        {{"import", "--fail-startup", "U_CheckVersions@0", file}, "call numbers start at 1"},
+        {{"import", "--media"}, "needs a value"},
+        {{"import", "--plugin", dir.Path("missing.ZVX"), file}, "cannot load the plug-in"},
+        {{"import", "--plugin", file, file}, "cannot load the plug-in"},
+    };
+    for (const Case& c : cases) {
+        const auto run = RunZvhost(c.args);
+        EXPECT_EQ(run.exit_code, 2) << c.message;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << c.message << " / " << run.err;
+        EXPECT_TRUE(run.out.empty()) << run.out;
+    }
+}
+
+TEST(ZvhostCli, AFailedCallbackExitsWithOneAndShowsEverything) {
+    vlm_test::TempFile file("no header here");
+    const auto run = RunZvhost({"verify", "--json", file.path()});
+    ASSERT_TRUE(run.json.is_object()) << run.out << run.err;
+    EXPECT_EQ(run.exit_code, run.json["result"] == 0 ? 0 : 1);
+    EXPECT_EQ(run.json["can_import"], false);
+    EXPECT_EQ(run.json["startup_result"], 0);
+    for (const char* key : {"result", "messages", "beeps", "verification_reports", "violations",
+                            "file_types", "items", "compositions", "audit"}) {
+        EXPECT_TRUE(run.json.contains(key)) << key;
+    }
+    EXPECT_CLEAN_AUDIT(run.json);
+}
+
+TEST(ZvhostCli, ImportMakesTheTargetFolderFirst) {
+    vlm_test::TempFile file("no header here");
+    const auto run = RunZvhost({"import", "--json", file.path()});
+    ASSERT_TRUE(run.json.is_object()) << run.err;
+    EXPECT_FALSE(run.json.contains("can_import"));
+    ASSERT_GE(run.json["items"].size(), 1u);
+    EXPECT_EQ(run.json["items"][0]["name"], "Imported");
+    EXPECT_EQ(run.json["items"][0]["kind"], "folder");
+    EXPECT_TRUE(run.json["items"][0]["parent"].is_null());
+    EXPECT_EQ(run.json["file_types"][0]["extensions"], (nlohmann::json{".vlj"}));
+}
+
+TEST(ZvhostCli, StartupFaultsAndTheReadableView) {
+    vlm_test::TempFile file("no header here");
+    const auto failed =
+        RunZvhost({"verify", "--json", "--fail-startup", "U_CheckVersions", file.path()});
+    ASSERT_TRUE(failed.json.is_object()) << failed.err;
+    EXPECT_EQ(failed.json["startup_result"], 0x5A05);
+    EXPECT_TRUE(failed.json["file_types"].empty());
+    EXPECT_EQ(failed.exit_code, 1);
+
+    const auto view = RunZvhost({"import", file.path()});
+    EXPECT_TRUE(view.json.is_null());
+    EXPECT_NE(view.out.find("[1] folder \"Imported\""), std::string::npos) << view.out;
+    EXPECT_NE(view.out.find("file type \"Velmora Project\""), std::string::npos) << view.out;
+}
+
+TEST(ZvhostCli, DefaultPluginIsTheModuleBesideZvhost) {
+    vlm_test::TempFile file("no header here");
+    const auto run = vlm_test::RunZvhostRaw({"verify", "--json", file.path()});
+    ASSERT_TRUE(run.json.is_object()) << run.err;
+    EXPECT_EQ(run.json["startup_result"], 0);
+    EXPECT_EQ(run.json["file_types"].size(), 1u);
+}
+
+}  // namespace
