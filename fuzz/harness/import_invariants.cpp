@@ -111,6 +111,11 @@ std::vector<std::string> Problems(const nlohmann::json& doc, int32_t startup_res
             // Effect application reports a bad filter of each clip and goes on
             // with the next clip: those may repeat.
             if (text.rfind("Vlm_Importer6::ApplyEffects:", 0) == 0) continue;
+            // The layer walk names its own step after a failed footage or
+            // record step that has already told the user why.
+            if (error_messages == 1 &&
+                text == "Vlm_Importer::ConvertTrackClipsToLayers: Internal processing error.")
+                continue;
             if (EndsWith(text, kReadError) || EndsWith(text, kInternalError)) ++error_messages;
         }
     }

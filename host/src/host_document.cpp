@@ -1,11 +1,14 @@
 #include "host_document.h"
 
 #include <nlohmann/json.hpp>
+#include <utility>
 
 namespace zvh {
 namespace {
 
 using Json = nlohmann::ordered_json;
+
+constexpr size_t kIndentLimit = 20000;
 
 Json TimeJson(const ZvTime& t) { return Json{{"value", t.value}, {"scale", t.scale}}; }
 Json RatioJson(const ZvRatio& r) { return Json{{"num", r.num}, {"den", r.den}}; }
@@ -63,7 +66,7 @@ Json LayerJson(const HostState& s, const Layer& layer) {
             Json{{"time", TimeJson(m.time)},
                  {"texts", Json::array({m.texts[0], m.texts[1], m.texts[2], m.texts[3]})}});
     }
-    j["markers"] = markers;
+    j["markers"] = std::move(markers);
     Json effects = Json::array();
     for (int32_t index : layer.effects) {
         const AppliedEffect& applied = s.applied[static_cast<size_t>(index)];
@@ -78,9 +81,9 @@ Json LayerJson(const HostState& s, const Layer& layer) {
         }
         effects.push_back(
             Json{{"match_name", s.effects[static_cast<size_t>(applied.installed)].match_name},
-                 {"keyframes", keys}});
+                 {"keyframes", std::move(keys)}});
     }
-    j["effects"] = effects;
+    j["effects"] = std::move(effects);
     return j;
 }
 
@@ -96,10 +99,10 @@ std::string DocumentJson(const HostState& s) {
     for (const FileType& t : s.file_types) {
         types.push_back(Json{{"name", t.name}, {"codes", t.codes}, {"extensions", t.extensions}});
     }
-    doc["file_types"] = types;
+    doc["file_types"] = std::move(types);
     Json items = Json::array();
     for (const Item& item : s.items) items.push_back(ItemJson(item));
-    doc["items"] = items;
+    doc["items"] = std::move(items);
     Json comps = Json::array();
     for (const Composition& c : s.comps) {
         Json j;
@@ -116,10 +119,10 @@ std::string DocumentJson(const HostState& s) {
         for (auto it = c.layers.rbegin(); it != c.layers.rend(); ++it) {
             layers.push_back(LayerJson(s, s.layers[static_cast<size_t>(*it)]));
         }
-        j["layers"] = layers;
-        comps.push_back(j);
+        j["layers"] = std::move(layers);
+        comps.push_back(std::move(j));
     }
-    doc["compositions"] = comps;
+    doc["compositions"] = std::move(comps);
     doc["audit"] = Json{{"suites_held", s.held_suites},
                         {"memory_handles", s.live_mem + s.live_core},
                         {"core_handles", s.live_core},
@@ -130,8 +133,10 @@ std::string DocumentJson(const HostState& s) {
                         {"stream_values", s.live_stream_values},
                         {"effect_refs", s.live_effect_refs},
                         {"string_tables", s.live_tables}};
-    // Texts are the plug-in's 8-bit texts: valid UTF-8 passes, any other byte becomes U+FFFD.
-    return doc.dump(2, ' ', false, Json::error_handler_t::replace);
+    // Texts are the plug-in's 8-bit texts: valid UTF-8 passes, any other byte
+    // becomes U+FFFD. Large projects are written without indentation.
+    const int indent = s.items.size() + s.layers.size() > kIndentLimit ? -1 : 2;
+    return doc.dump(indent, ' ', false, Json::error_handler_t::replace);
 }
 
 std::string CallLogJson(const HostState& s) {

@@ -8,6 +8,7 @@
 #include "format/packing.h"
 #include "format/text_scan.h"
 #include "format/value_readers.h"
+#include "shell/suite_set.h"
 #include "shell/user_messages.h"
 
 namespace vlm {
@@ -15,21 +16,6 @@ namespace vlm {
 namespace {
 
 constexpr int32_t kMaxTagName = 5;
-
-// Lead-byte answers of one search, asked of the system at most once per byte
-// value: the walk asks for every byte it passes.
-class LeadByteCache {
-public:
-    LeadByteCache() { std::memset(known_, -1, sizeof known_); }
-    bool IsLead(uint8_t byte) {
-        int8_t& known = known_[byte];
-        if (known < 0) known = IsLeadByte(byte) ? 1 : 0;
-        return known == 1;
-    }
-
-private:
-    int8_t known_[256];
-};
 
 // Where the next value begins: an '=' (the value follows it), a '-', or a
 // digit at the start of a line. The start of the image counts as the start
@@ -56,17 +42,22 @@ bool FindNextValue(StreamCursor& cursor) {
 ZvErr Vlm_Parser::GetNextTag(StreamCursor& cursor, uint32_t& code) const {
     code = 0;
     if (cursor.pos < 0) cursor.pos = 0;
-    // One forward walk from the search start, a character at a time: a '['
-    // opens a tag only where a character begins and it is not itself a lead
-    // byte, as a walk from the start to each '[' would find.
-    LeadByteCache lead;
-    int32_t character_start = cursor.pos;
-    for (; !cursor.AtEnd(); ++cursor.pos) {
-        if (cursor.pos != character_start) continue;  // second byte of a pair
-        const uint8_t byte = cursor.Peek();
-        const bool is_lead = lead.IsLead(byte);
-        character_start = cursor.pos + (is_lead ? 2 : 1);
-        if (byte == '[' && !is_lead) break;
+    const SuiteSet& set = suites();
+    if (!set.HasLeadBytes()) {
+        // Every byte begins a character: the first '[' opens the tag.
+        ScanTo(cursor, '[');
+    } else {
+        // One forward walk from the search start, a character at a time: a
+        // '[' opens a tag only where a character begins and it is not itself
+        // a lead byte, as a walk from the start to each '[' would find.
+        int32_t character_start = cursor.pos;
+        for (; !cursor.AtEnd(); ++cursor.pos) {
+            if (cursor.pos != character_start) continue;  // second byte of a pair
+            const uint8_t byte = cursor.Peek();
+            const bool is_lead = set.IsLeadByte(byte);
+            character_start = cursor.pos + (is_lead ? 2 : 1);
+            if (byte == '[' && !is_lead) break;
+        }
     }
     if (cursor.AtEnd()) {
         cursor.pos = cursor.size;

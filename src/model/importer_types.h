@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstddef>
 #include <map>
+#include <unordered_map>
 #include <vector>
 
 #include "abi/zv_types.h"
@@ -64,7 +66,18 @@ struct FootageKey {
 struct FootageKeyLess {
     bool operator()(const FootageKey& a, const FootageKey& b) const;
 };
-using FootageTable = std::map<FootageKey, ZvItem, FootageKeyLess>;
+// The footage table looks keys up by hash: equal keys are those of which
+// neither is FootageKeyLess than the other (U_stricmp of the paths is 0 and
+// the layer IDs are the same). The hash folds ASCII letters and counts every
+// byte of 0x80 and above alike, so that any two paths that letter-case
+// comparison calls equal hash alike, whatever the code page.
+struct FootageKeyHash {
+    size_t operator()(const FootageKey& key) const;
+};
+struct FootageKeyEqual {
+    bool operator()(const FootageKey& a, const FootageKey& b) const;
+};
+using FootageTable = std::unordered_map<FootageKey, ZvItem, FootageKeyHash, FootageKeyEqual>;
 
 // One parameter keyframe of a host effect.
 struct ParamKeyframe {

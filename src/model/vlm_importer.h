@@ -5,14 +5,19 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
+#include <unordered_map>
 #include <vector>
 
 #include "format/stream_cursor.h"
 #include "importer_types.h"
+#include "model/file_map.h"
 #include "shell/suite_set.h"
 
 namespace vlm {
+
+// The clip records by clip ID. Nothing depends on the order of its entries:
+// they are only looked up and, at the end, released.
+using ClipMap = std::unordered_map<int32_t, ClipRec*>;
 
 class Vlm_Importer {
 public:
@@ -122,8 +127,8 @@ public:
     int32_t timebase() const { return project_settings_.timebase; }
     const ProjectSettingsRec& project_settings() const { return project_settings_; }
     const VideoSettingsRec& video_settings() const { return video_settings_; }
-    const std::map<int16_t, FileEntry>& file_map() const { return file_map_; }
-    const std::map<int32_t, ClipRec*>& clip_map() const { return clip_map_; }
+    const FileMap& file_map() const { return file_map_; }
+    const ClipMap& clip_map() const { return clip_map_; }
     const std::vector<TrackClipEntry>& track_clips() const { return track_clips_; }
     const std::vector<VlmMarker>& timeline_markers() const { return timeline_markers_; }
     const FolderItems& project_items() const { return project_items_; }
@@ -143,8 +148,8 @@ protected:
     ZvItem master_folder_ = nullptr;
     ProjectSettingsRec project_settings_{};
     VideoSettingsRec video_settings_{};
-    std::map<int16_t, FileEntry> file_map_;
-    std::map<int32_t, ClipRec*> clip_map_;
+    FileMap file_map_;
+    ClipMap clip_map_;
     std::vector<TrackClipEntry> track_clips_;
     std::vector<VlmMarker> timeline_markers_;
     FolderItems project_items_;

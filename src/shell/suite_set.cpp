@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "abi/zelvcore1.h"
+#include "format/vlm_parser.h"
 #include "shell/module_state.h"
 
 namespace vlm {
@@ -61,6 +62,17 @@ SuiteSet::SuiteSet(const ZvBasicSuite* basic_suite) : basic(basic_suite) {
 }
 
 SuiteSet::~SuiteSet() { Release(); }
+
+void SuiteSet::LearnLeadBytes() const {
+    bool any = false;
+    for (int byte = 0; byte < 256; ++byte) {
+        const bool lead = vlm::IsLeadByte(static_cast<uint8_t>(byte));
+        lead_[byte] = lead ? 1 : 0;
+        any = any || lead;
+    }
+    any_lead_ = any;
+    lead_known_ = true;
+}
 
 // In field order, whatever order they were acquired in.
 void SuiteSet::Release() {

@@ -2,6 +2,8 @@
 // same order when the set goes out of scope.
 #pragma once
 
+#include <cstdint>
+
 #include "abi/zv_suites.h"
 
 namespace vlm {
@@ -34,8 +36,26 @@ public:
     const ZvEffectSuite1* effect = nullptr;
     const ZvBasicSuite* basic = nullptr;
 
+    // The lead-byte test of the ANSI code page, asked of the system once per
+    // byte value for the whole set (on the first question), not once per
+    // search: the code page does not change within one call.
+    bool IsLeadByte(uint8_t byte) const {
+        if (!lead_known_) LearnLeadBytes();
+        return lead_[byte] != 0;
+    }
+    // False when the code page has no lead bytes at all (a single-byte one).
+    bool HasLeadBytes() const {
+        if (!lead_known_) LearnLeadBytes();
+        return any_lead_;
+    }
+
 private:
     void Release();
+    void LearnLeadBytes() const;
+
+    mutable bool lead_known_ = false;
+    mutable bool any_lead_ = false;
+    mutable uint8_t lead_[256] = {};
 };
 
 }  // namespace vlm

@@ -1,5 +1,6 @@
 #include "build_harness.h"
 
+#include <cctype>
 #include <cstring>
 
 #include "zv_substitute.h"
@@ -65,6 +66,27 @@ const json* ItemNamed(const json& doc, const std::string& name) {
     const int64_t scale = time.at("scale").get<int64_t>();
     if (scale != 0 && value * s == v * scale) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << time.dump() << " is not " << v << "/" << s;
+}
+
+std::string CaseName(const std::string& description) {
+    std::string name;
+    bool gap = false;
+    for (size_t i = 0; i < description.size(); ++i) {
+        const unsigned char ch = static_cast<unsigned char>(description[i]);
+        if (std::isalnum(ch)) {
+            if (gap && !name.empty()) name += '_';
+            gap = false;
+            name += static_cast<char>(ch);
+        } else if (ch == '-' && i + 1 < description.size() &&
+                   std::isdigit(static_cast<unsigned char>(description[i + 1]))) {
+            if (!name.empty()) name += '_';
+            gap = false;
+            name += "minus";
+        } else {
+            gap = true;
+        }
+    }
+    return name.empty() ? "case" : name;
 }
 
 vlm::VlmMarker Marker(int32_t value, uint32_t scale, const char* text1) {

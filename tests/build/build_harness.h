@@ -57,4 +57,17 @@ vlm::VlmMarker Marker(int32_t value, uint32_t scale, const char* text1 = "");
 
 constexpr int32_t kOk = 0;
 
+// A case's description as a test name: letters and digits, every other run of
+// characters one '_', a minus sign before a digit "minus".
+std::string CaseName(const std::string& description);
+
+// Names the cases of a value-parameterised suite by `Describe(case)`, which
+// lookup finds beside the case's type.
+struct DescribedName {
+    template <typename Case>
+    std::string operator()(const ::testing::TestParamInfo<Case>& info) const {
+        return CaseName(Describe(info.param));
+    }
+};
+
 }  // namespace vlm_test

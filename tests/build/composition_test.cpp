@@ -9,6 +9,12 @@ struct CompCase {
     int64_t aspect_num, aspect_den, rate_num, rate_den, duration_value, duration_scale;
 };
 
+std::string Describe(const CompCase& c) {
+    return std::to_string(c.width) + "x" + std::to_string(c.height) + " timebase " +
+           std::to_string(c.timebase) + " rate " + std::to_string(c.rate);
+}
+void PrintTo(const CompCase& c, std::ostream* os) { *os << Describe(c); }
+
 class CompositionSettings : public BuildTest, public ::testing::WithParamInterface<CompCase> {};
 
 TEST_P(CompositionSettings, FollowTheTimeline) {
@@ -45,7 +51,8 @@ INSTANTIATE_TEST_SUITE_P(
                       // The largest timebase whose three hours fit 32 bits...
                       CompCase{640, 480, 198841, 198841, 1, 1, 198841, 10000, 2147482800, 198841},
                       // ...and beyond it the same instant at a reduced scale.
-                      CompCase{640, 480, 300000, 300000, 1, 1, 300000, 10000, 10800, 1}));
+                      CompCase{640, 480, 300000, 300000, 1, 1, 300000, 10000, 10800, 1}),
+    DescribedName());
 
 TEST_F(BuildTest, CompositionAndFolderShareTheFileNameInTheTarget) {
     Start();
@@ -68,6 +75,12 @@ struct BadTimeline {
     int32_t width, height, timebase, rate;
 };
 
+std::string Describe(const BadTimeline& c) {
+    return std::to_string(c.width) + " x " + std::to_string(c.height) + " timebase " +
+           std::to_string(c.timebase) + " rate " + std::to_string(c.rate);
+}
+void PrintTo(const BadTimeline& c, std::ostream* os) { *os << Describe(c); }
+
 class BadTimelines : public BuildTest, public ::testing::WithParamInterface<BadTimeline> {};
 
 TEST_P(BadTimelines, AreReportedOnceAndMakeNothing) {
@@ -89,7 +102,8 @@ INSTANTIATE_TEST_SUITE_P(SizesRatesAndTimebases, BadTimelines,
                                            BadTimeline{720, 480, 0, 30},
                                            BadTimeline{720, 480, -30, 30},
                                            BadTimeline{720, 480, 30, 0},
-                                           BadTimeline{720, 480, 30, -30}));
+                                           BadTimeline{720, 480, 30, -30}),
+                         DescribedName());
 
 TEST_F(BuildTest, NullNameIsAnInvalidParameter) {
     Start();

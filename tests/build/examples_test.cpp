@@ -42,7 +42,10 @@ TEST(Examples, EveryKindImportsCleanly) {
     EXPECT_EQ(fast->at("stretch"), (json{{"num", 500000}, {"den", 1000000}}));
     const json* matte = LayerMade(doc, 7);
     EXPECT_EQ(matte->at("name"), "Blue matte");
-    EXPECT_DOUBLE_EQ(matte->at("scale")[1], 200.0);  // 240 rows fill 480
+    // A solid made in a composition has the composition's pixel aspect, so the
+    // 360 x 240 matte is fitted by its size alone: 240 rows fill 480.
+    EXPECT_DOUBLE_EQ(matte->at("scale")[0], 200.0);
+    EXPECT_DOUBLE_EQ(matte->at("scale")[1], 200.0);
     EXPECT_EQ(LayerMade(doc, 8)->at("name"), "Opening title");
     // The latest clip end: the late clip's whole footage from 21 s on.
     EXPECT_TRUE(SameInstant(Comp(doc).at("duration"), 930, 30));

@@ -33,6 +33,13 @@ struct SolidCase {
     int64_t flags;
 };
 
+std::string Describe(const SolidCase& c) {
+    return std::string(c.type) + " rect " + std::to_string(c.rect[0]) + " " +
+           std::to_string(c.rect[1]) + " " + std::to_string(c.rect[2]) + " " +
+           std::to_string(c.rect[3]);
+}
+void PrintTo(const SolidCase& c, std::ostream* os) { *os << Describe(c); }
+
 class SolidLayers : public BuildTest, public ::testing::WithParamInterface<SolidCase> {};
 
 TEST_P(SolidLayers, TakeColourSizeAndFlagsFromTheirKind) {
@@ -75,12 +82,18 @@ INSTANTIATE_TEST_SUITE_P(Kinds, SolidLayers,
                              SolidCase{"VFlt", {0, 0, 0, 0}, 640, 480, false, 0x42},
                              // An empty or inverted rectangle leaves the timeline's size.
                              SolidCase{"COLR", {0, 0, 0, 240}, 640, 480, true, 3},
-                             SolidCase{"Ttl5", {100, 0, 50, 300}, 640, 480, false, 0x42}));
+                             SolidCase{"Ttl5", {100, 0, 50, 300}, 640, 480, false, 0x42}),
+                         DescribedName());
 
 struct FootageFlagCase {
     int32_t footage_type;
     int64_t flags;
 };
+
+std::string Describe(const FootageFlagCase& c) {
+    return "footage type " + std::to_string(c.footage_type);
+}
+void PrintTo(const FootageFlagCase& c, std::ostream* os) { *os << Describe(c); }
 
 class FootageLayerFlags : public BuildTest,
                           public ::testing::WithParamInterface<FootageFlagCase> {};
@@ -100,7 +113,8 @@ TEST_P(FootageLayerFlags, FollowTheFootageType) {
 
 INSTANTIATE_TEST_SUITE_P(Types, FootageLayerFlags,
                          ::testing::Values(FootageFlagCase{1, 3}, FootageFlagCase{2, 2},
-                                           FootageFlagCase{3, 1}, FootageFlagCase{4, 3}));
+                                           FootageFlagCase{3, 1}, FootageFlagCase{4, 3}),
+                         DescribedName());
 
 TEST_F(BuildTest, ClipsOfOneUnbinnedFileShareOneItemInTheMasterFolder) {
     Start(json{{"media", {Medium(kPathA, 720, 480)}}});

@@ -1,4 +1,6 @@
 // Speed and direction as time stretches, and the fit of a layer's picture.
+#include <sstream>
+
 #include "build/fit_math.h"
 #include "build_harness.h"
 
@@ -8,6 +10,13 @@ namespace {
 using vlm::FourCC;
 
 constexpr const char* kPathA = "C:\\Media\\a.avi";
+
+// A rate as a short text: "50", "0.004", "3e+08".
+std::string RateText(float rate) {
+    std::ostringstream text;
+    text << rate;
+    return text.str();
+}
 
 class Stretch : public BuildTest {
 protected:
@@ -36,6 +45,11 @@ struct RateCase {
     int64_t num, den;
 };
 
+std::string Describe(const RateCase& c) {
+    return "rate " + RateText(c.rate) + (c.reverse ? " reversed" : "");
+}
+void PrintTo(const RateCase& c, std::ostream* os) { *os << Describe(c); }
+
 class Rates : public Stretch, public ::testing::WithParamInterface<RateCase> {};
 
 TEST_P(Rates, BecomeTheLayersTimeStretch) {
@@ -57,7 +71,8 @@ INSTANTIATE_TEST_SUITE_P(Speeds, Rates,
                                            // reversed: the second command negates it
                                            RateCase{50.0f, 1, -2000000, 1000000},
                                            // normal speed sends nothing, reversed or not
-                                           RateCase{100.0f, 1, 1, 1}, RateCase{100.0f, 0, 1, 1}));
+                                           RateCase{100.0f, 1, 1, 1}, RateCase{100.0f, 0, 1, 1}),
+                         DescribedName());
 
 TEST_F(Stretch, ARateOfZeroIsAnInvalidParameter) {
     FakeClip clip;
@@ -87,7 +102,10 @@ TEST_P(UnusableRates, AreReportedAndSendNoStretch) {
 
 // Negative; so slow that the stretch leaves 32 bits; so fast that it rounds
 // to no stretch at all.
-INSTANTIATE_TEST_SUITE_P(Rates, UnusableRates, ::testing::Values(-50.0f, 0.004f, 3.0e8f));
+INSTANTIATE_TEST_SUITE_P(Rates, UnusableRates, ::testing::Values(-50.0f, 0.004f, 3.0e8f),
+                         [](const ::testing::TestParamInfo<float>& param_info) {
+                             return CaseName("rate " + RateText(param_info.param));
+                         });
 
 struct FitCase {
     int width, height;
@@ -95,6 +113,12 @@ struct FitCase {
     uint8_t lock;
     double sx, sy;  // in percent
 };
+
+std::string Describe(const FitCase& c) {
+    return std::to_string(c.width) + "x" + std::to_string(c.height) + " aspect " +
+           c.aspect.at(0).dump() + " " + c.aspect.at(1).dump() + (c.lock ? " locked" : "");
+}
+void PrintTo(const FitCase& c, std::ostream* os) { *os << Describe(c); }
 
 class Fits : public Stretch, public ::testing::WithParamInterface<FitCase> {};
 
@@ -119,7 +143,8 @@ INSTANTIATE_TEST_SUITE_P(
                       // no denominator: the composition's own aspect
                       FitCase{320, 240, {1, 0}, 0, 225, 200},
                       // sound only: no picture, no fit
-                      FitCase{0, 0, {1, 1}, 0, 100, 100}));
+                      FitCase{0, 0, {1, 1}, 0, 100, 100}),
+    DescribedName());
 
 TEST_F(Stretch, ASoundLayerIsStretchedButNotFitted) {
     FakeClip clip;

@@ -19,6 +19,11 @@ struct TimingCase {
     int64_t in_point, out_point, start_time, comp_duration;
 };
 
+void PrintTo(const TimingCase& c, std::ostream* os) {
+    *os << c.what << ": source " << c.in << " to " << c.out << ", track " << c.start << " to "
+        << c.end << " at 30";
+}
+
 class LayerTimes : public BuildTest, public ::testing::WithParamInterface<TimingCase> {};
 
 TEST_P(LayerTimes, FollowTheClip) {
@@ -117,6 +122,14 @@ struct ScaleCase {
     ZvTime out;
 };
 
+std::string Describe(const ScaleCase& c) {
+    return "in scale " + std::to_string(c.in.scale) + " out scale " + std::to_string(c.out.scale);
+}
+void PrintTo(const ScaleCase& c, std::ostream* os) {
+    *os << "in " << c.in.value << "/" << c.in.scale << ", out " << c.out.value << "/"
+        << c.out.scale;
+}
+
 class ClipScales : public BuildTest, public ::testing::WithParamInterface<ScaleCase> {};
 
 TEST_P(ClipScales, ThatAreNotPositiveAreRefusedBeforeTheHostSeesThem) {
@@ -144,7 +157,8 @@ TEST_P(ClipScales, ThatAreNotPositiveAreRefusedBeforeTheHostSeesThem) {
 INSTANTIATE_TEST_SUITE_P(ZeroAndNegative, ClipScales,
                          ::testing::Values(ScaleCase{{0, 0}, {90, 0}}, ScaleCase{{0, 30}, {90, 0}},
                                            // -30 as the file's signed scale
-                                           ScaleCase{{0, 4294967266u}, {90, 4294967266u}}));
+                                           ScaleCase{{0, 4294967266u}, {90, 4294967266u}}),
+                         DescribedName());
 
 TEST_F(BuildTest, SetLayerTimeRefusesAnUnknownSelector) {
     Start();

@@ -17,7 +17,7 @@ TEST(ZvhostCli, CommandLineErrorsExitWithTwo) {
     const std::string no_list = dir.WriteJson("nolist.json", {{"media", 3}});
     struct Case {
         std::vector<std::string> args;
-        const char* message;
+        std::string message;  // part of the message on standard error
     } cases[] = {
         {{"import", "--bogus", file}, "unknown option --bogus"},
         {{"frobnicate", file}, "unknown command frobnicate"},
@@ -32,8 +32,9 @@ TEST(ZvhostCli, CommandLineErrorsExitWithTwo) {
         {{"import", "--fail", "Memory 9", file}, "Memory 9"},
         {{"import", "--fail-startup", "U_CheckVersions@0", file}, "call numbers start at 1"},
         {{"import", "--media"}, "needs a value"},
-        {{"import", "--plugin", dir.Path("missing.ZVX"), file}, "cannot load the plug-in"},
-        {{"import", "--plugin", file, file}, "cannot load the plug-in"},
+        // The loaders of the platforms word it their own way; both name the module.
+        {{"import", "--plugin", dir.Path("missing.ZVX"), file}, dir.Path("missing.ZVX")},
+        {{"import", "--plugin", file, file}, file},
     };
     for (const Case& c : cases) {
         const auto run = RunZvhost(c.args);

@@ -3,6 +3,7 @@
 // clean-up of every failing host call on the way.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,10 @@ struct VersionCase {
     int32_t version;
     bool accepted;
 };
+
+void PrintTo(const VersionCase& c, std::ostream* os) {
+    *os << "version " << c.version << (c.accepted ? ", accepted" : ", refused");
+}
 
 class HeaderVersionTest : public ::testing::TestWithParam<VersionCase> {};
 
@@ -238,31 +243,9 @@ struct FaultCase {
     const char* call;  // the call made to fail, "CALL@N"
     int32_t result;    // what the import returns
     const char* why;
-    // The audit count that the failed call itself leaves behind (a dispose that
-    // did not happen), or null: the plug-in cannot give back what the host kept.
-    const char* left = nullptr;
-    // A violation that follows from the failed call itself: a file whose close
-    // failed is still open when it is disposed of.
-    const char* allowed_violation = nullptr;
 };
 
-const char kDisposedWhileOpen[] = "FILE_Dispose: file object disposed while open";
-
-// Every audit count 0 but `left` (at most 1), and no violation but `allowed`.
-void ExpectReleasedAllBut(const json& doc, const char* left, const char* allowed = nullptr) {
-    if (!left && !allowed) {
-        EXPECT_CLEAN_AUDIT(doc);
-        return;
-    }
-    for (const auto& violation : doc["violations"])
-        EXPECT_EQ(violation, allowed ? allowed : "") << doc["violations"].dump();
-    for (const char* key : vlm_test::kAuditKeys) {
-        if (left && std::string(key) == left)
-            EXPECT_LE(doc["audit"][key].get<int>(), 1) << key;
-        else
-            EXPECT_EQ(doc["audit"][key], 0) << key;
-    }
-}
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.call << " (" << c.why << ")"; }
 
 class ImportFaultTest : public ::testing::TestWithParam<FaultCase> {};
 
@@ -275,29 +258,29 @@ TEST_P(ImportFaultTest, GivesTheHostsErrorAndReleasesEverything) {
     HostFixture host;
     const auto run = host.Import(file.path(), {{"fail", {c.call}}});
     EXPECT_EQ(run.result, c.result) << c.why;
-    ExpectReleasedAllBut(run.doc, c.left, c.allowed_violation);
+    // A release that fails in the host still releases: every release made,
+    // also after an earlier one failed, leaves nothing held.
+    EXPECT_CLEAN_AUDIT(run.doc);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Spine, ImportFaultTest,
-    ::testing::Values(
-        FaultCase{"FILE_New", kInjected, "no file object"},
-        FaultCase{"FILE_Open", kInjected, "probe cannot open"},
-        FaultCase{"FILE_InqSize", kInjected, "probe cannot size"},
-        FaultCase{"FILE_NRead", kInjected, "probe cannot read"},
-        FaultCase{"FILE_Close", kInjected, "probe close fails", "files_open", kDisposedWhileOpen},
-        FaultCase{"FILE_InqSize@2", kInjected, "import cannot size"},
-        FaultCase{"Memory 0", kInjected, "no file buffer"},
-        FaultCase{"Memory 2", kInjected, "buffer cannot be locked"},
-        FaultCase{"FILE_Open@2", kInjected, "import cannot open"},
-        FaultCase{"FILE_NRead@2", kInjected, "import cannot read"},
-        FaultCase{"FILE_Close@2", kInjected, "import close fails", "files_open",
-                  kDisposedWhileOpen},
-        FaultCase{"FILE_InqName", kInjected, "no file name"},
-        FaultCase{"Item 3", kInjected, "the last call fails"},
-        FaultCase{"Memory 3", kInjected, "unlock fails at clean-up"},
-        FaultCase{"Memory 1", kInjected, "dispose fails at clean-up", "memory_handles"},
-        FaultCase{"FILE_Dispose", kInjected, "file dispose fails", "file_objects"}),
+    ::testing::Values(FaultCase{"FILE_New", kInjected, "no file object"},
+                      FaultCase{"FILE_Open", kInjected, "probe cannot open"},
+                      FaultCase{"FILE_InqSize", kInjected, "probe cannot size"},
+                      FaultCase{"FILE_NRead", kInjected, "probe cannot read"},
+                      FaultCase{"FILE_Close", kInjected, "probe close fails"},
+                      FaultCase{"FILE_InqSize@2", kInjected, "import cannot size"},
+                      FaultCase{"Memory 0", kInjected, "no file buffer"},
+                      FaultCase{"Memory 2", kInjected, "buffer cannot be locked"},
+                      FaultCase{"FILE_Open@2", kInjected, "import cannot open"},
+                      FaultCase{"FILE_NRead@2", kInjected, "import cannot read"},
+                      FaultCase{"FILE_Close@2", kInjected, "import close fails"},
+                      FaultCase{"FILE_InqName", kInjected, "no file name"},
+                      FaultCase{"Item 3", kInjected, "the last call fails"},
+                      FaultCase{"Memory 3", kInjected, "unlock fails at clean-up"},
+                      FaultCase{"Memory 1", kInjected, "dispose fails at clean-up"},
+                      FaultCase{"FILE_Dispose", kInjected, "file dispose fails"}),
     [](const auto& test_info) {
         std::string name = test_info.param.call;
         for (char& ch : name)
@@ -317,22 +300,21 @@ TEST(ImportFaultTest, CleanUpFailuresDoNotReplaceAnEarlierError) {
 
 TEST(VerifyFaultTest, QuietSectionAndFileFailuresAreReturned) {
     TempFile file(EmptyProject(5));
-    const FaultCase cases[] = {
-        {"Utility 3", kInjected, "no quiet section"},
-        {"Utility 4", kInjected, "quiet section cannot end", "quiet_sections_open"},
-        {"FILE_New", kInjected, "no file object"},
-        {"FILE_Open", kInjected, "cannot open"},
-        {"FILE_InqSize", kInjected, "cannot size"},
-        {"FILE_NRead", kInjected, "cannot read"},
-        {"FILE_Close", kInjected, "close fails", "files_open", kDisposedWhileOpen},
-        {"FILE_Dispose", kInjected, "dispose fails", "file_objects"}};
+    const FaultCase cases[] = {{"Utility 3", kInjected, "no quiet section"},
+                               {"Utility 4", kInjected, "quiet section cannot end"},
+                               {"FILE_New", kInjected, "no file object"},
+                               {"FILE_Open", kInjected, "cannot open"},
+                               {"FILE_InqSize", kInjected, "cannot size"},
+                               {"FILE_NRead", kInjected, "cannot read"},
+                               {"FILE_Close", kInjected, "close fails"},
+                               {"FILE_Dispose", kInjected, "dispose fails"}};
     for (const FaultCase& c : cases) {
         HostFixture host;
         const auto run = host.Verify(file.path(), {{"fail", {c.call}}});
         EXPECT_EQ(run.result, c.result) << c.call;
         EXPECT_FALSE(run.can_import) << c.call;
         EXPECT_TRUE(run.doc["messages"].empty()) << c.call;
-        ExpectReleasedAllBut(run.doc, c.left, c.allowed_violation);
+        EXPECT_CLEAN_AUDIT(run.doc) << c.call;
     }
 }
 

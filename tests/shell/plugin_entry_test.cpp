@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "audit_expect.h"
@@ -69,11 +70,12 @@ struct StartupCase {
     const char* call;
     bool hook_registered;  // the steps before the failing one stay registered
     bool type_registered;
-    // What the failed call itself leaves in the host: an object whose dispose
-    // failed, a file disposed of while its close had failed.
-    const char* left = nullptr;
-    const char* allowed_violation = nullptr;
 };
+
+void PrintTo(const StartupCase& c, std::ostream* os) {
+    *os << c.call << (c.hook_registered ? ", hook kept" : "")
+        << (c.type_registered ? ", type kept" : "");
+}
 
 class StartupFailureTest : public ::testing::TestWithParam<StartupCase> {};
 
@@ -86,35 +88,30 @@ TEST_P(StartupFailureTest, ReturnsTheHostsErrorAndLeavesNothingHeld) {
     EXPECT_EQ(ZVSUB_RegisteredCallbacks(0), nullptr) << c.call;
     EXPECT_EQ(host.Document()["audit"]["suites_held"], 0);
     host.Shutdown();
-    const json doc = host.Document();
-    if (!c.left && !c.allowed_violation) {
-        EXPECT_CLEAN_AUDIT(doc);
-        return;
-    }
-    for (const char* key : vlm_test::kAuditKeys)
-        EXPECT_EQ(doc["audit"][key], (c.left && std::string(key) == c.left) ? 1 : 0) << key;
-    for (const auto& violation : doc["violations"])
-        EXPECT_EQ(violation, c.allowed_violation ? c.allowed_violation : "") << violation;
+    // A release that fails in the host still releases, so a failed close or
+    // dispose of the module file leaves nothing held as long as every release
+    // is still made: a close that fails is followed by the dispose all the same.
+    EXPECT_CLEAN_AUDIT(host.Document());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Steps, StartupFailureTest,
-    ::testing::Values(
-        StartupCase{"U_CheckVersions", false, false},
-        StartupCase{"FILE_CheckVersions", false, false}, StartupCase{"FILE_New", false, false},
-        StartupCase{"FILE_OpenResFile", false, false}, StartupCase{"String 0", false, false},
-        StartupCase{"FILE_CloseResFile", false, false, nullptr,
-                    "FILE_Dispose: file object disposed while open"},
-        StartupCase{"FILE_Dispose", false, false, "file_objects"},
-        StartupCase{"Register 2", false, false}, StartupCase{"File Import Manager 0", true, false},
-        StartupCase{"File Import Manager 1", true, true},
-        StartupCase{"File Import Manager 2", true, true}),
-    [](const auto& test_info) {
-        std::string name = test_info.param.call;
-        for (char& ch : name)
-            if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Steps, StartupFailureTest,
+                         ::testing::Values(StartupCase{"U_CheckVersions", false, false},
+                                           StartupCase{"FILE_CheckVersions", false, false},
+                                           StartupCase{"FILE_New", false, false},
+                                           StartupCase{"FILE_OpenResFile", false, false},
+                                           StartupCase{"String 0", false, false},
+                                           StartupCase{"FILE_CloseResFile", false, false},
+                                           StartupCase{"FILE_Dispose", false, false},
+                                           StartupCase{"Register 2", false, false},
+                                           StartupCase{"File Import Manager 0", true, false},
+                                           StartupCase{"File Import Manager 1", true, true},
+                                           StartupCase{"File Import Manager 2", true, true}),
+                         [](const auto& test_info) {
+                             std::string name = test_info.param.call;
+                             for (char& ch : name)
+                                 if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             return name;
+                         });
 
 // A refused interface version stops everything before a suite is touched.
 TEST(StartupVersionTest, ARefusedVersionAcquiresNoSuite) {

@@ -58,6 +58,32 @@ bool BuildConfig(const Options& o, Json* config, std::string* error) {
 
 }  // namespace
 
+std::string RunOutcome::JsonText() const {
+    std::string text = "{\n  \"result\": " + std::to_string(result) + ",\n";
+    if (!importing)
+        text += std::string("  \"can_import\": ") + (can_import ? "true" : "false") + ",\n";
+    text += "  \"startup_result\": " + std::to_string(startup_result);
+    // The host's document is an object with at least one key: "{\n  \"messages\"...".
+    const size_t open = host_json.find('{');
+    if (open == std::string::npos) return text + "\n}";
+    text += ",";
+    text.append(host_json, open + 1, std::string::npos);
+    return text;
+}
+
+Json RunOutcome::Document() const {
+    const Json host = Json::parse(host_json);
+    Json doc;
+    doc["result"] = result;
+    if (!importing) doc["can_import"] = can_import;
+    for (auto it = host.begin(); it != host.end(); ++it) {
+        doc[it.key()] = it.value();
+        if (it.key() == "verification_reports") doc["startup_result"] = startup_result;
+    }
+    if (!doc.contains("startup_result")) doc["startup_result"] = startup_result;
+    return doc;
+}
+
 RunOutcome RunHost(const Options& o, const std::string& default_plugin) {
     RunOutcome out;
     Json config;
@@ -93,20 +119,14 @@ RunOutcome RunHost(const Options& o, const std::string& default_plugin) {
     ZVSUB_SetPhase(kZvSubPhaseShutdown);
     for (int32_t i = 0; ZVSUB_ShutdownHook(i) != nullptr; ++i) (void)ZVSUB_ShutdownHook(i)();
 
-    const Json host_doc = Json::parse(ZVSUB_DocumentJson());
+    out.host_json = ZVSUB_DocumentJson();
     UnloadPluginModule();
 
-    Json doc;
-    doc["result"] = result;
-    if (!importing) doc["can_import"] = can_import != 0;
-    for (auto it = host_doc.begin(); it != host_doc.end(); ++it) {
-        doc[it.key()] = it.value();
-        if (it.key() == "verification_reports") doc["startup_result"] = startup;
-    }
-    if (!doc.contains("startup_result")) doc["startup_result"] = startup;
     out.ran = true;
+    out.importing = importing;
     out.result = result;
-    out.doc = doc;
+    out.startup_result = startup;
+    out.can_import = can_import != 0;
     return out;
 }
 

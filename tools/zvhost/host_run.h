@@ -2,6 +2,7 @@
 // point, the callback and the shut-down hooks, and collect the document.
 #pragma once
 
+#include <cstdint>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -12,8 +13,17 @@ namespace zvhost {
 struct RunOutcome {
     bool ran = false;  // false: zvhost could not run (error says why)
     std::string error;
+    bool importing = true;
     int32_t result = 0;
-    nlohmann::ordered_json doc;  // the whole document, keys in the order of the contract
+    int32_t startup_result = 0;
+    bool can_import = false;
+    std::string host_json;  // the host's document, without the keys only zvhost knows
+
+    // The whole document as text: zvhost's keys first, then the host's. Built
+    // by splicing, so that a project of any size is not parsed again.
+    std::string JsonText() const;
+    // The whole document, keys in the contract's order, for the readable view.
+    nlohmann::ordered_json Document() const;
 };
 
 RunOutcome RunHost(const Options& options, const std::string& default_plugin);

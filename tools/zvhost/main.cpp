@@ -39,9 +39,9 @@ int main(int argc, char** argv) {
             return 2;
         }
         if (options.json) {
-            std::cout << outcome.doc.dump(2) << "\n";
+            std::cout << outcome.JsonText() << "\n";
         } else {
-            zvhost::PrintReadable(outcome.doc, options.command, options.file, std::cout);
+            zvhost::PrintReadable(outcome.Document(), options.command, options.file, std::cout);
         }
         return outcome.result == 0 ? 0 : 1;
     } catch (const std::exception& e) {
