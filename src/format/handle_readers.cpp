@@ -72,7 +72,7 @@ ZvErr ReadStringList(ReadState& state, ZvMemHandle& out) {
         out = block.Detach();
     }
     ScanTo(c, kCR);
-    SkipToNextLine(c);
+    SkipLineEnd(c);
     return kZvErrNone;
 }
 
@@ -124,7 +124,7 @@ ZvErr ReadTextHandle(ReadState& state) {
             }
         }
     }
-    SkipToNextLine(c);
+    SkipLineEnd(c);
     StoreHandle(spec.dest, handle);
     if (handle != nullptr) state.handles.emplace_back(spec.dest, handle);
     AdvanceUnit(spec);

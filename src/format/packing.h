@@ -33,6 +33,13 @@
                       ::vlm::DescriptionCheck::kOk,                               \
                   #Type ": the format description does not match the record layout")
 
+// A head record: the first fields of a record, each at the same offset and of
+// the same width as in the record, so that the head can be copied out of a
+// whole record that was read and kept in its place.
+#define VLM_CHECK_HEAD(Head, Type, ...)                                        \
+    static_assert(sizeof(Head) <= sizeof(Type), #Head ": larger than " #Type); \
+    VLM_PK_CAT(VLM_HD_, VLM_PK_NARGS(__VA_ARGS__))(Head, Type, __VA_ARGS__)
+
 namespace vlm {
 
 // Stored widths of the pointer-sized slots and of one N group (two 32-bit

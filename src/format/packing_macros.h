@@ -174,3 +174,26 @@
 #define VLM_PK_NARGS(...) VLM_PK_NARGS_(__VA_ARGS__, 160, 159, 158, 157, 156, 155, 154, 153, 152, 151, 150, 149, 148, 147, 146, 145, 144, 143, 142, 141, 140, 139, 138, 137, 136, 135, 134, 133, 132, 131, 130, 129, 128, 127, 126, 125, 124, 123, 122, 121, 120, 119, 118, 117, 116, 115, 114, 113, 112, 111, 110, 109, 108, 107, 106, 105, 104, 103, 102, 101, 100, 99, 98, 97, 96, 95, 94, 93, 92, 91, 90, 89, 88, 87, 86, 85, 84, 83, 82, 81, 80, 79, 78, 77, 76, 75, 74, 73, 72, 71, 70, 69, 68, 67, 66, 65, 64, 63, 62, 61, 60, 59, 58, 57, 56, 55, 54, 53, 52, 51, 50, 49, 48, 47, 46, 45, 44, 43, 42, 41, 40, 39, 38, 37, 36, 35, 34, 33, 32, 31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0)
 #define VLM_PK_NARGS_(_1, _2, _3, _4, _5, _6, _7, _8, _9, _10, _11, _12, _13, _14, _15, _16, _17, _18, _19, _20, _21, _22, _23, _24, _25, _26, _27, _28, _29, _30, _31, _32, _33, _34, _35, _36, _37, _38, _39, _40, _41, _42, _43, _44, _45, _46, _47, _48, _49, _50, _51, _52, _53, _54, _55, _56, _57, _58, _59, _60, _61, _62, _63, _64, _65, _66, _67, _68, _69, _70, _71, _72, _73, _74, _75, _76, _77, _78, _79, _80, _81, _82, _83, _84, _85, _86, _87, _88, _89, _90, _91, _92, _93, _94, _95, _96, _97, _98, _99, _100, _101, _102, _103, _104, _105, _106, _107, _108, _109, _110, _111, _112, _113, _114, _115, _116, _117, _118, _119, _120, _121, _122, _123, _124, _125, _126, _127, _128, _129, _130, _131, _132, _133, _134, _135, _136, _137, _138, _139, _140, _141, _142, _143, _144, _145, _146, _147, _148, _149, _150, _151, _152, _153, _154, _155, _156, _157, _158, _159, _160, N, ...) N
 // clang-format on
+
+// Walkers behind VLM_CHECK_HEAD: one offset and width check per field.
+#define VLM_HD_FIELD(H, T, a)                                                  \
+    static_assert(offsetof(H, a) == offsetof(T, a) && sizeof(H::a) == sizeof(T::a), \
+                  #H "." #a " is not laid out as in " #T)
+// clang-format off
+#define VLM_HD_1(H, T, a) VLM_HD_FIELD(H, T, a)
+#define VLM_HD_2(H, T, a, ...) VLM_HD_FIELD(H, T, a); VLM_HD_1(H, T, __VA_ARGS__)
+#define VLM_HD_3(H, T, a, ...) VLM_HD_FIELD(H, T, a); VLM_HD_2(H, T, __VA_ARGS__)
+#define VLM_HD_4(H, T, a, ...) VLM_HD_FIELD(H, T, a); VLM_HD_3(H, T, __VA_ARGS__)
+#define VLM_HD_5(H, T, a, ...) VLM_HD_FIELD(H, T, a); VLM_HD_4(H, T, __VA_ARGS__)
+#define VLM_HD_6(H, T, a, ...) VLM_HD_FIELD(H, T, a); VLM_HD_5(H, T, __VA_ARGS__)
+#define VLM_HD_7(H, T, a, ...) VLM_HD_FIELD(H, T, a); VLM_HD_6(H, T, __VA_ARGS__)
+#define VLM_HD_8(H, T, a, ...) VLM_HD_FIELD(H, T, a); VLM_HD_7(H, T, __VA_ARGS__)
+#define VLM_HD_9(H, T, a, ...) VLM_HD_FIELD(H, T, a); VLM_HD_8(H, T, __VA_ARGS__)
+#define VLM_HD_10(H, T, a, ...) VLM_HD_FIELD(H, T, a); VLM_HD_9(H, T, __VA_ARGS__)
+#define VLM_HD_11(H, T, a, ...) VLM_HD_FIELD(H, T, a); VLM_HD_10(H, T, __VA_ARGS__)
+#define VLM_HD_12(H, T, a, ...) VLM_HD_FIELD(H, T, a); VLM_HD_11(H, T, __VA_ARGS__)
+#define VLM_HD_13(H, T, a, ...) VLM_HD_FIELD(H, T, a); VLM_HD_12(H, T, __VA_ARGS__)
+#define VLM_HD_14(H, T, a, ...) VLM_HD_FIELD(H, T, a); VLM_HD_13(H, T, __VA_ARGS__)
+#define VLM_HD_15(H, T, a, ...) VLM_HD_FIELD(H, T, a); VLM_HD_14(H, T, __VA_ARGS__)
+#define VLM_HD_16(H, T, a, ...) VLM_HD_FIELD(H, T, a); VLM_HD_15(H, T, __VA_ARGS__)
+// clang-format on

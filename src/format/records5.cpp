@@ -17,6 +17,8 @@ constexpr int32_t kProjRec5Packing[] =
     VLM_PACKING(ProjRec5, f1, clip_id, folder_mark, f4, f5, strings, f7, f8, point, folder_items,
                 o_null, name, rect, text14, text15, text16, text17, rects, shorts, f20, f21, longs);
 VLM_CHECK_RECORD(ProjRec5, kProjRec5Format, kProjRec5Packing);
+VLM_CHECK_HEAD(ProjHead5, ProjRec5, f1, clip_id, folder_mark, f4, f5, strings, f7, f8, point,
+               folder_items, o_null, name);
 
 constexpr const char* kTrackRec5Format = "LSL2WWL2S5P[4]C8C3S3LP3WWOOLWLS2C3W";
 constexpr int32_t kTrackRec5Packing[] =

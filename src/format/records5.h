@@ -56,6 +56,26 @@ struct ProjRec5 {
     int32_t longs[3];  // 22
 };
 
+// What an item keeps of its "PRJL" record once read: fields 1 to 12, laid
+// out as in the record (the same offsets), which are all the import uses. The
+// texts, rectangles and numbers after them are read (they must be passed
+// over) into a record of the whole layout that is not kept: they take more
+// than twice the bytes of the item's text in the file.
+struct ProjHead5 {
+    int32_t f1;
+    int32_t clip_id;
+    int16_t folder_mark;
+    int16_t f4;
+    int16_t f5;
+    ZvMemHandle strings;
+    uint8_t f7;
+    uint8_t f8;
+    int32_t point[2];
+    FolderItems* folder_items;
+    void* o_null;
+    ZvMemHandle name;
+};
+
 // A track's section: "LSL2WWL2S5P[4]C8C3S3LP3WWOOLWLS2C3W".
 struct TrackRec5 {
     int32_t clip_id;  // 1

@@ -17,6 +17,8 @@ constexpr int32_t kProjRec6Packing[] =
     VLM_PACKING(ProjRec6, f1, clip_id, folder_mark, f4, f5, strings, f7, f8, f9, folder_items,
                 f11_null, name, f13, f14, f15, f16, f17, f18, f19, f20, f21, f22, f23, f24, f25);
 VLM_CHECK_RECORD(ProjRec6, kProjRec6Format, kProjRec6Packing);
+VLM_CHECK_HEAD(ProjHead6, ProjRec6, f1, clip_id, folder_mark, f4, f5, strings, f7, f8, f9,
+               folder_items, f11_null, name);
 
 constexpr const char* kTrackRec6Format = "LSL2WWL2S5P[4]C8C3S3LP3WWOOLWLS2C3WSC3L2";
 constexpr int32_t kTrackRec6Packing[] =

@@ -50,6 +50,20 @@ struct ProjRec6 {
     uint8_t f24;                                  // 24
     char f25[256];                                // 25
 };
+// What an item keeps of its record once read: fields 1 to 12 at their
+// offsets in the record (see ProjHead5); the rest is read and not kept.
+struct ProjHead6 {
+    int32_t f1;
+    int32_t clip_id;
+    int16_t folder_mark;
+    int16_t f4, f5;
+    ZvMemHandle strings;
+    uint8_t f7, f8;
+    int32_t f9[2];
+    FolderItems* folder_items;
+    void* f11_null;
+    ZvMemHandle name;
+};
 extern const char* const kProjRec6Format;
 extern const int32_t kProjRec6Packing[];
 

@@ -5,66 +5,7 @@
 #include <cstring>
 #include <limits>
 
-#include "format/vlm_parser.h"
-
 namespace vlm {
-
-void ScanTo(StreamCursor& cursor, uint8_t stop) {
-    if (cursor.AtEnd()) return;
-    const void* found =
-        std::memchr(cursor.data + cursor.pos, stop, static_cast<size_t>(cursor.size - cursor.pos));
-    cursor.pos = found ? static_cast<int32_t>(static_cast<const uint8_t*>(found) - cursor.data)
-                       : cursor.size;
-}
-
-void ScanToEither(StreamCursor& cursor, uint8_t stop1, uint8_t stop2) {
-    while (!cursor.AtEnd()) {
-        const uint8_t byte = cursor.Peek();
-        if (byte == stop1 || byte == stop2) return;
-        ++cursor.pos;
-    }
-}
-
-void SkipPastNextEquals(StreamCursor& cursor) {
-    ScanTo(cursor, '=');
-    if (!cursor.AtEnd()) ++cursor.pos;
-}
-
-void TakeText(StreamCursor& cursor, uint8_t stop1, uint8_t stop2, NumberText& text) {
-    const int32_t start = cursor.pos;
-    ScanToEither(cursor, stop1, stop2);
-    int32_t length = cursor.pos - start;
-    if (length > kMaxNumberText) length = kMaxNumberText;
-    std::memcpy(text.bytes, cursor.data + start, static_cast<size_t>(length));
-    text.length = length;
-}
-
-namespace {
-
-bool IsSpace(uint8_t byte) {
-    return byte == ' ' || byte == '\t' || byte == '\r' || byte == '\n' || byte == '\v' ||
-           byte == '\f';
-}
-
-}  // namespace
-
-int32_t ConvertInteger(const uint8_t* text, int32_t length) {
-    int32_t i = 0;
-    while (i < length && IsSpace(text[i])) ++i;
-    bool negative = false;
-    if (i < length && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    uint32_t value = 0;
-    for (; i < length && IsDigit(text[i]); ++i) {
-        value = value * 10u + static_cast<uint32_t>(text[i] - '0');
-    }
-    if (negative) value = 0u - value;
-    int32_t result;
-    std::memcpy(&result, &value, sizeof result);
-    return result;
-}
 
 float ConvertFraction(const uint8_t* text, int32_t length) {
     int32_t i = 0;
@@ -135,15 +76,6 @@ float ConvertFraction(const uint8_t* text, int32_t length) {
     if (value >= kRoundsToInfinity) return std::numeric_limits<float>::infinity();
     if (value <= -kRoundsToInfinity) return -std::numeric_limits<float>::infinity();
     return static_cast<float>(value);
-}
-
-void CloseValue(StreamCursor& cursor) {
-    if (cursor.AtEnd()) return;
-    if (cursor.Peek() == kCR) {
-        SkipToNextLine(cursor);
-    } else {
-        ++cursor.pos;
-    }
 }
 
 }  // namespace vlm

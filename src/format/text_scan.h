@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "format/stream_cursor.h"
 
@@ -22,29 +23,96 @@ inline bool ByteIs(const StreamCursor& cursor, uint8_t byte) {
     return !cursor.AtEnd() && cursor.Peek() == byte;
 }
 
+// The scans below are inline: they run once or more per value of the file.
+
 // Moves pos to the first byte equal to `stop` (or to the end of the image).
-void ScanTo(StreamCursor& cursor, uint8_t stop);
+inline void ScanTo(StreamCursor& cursor, uint8_t stop) {
+    if (cursor.AtEnd()) return;
+    const void* found =
+        std::memchr(cursor.data + cursor.pos, stop, static_cast<size_t>(cursor.size - cursor.pos));
+    cursor.pos = found ? static_cast<int32_t>(static_cast<const uint8_t*>(found) - cursor.data)
+                       : cursor.size;
+}
+
 // Moves pos to the first byte equal to one of the two (or to the end).
-void ScanToEither(StreamCursor& cursor, uint8_t stop1, uint8_t stop2);
+inline void ScanToEither(StreamCursor& cursor, uint8_t stop1, uint8_t stop2) {
+    if (cursor.AtEnd()) return;
+    // Locals, so that the walk keeps its place in a register.
+    const uint8_t* const data = cursor.data;
+    const int32_t size = cursor.size;
+    int32_t pos = cursor.pos;
+    while (pos < size && data[pos] != stop1 && data[pos] != stop2) ++pos;
+    cursor.pos = pos;
+}
+
 // Moves pos just past the next '=' (or to the end).
-void SkipPastNextEquals(StreamCursor& cursor);
+inline void SkipPastNextEquals(StreamCursor& cursor) {
+    ScanTo(cursor, '=');
+    if (!cursor.AtEnd()) ++cursor.pos;
+}
+
+// Moves past the rest of the line: up to CR or LF, then one CR, then one LF.
+inline void SkipLineEnd(StreamCursor& cursor) {
+    if (cursor.pos < 0) cursor.pos = 0;
+    ScanToEither(cursor, kCR, kLF);
+    if (ByteIs(cursor, kCR)) ++cursor.pos;
+    if (ByteIs(cursor, kLF)) ++cursor.pos;
+}
 
 // A value's text: the bytes from pos up to the first stop byte (or the end),
-// of which at most kMaxNumberText are kept. Leaves pos on the stop byte.
+// of which at most kMaxNumberText take part. The bytes stay in the image: the
+// text is a view of them, valid while the image is.
 struct NumberText {
-    uint8_t bytes[kMaxNumberText] = {};
+    const uint8_t* bytes = nullptr;
     int32_t length = 0;
 };
-void TakeText(StreamCursor& cursor, uint8_t stop1, uint8_t stop2, NumberText& text);
+// Leaves pos on the stop byte (or at the end).
+inline void TakeText(StreamCursor& cursor, uint8_t stop1, uint8_t stop2, NumberText& text) {
+    const int32_t start = cursor.pos;
+    ScanToEither(cursor, stop1, stop2);
+    int32_t length = cursor.pos - start;  // 0 when pos was at or past the end
+    if (length > kMaxNumberText) length = kMaxNumberText;
+    text.bytes = length > 0 ? cursor.data + start : cursor.data;
+    text.length = length;
+}
+
+inline bool IsSpace(uint8_t byte) {
+    return byte == ' ' || byte == '\t' || byte == '\r' || byte == '\n' || byte == '\v' ||
+           byte == '\f';
+}
 
 // Leading white space, an optional sign, decimal digits; wraps modulo 2^32;
 // no digits gives 0.
-int32_t ConvertInteger(const uint8_t* text, int32_t length);
+inline int32_t ConvertInteger(const uint8_t* text, int32_t length) {
+    int32_t i = 0;
+    while (i < length && IsSpace(text[i])) ++i;
+    bool negative = false;
+    if (i < length && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    uint32_t value = 0;
+    for (; i < length && IsDigit(text[i]); ++i) {
+        value = value * 10u + static_cast<uint32_t>(text[i] - '0');
+    }
+    if (negative) value = 0u - value;
+    int32_t result;
+    std::memcpy(&result, &value, sizeof result);
+    return result;
+}
+
 // Leading white space, an optional sign, digits with an optional fraction and
 // exponent, to double and then to single precision; no number gives 0.
 float ConvertFraction(const uint8_t* text, int32_t length);
 
 // Closing a value: past the line end at a CR, else one byte forward.
-void CloseValue(StreamCursor& cursor);
+inline void CloseValue(StreamCursor& cursor) {
+    if (cursor.AtEnd()) return;
+    if (cursor.Peek() == kCR) {
+        SkipLineEnd(cursor);
+    } else {
+        ++cursor.pos;
+    }
+}
 
 }  // namespace vlm

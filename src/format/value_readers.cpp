@@ -90,7 +90,7 @@ ZvErr ReadCharacters(ReadState& state, const FormatItem& item) {
             value = ConvertInteger(text.bytes, text.length);
         }
         if (i + 1 < item.count) {
-            if (ByteIs(c, kCR)) SkipToNextLine(c);
+            if (ByteIs(c, kCR)) SkipLineEnd(c);
             if (c.AtEnd() || !IsDigit(c.Peek())) SkipPastNextEquals(c);
         }
         StoreInteger(spec.dest, 'C', value);
@@ -110,11 +110,11 @@ ZvErr ReadText(ReadState& state, const FormatItem& item) {
     if (capacity > 0) {
         std::memset(spec.dest, 0, static_cast<size_t>(capacity));
         if (!c.AtEnd() && c.Peek() != kCR) {
-            int32_t length = 0;
-            while (length < capacity - 1 && c.pos + length < c.size &&
-                   c.data[c.pos + length] != kCR) {
-                ++length;
-            }
+            const int32_t most = capacity - 1 < c.size - c.pos ? capacity - 1 : c.size - c.pos;
+            const void* cr = std::memchr(c.data + c.pos, kCR, static_cast<size_t>(most));
+            const int32_t length =
+                cr ? static_cast<int32_t>(static_cast<const uint8_t*>(cr) - (c.data + c.pos))
+                   : most;
             std::memcpy(spec.dest, c.data + c.pos, static_cast<size_t>(length));
             c.pos += length;
         }
@@ -158,7 +158,7 @@ ZvErr ReadCode(ReadState& state) {
             ++c.pos;
         }
         code = PackFourCC(name, length);
-        SkipToNextLine(c);
+        SkipLineEnd(c);
     }
     Store(state.spec.dest, code);
     AdvanceUnit(state.spec);
@@ -170,7 +170,7 @@ ZvErr ReadSlot(ReadState& state) {
     void* none = nullptr;
     Store(state.spec.dest, none);
     ScanTo(state.cursor, kCR);
-    SkipToNextLine(state.cursor);
+    SkipLineEnd(state.cursor);
     AdvanceUnit(state.spec);
     return kZvErrNone;
 }

@@ -21,19 +21,21 @@ constexpr int32_t kMaxTagName = 5;
 // digit at the start of a line. The start of the image counts as the start
 // of a line. False when the image ends first.
 bool FindNextValue(StreamCursor& cursor) {
-    for (; !cursor.AtEnd(); ++cursor.pos) {
-        const uint8_t byte = cursor.Peek();
+    const uint8_t* const data = cursor.data;
+    const int32_t size = cursor.size;
+    for (int32_t pos = cursor.pos; pos < size; ++pos) {
+        const uint8_t byte = data[pos];
         if (byte == '=') {
-            ++cursor.pos;
+            cursor.pos = pos + 1;
             return true;
         }
-        if (byte == '-') return true;
-        if (IsDigit(byte)) {
-            if (cursor.pos == 0) return true;
-            const uint8_t before = cursor.data[cursor.pos - 1];
-            if (before == kCR || before == kLF) return true;
+        if (byte == '-' ||
+            (IsDigit(byte) && (pos == 0 || data[pos - 1] == kCR || data[pos - 1] == kLF))) {
+            cursor.pos = pos;
+            return true;
         }
     }
+    if (cursor.pos < size) cursor.pos = size;
     return false;
 }
 
@@ -102,7 +104,7 @@ ZvErr Vlm_Parser::ReadStruct(StreamCursor& cursor, uint32_t tag, StructSpec& spe
             const ZvErr err = GetNextTag(cursor, code);
             if (err != kZvErrNone) return err;
         } while (code != tag);
-        SkipToNextLine(cursor);
+        SkipLineEnd(cursor);
     }
 
     ReadState state(*this, cursor, spec);
@@ -124,12 +126,7 @@ ZvErr Vlm_Parser::ReadStruct(StreamCursor& cursor, uint32_t tag, StructSpec& spe
     return kZvErrNone;
 }
 
-void SkipToNextLine(StreamCursor& cursor) {
-    if (cursor.pos < 0) cursor.pos = 0;
-    ScanToEither(cursor, kCR, kLF);
-    if (ByteIs(cursor, kCR)) ++cursor.pos;
-    if (ByteIs(cursor, kLF)) ++cursor.pos;
-}
+void SkipToNextLine(StreamCursor& cursor) { SkipLineEnd(cursor); }
 
 bool StartsCharacterAt(const uint8_t* text, int32_t offset) {
     if (text == nullptr || offset < 0) return false;

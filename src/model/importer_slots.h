@@ -17,9 +17,12 @@
 //             out_adjust, layer_test, footage_test (int32_t), aspect_lock (uint8_t),
 //             title (char[32]), marker_list (ClipMarkerList*)
 //    The fields may stand anywhere in the layout; only the names matter here.
+//    Proj is the head an item keeps; ProjRead the whole record a section is
+//    read into, whose first fields are the head's at the same offsets
+//    (VLM_CHECK_HEAD in format/packing.h).
 // 2. Define a traits type that names them and their descriptions:
 //      struct Records6 {
-//          using File = FileRec6; using Proj = ProjRec6;
+//          using File = FileRec6; using Proj = ProjHead6; using ProjRead = ProjRec6;
 //          using Track = TrackRec6; using Clip = ClipRec6;
 //          static const char* FileFormat();  static const int32_t* FilePacking();
 //          static const char* ProjFormat();  static const int32_t* ProjPacking();
@@ -274,14 +277,21 @@ struct ImporterSlots {
         return err;
     }
 
+    // The section is read into a whole record on the stack; the item keeps
+    // its head (the fields the import uses, at the same offsets), whatever
+    // the read left there, also when the read fails.
     static ZvErr LoadIntoNewProjRec(const Vlm_Importer& self, StreamCursor& cursor,
                                     ProjRec** out_item) {
         if (!out_item)
             return ReportInvalid("Velmora Import:LoadIntoNewProjRec: invalid parameter.");
-        Proj* item = nullptr;
-        const ZvErr err =
-            LoadIntoNew(self, cursor, FourCC("PRJL"), R::ProjFormat(), R::ProjPacking(), &item);
+        Proj* item = new (std::nothrow) Proj{};
         *out_item = reinterpret_cast<ProjRec*>(item);
+        if (!item) return kZvErrOutOfMemory;
+        typename R::ProjRead whole{};
+        StructSpec spec(&whole, R::ProjFormat(), R::ProjPacking());
+        const ZvErr err = Vlm_Parser(self.suites()).ReadStruct(cursor, FourCC("PRJL"), spec);
+        static_assert(sizeof(Proj) <= sizeof whole, "the head is part of the record");
+        std::memcpy(item, &whole, sizeof(Proj));
         return err;
     }
 

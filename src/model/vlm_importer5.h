@@ -10,7 +10,8 @@ namespace vlm {
 // (model/importer_slots.h).
 struct Records5 {
     using File = FileRec5;
-    using Proj = ProjRec5;
+    using Proj = ProjHead5;     // what an item keeps
+    using ProjRead = ProjRec5;  // what a section is read into
     using Track = TrackRec5;
     using Clip = ClipRec5;
     static const char* FileFormat() { return kFileRec5Format; }

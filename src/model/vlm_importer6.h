@@ -16,7 +16,8 @@ namespace vlm {
 // (model/importer_slots.h).
 struct Records6 {
     using File = FileRec6;
-    using Proj = ProjRec6;
+    using Proj = ProjHead6;     // what an item keeps
+    using ProjRead = ProjRec6;  // what a section is read into
     using Track = TrackRec6;
     using Clip = ClipRec6;
     static const char* FileFormat() { return kFileRec6Format; }
