@@ -93,6 +93,13 @@ ZvErr Vlm_Importer::LoadProject(StreamCursor& cursor) {
     if (err == kZvErrNone) {
         cursor.pos = 0;
         err = LoadProjectItems(cursor, &project_items_);
+        // A project without an item tree (or whose tree the file cuts short)
+        // still has its tracks: the searches for them start again from the
+        // top, rather than dropping the audio tracks with the missing bins.
+        if (err == kZvEndOfData) {
+            err = kZvErrNone;
+            cursor.pos = 0;
+        }
         for (int32_t index = 4; index <= 6 && err == kZvErrNone; ++index) {
             err = TrackEnded(LoadTrack(cursor, kTrackKindVideo, index));
         }

@@ -87,10 +87,14 @@ TEST(ProjectLoading, MissingTracksAreEmptyAndTheOthersStillLoad) {
         {"no TRK4", {"TRK5", "TRK6", "TA3", "TRK1"}, {15, 16, 33, 11}},
         {"only TS", {"TS1", "TS2"}, {51, 52}},
         {"no TRK0", {"TRK1", "TRK2"}, {11, 12}},
+        // Without a "PJLN" section the audio tracks are still read.
+        {"no item tree", {"TRK4", "TA3", "TRK1"}, {14, 33, 11}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string text = Media({10, 11, 12, 13, 14, 15, 16, 33, 51, 52}) + Count("PJLN", 0);
+        if (std::string(c.name) == "no item tree")
+            text = Media({10, 11, 12, 13, 14, 15, 16, 33, 51, 52});
         for (const std::string& tag : c.tracks) {
             int32_t id =
                 tag[1] == 'R' ? 10 + (tag[3] - '0') : (tag[1] == 'A' ? 30 : 50) + (tag[2] - '0');
