@@ -126,6 +126,9 @@ ZvErr Vlm_Importer::AddFootageItemToPWp(ZvItem folder, const ClipRec* clip, ZvIt
             ZvTime duration{};
             char placeholder_path[kPathSize] = {};
             err = GetFootageDuration(clip, &duration);
+            // A clip without footage duration (-1, a still) stands for a file
+            // of no length; the layer then lasts its time on the timeline.
+            if (err == kZvErrNone && duration.value < 0) duration.value = 0;
             if (err == kZvErrNone) err = RetrieveFileFilepath(&entry, placeholder_path, kPathSize);
             if (err == kZvErrNone) err = CreatePlaceholder(placeholder_path, &duration, &footage);
         }

@@ -113,6 +113,26 @@ TEST_F(BuildTest, AFileTheHostCannotOpenBecomesAQuietPlaceholder) {
     EXPECT_CLEAN_AUDIT(doc);
 }
 
+TEST_F(BuildTest, AMissingStillBecomesAPlaceholderOfNoLength) {
+    // A still has no footage duration (-1): its placeholder lasts 0 and its
+    // layer the clip's time on the timeline.
+    Start();
+    imp().SetTimeline(640, 360, 30, 30);
+    imp().AddFile(1, Plain("C:\\Gone\\poster.png"));
+    FakeClip clip = ClipOf(1);
+    clip.footage_duration = ZvTime{-1, 30};
+    imp().AddClipItem(imp().AddClip(clip));
+    imp().AddTrackClip(0, 30, 90);
+    ASSERT_EQ(Build(), kOk);
+    const json doc = Finish();
+    const auto placeholders = ItemsOfKind(doc, "placeholder");
+    ASSERT_EQ(placeholders.size(), 1u);
+    EXPECT_EQ(placeholders[0].at("duration"), (json{{"value", 0}, {"scale", 30}}));
+    ASSERT_EQ(Layers(doc).size(), 1u);
+    EXPECT_TRUE(doc.at("messages").empty());
+    EXPECT_CLEAN_AUDIT(doc);
+}
+
 TEST_F(BuildTest, APlaceholderWithoutTimeScaleIsRefused) {
     Start();
     imp().SetTimeline(640, 360, 30, 30);
