@@ -6,6 +6,9 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
 
+# What the build needs, when something is missing (apt-get: root or sudo).
+bash scripts/test.d/00-packages.sh >&2
+
 echo "Building (cmake preset default)..." >&2
 cmake --preset default >/dev/null
 cmake --build --preset default -j "$(nproc)" >/dev/null
