@@ -10,7 +10,7 @@
 #include "bench_host.h"
 #include "format/four_cc.h"
 #include "format/project_records.h"
-#include "format/struct_spec.h"
+#include "format/description_cursor.h"
 #include "format/vlm_parser.h"
 #include "model/vlm_importer.h"
 #include "shell/suite_set.h"

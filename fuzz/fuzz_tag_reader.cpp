@@ -14,7 +14,7 @@
 
 #include "format/four_cc.h"
 #include "format/project_records.h"
-#include "format/struct_spec.h"
+#include "format/description_cursor.h"
 #include "format/vlm_parser.h"
 #include "fuzz_config.h"
 #include "harness/inprocess_import.h"

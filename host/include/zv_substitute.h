@@ -42,6 +42,9 @@ ZVCORE_API ZvShutdownHook ZVCALL ZVSUB_ShutdownHook(int32_t index);
  * the keys that only the caller knows ("result", "can_import",
  * "startup_result"). */
 ZVCORE_API const char* ZVCALL ZVSUB_DocumentJson(void);
+/* The same document as the writer of large projects (over 20000 items and
+ * layers) makes it, unindented, whatever the project's size. */
+ZVCORE_API const char* ZVCALL ZVSUB_CompactDocumentJson(void);
 
 /* Host calls made in the callback phase, in order, each as "CALL@N" (the Nth
  * call of CALL), as a JSON array: the fault sweep fails each in turn. */

@@ -110,6 +110,14 @@ struct CallInfo {
 };
 
 const CallInfo& Call(CallId id);
+
+// Whether a call can fail and is logged, known without a call into another
+// file: the host asks it on every entry.
+inline constexpr bool kCallInjectable[kCallCount] = {
+#define ZVH_CALL_INJECTABLE(id, rule, function, injectable) injectable,
+    ZVH_CALLS(ZVH_CALL_INJECTABLE)
+#undef ZVH_CALL_INJECTABLE
+};
 // The call of that rule name; false when there is none (or it cannot fail).
 bool FindInjectableCall(const char* rule, CallId* out);
 

@@ -33,10 +33,10 @@ ZVCORE_API ZvErr ZVCALL FILE_New(const ZvFileSpec* spec, int32_t flags, ZvFile* 
     if (h.Enter(kFileNew)) return kHostErrInjected;
     if (out_file == nullptr) return h.Violation(kFileNew, "null out-address for the file");
     *out_file = nullptr;
-    if (spec == nullptr) return h.Violation(kFileNew, "null file specification");
+    if (spec == nullptr) return h.Violation(kFileNew, "null file location record");
     if (spec->kind != 1)
         return h.Violation(kFileNew,
-                           "specification kind " + std::to_string(spec->kind) + " is not 1");
+                           "location kind " + std::to_string(spec->kind) + " is not 1");
     if (spec->path == nullptr) return h.Violation(kFileNew, "null path");
     if (flags != 0) return h.Violation(kFileNew, "flags are not 0");
     const size_t length = BoundedLength(spec->path, kMaxPath);

@@ -86,6 +86,10 @@ ZVCORE_API ZvErr ZVCALL U_TruncateString(int32_t length, char* text) {
         return h.Violation(kTruncateString, "length " + std::to_string(length) + " below 1");
     // At most length - 1 bytes stay; a double-byte character is kept whole or dropped.
     const size_t keep = static_cast<size_t>(length) - 1;
+    if (!HasLeadBytes(h.codepage)) {
+        text[BoundedLength(text, keep)] = '\0';
+        return kZvErrNone;
+    }
     size_t i = 0;
     while (text[i] != '\0') {
         const size_t width = (IsLead(static_cast<uint8_t>(text[i])) && text[i + 1] != '\0') ? 2 : 1;
@@ -127,6 +131,10 @@ ZVCORE_API int32_t ZVCALL U_stricmp(const char* a, const char* b) {
 // the character (a '\\' inside a Japanese name) is never found.
 static const char* Search(const char* text, int32_t character, bool last) {
     const char c = static_cast<char>(character);
+    if (!HasLeadBytes(Host().codepage)) {
+        return last ? std::strrchr(text, static_cast<unsigned char>(c))
+                    : std::strchr(text, static_cast<unsigned char>(c));
+    }
     const char* found = nullptr;
     for (const char* p = text;; ++p) {
         if (*p == c) {

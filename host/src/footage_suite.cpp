@@ -1,6 +1,7 @@
 // The ZVGP Footage Suite and the placeholders of the core library: footage
 // from the media manifest, added to the project as items.
 #include <cstring>
+#include <utility>
 
 #include "host_state.h"
 #include "text_rules.h"
@@ -62,9 +63,15 @@ ZvErr ZVCALL NewFootageFromFile(ZvPluginId id, const char* path, ZvBool8 is_sequ
         footage.has_layer_id = true;
         footage.layer_id = layer_id;
     }
-    const std::string given(path, length);
-    const auto found = h.media_by_path.find(LowerAscii(given));
+    // The lower-case key is made in a text kept between calls: no allocation per lookup.
+    static thread_local std::string key;
+    key.assign(path, length);
+    for (char& c : key) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    const auto found = h.media_by_path.find(key);
     if (found == h.media_by_path.end()) return kHostErrCannotImport;
+    const std::string given(path, length);
     const MediaEntry& media = h.media[static_cast<size_t>(found->second)];
     footage.path = given;
     footage.name = BaseName(given);
@@ -75,7 +82,7 @@ ZvErr ZVCALL NewFootageFromFile(ZvPluginId id, const char* path, ZvBool8 is_sequ
     footage.flags = media.flags;
     *out_footage =
         EncodeHandle<ZvFootage>(HandleKind::kFootage, static_cast<uint32_t>(h.footage.size()));
-    h.footage.push_back(footage);
+    h.footage.push_back(std::move(footage));
     return kZvErrNone;
 }
 
@@ -152,7 +159,7 @@ ZVCORE_API ZvErr ZVCALL PIN_NewSeqSpecMissingPlus(int32_t width, int32_t height,
     footage.height = height;
     footage.duration = *duration;
     const uint32_t index = static_cast<uint32_t>(h.footage.size());
-    h.footage.push_back(footage);
+    h.footage.push_back(std::move(footage));
     *out_footage = EncodeHandle<ZvFootage>(HandleKind::kFootage, index);
     return kZvErrNone;
 }

@@ -1,7 +1,10 @@
 #include "host_document.h"
 
+#include <cstdio>
 #include <nlohmann/json.hpp>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace zvh {
 namespace {
@@ -87,9 +90,284 @@ Json LayerJson(const HostState& s, const Layer& layer) {
     return j;
 }
 
-}  // namespace
+// The compact document written straight into one text, without building the
+// tree first: the same keys in the same order, and the tree's own serializer
+// for every number with a fraction and every text that is not plain ASCII,
+// so the bytes are those the tree would give.
+class CompactWriter {
+public:
+    explicit CompactWriter(std::string& out)
+        : out_(out),
+          serializer_(nlohmann::detail::output_adapter<char, std::string>(out), ' ',
+                      Json::error_handler_t::replace) {}
 
-std::string DocumentJson(const HostState& s) {
+    void Raw(const char* text) { out_ += text; }
+    void Raw(char c) { out_ += c; }
+    // `"key":` after a comma unless it is the first key of its object.
+    void Key(const char* key, bool first = false) {
+        if (!first) out_ += ',';
+        out_ += '"';
+        out_ += key;
+        out_ += "\":";
+    }
+    void Int(int64_t value) {
+        char buffer[24];
+        const int n = std::snprintf(buffer, sizeof buffer, "%lld", static_cast<long long>(value));
+        out_.append(buffer, static_cast<size_t>(n));
+    }
+    void Double(double value) { serializer_.dump(Json(value), false, false, 0); }
+    void Text(const std::string& text) {
+        bool plain = true;
+        for (const char c : text) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (byte < 0x20 || byte >= 0x80 || c == '"' || c == '\\') {
+                plain = false;
+                break;
+            }
+        }
+        if (plain) {
+            out_ += '"';
+            out_ += text;
+            out_ += '"';
+        } else {
+            serializer_.dump(Json(text), false, false, 0);
+        }
+    }
+    void Texts(const std::vector<std::string>& texts) {
+        out_ += '[';
+        for (size_t i = 0; i < texts.size(); ++i) {
+            if (i != 0) out_ += ',';
+            Text(texts[i]);
+        }
+        out_ += ']';
+    }
+    void Time(const ZvTime& t) {
+        Raw("{\"value\":");
+        Int(t.value);
+        Raw(",\"scale\":");
+        Int(t.scale);
+        Raw('}');
+    }
+    void Ratio(const ZvRatio& r) {
+        Raw("{\"num\":");
+        Int(r.num);
+        Raw(",\"den\":");
+        Int(r.den);
+        Raw('}');
+    }
+    void Doubles(const double* values, size_t n) {
+        out_ += '[';
+        for (size_t i = 0; i < n; ++i) {
+            if (i != 0) out_ += ',';
+            Double(values[i]);
+        }
+        out_ += ']';
+    }
+    void Color(const ZvColor& c) {
+        const double values[4] = {c.alpha, c.red, c.green, c.blue};
+        Doubles(values, 4);
+    }
+
+private:
+    std::string& out_;
+    nlohmann::detail::serializer<Json> serializer_;
+};
+
+void WriteItem(CompactWriter& w, const Item& item) {
+    w.Raw("{\"id\":");
+    w.Int(item.id);
+    w.Key("kind");
+    w.Text(KindName(item.kind));
+    w.Key("name");
+    w.Text(item.name);
+    w.Key("parent");
+    if (item.parent == 0) {
+        w.Raw("null");
+    } else {
+        w.Int(item.parent);
+    }
+    const bool footage = item.kind == ItemKind::kFootage || item.kind == ItemKind::kPlaceholder;
+    if (footage) {
+        w.Key("path");
+        w.Text(item.path);
+    }
+    if (item.kind != ItemKind::kFolder) {
+        w.Key("width");
+        w.Int(item.width);
+        w.Key("height");
+        w.Int(item.height);
+    }
+    if (footage || item.kind == ItemKind::kComposition) {
+        w.Key("duration");
+        w.Time(item.duration);
+    }
+    if (item.has_layer_id) {
+        w.Key("layer_id");
+        w.Int(item.layer_id);
+    }
+    if (item.kind == ItemKind::kSolid) {
+        w.Key("color");
+        w.Color(item.color);
+    }
+    w.Raw('}');
+}
+
+void WriteLayer(CompactWriter& w, const HostState& s, const Layer& layer) {
+    w.Raw("{\"made\":");
+    w.Int(layer.made);
+    w.Key("name");
+    w.Text(layer.name);
+    w.Key("source");
+    w.Int(layer.source);
+    w.Key("flags");
+    w.Int(layer.flags);
+    w.Key("in_point");
+    w.Time(layer.in_point);
+    w.Key("out_point");
+    w.Time(layer.out_point);
+    w.Key("start_time");
+    w.Time(layer.start_time);
+    w.Key("stretch");
+    w.Ratio(layer.stretch);
+    w.Key("scale");
+    w.Doubles(layer.scale.data(), 3);
+    w.Key("position");
+    w.Doubles(layer.position.data(), 3);
+    w.Key("markers");
+    w.Raw('[');
+    for (size_t i = 0; i < layer.markers.size(); ++i) {
+        const Marker& m = layer.markers[i];
+        if (i != 0) w.Raw(',');
+        w.Raw("{\"time\":");
+        w.Time(m.time);
+        w.Key("texts");
+        w.Raw('[');
+        for (size_t t = 0; t < m.texts.size(); ++t) {
+            if (t != 0) w.Raw(',');
+            w.Text(m.texts[t]);
+        }
+        w.Raw("]}");
+    }
+    w.Raw(']');
+    w.Key("effects");
+    w.Raw('[');
+    for (size_t e = 0; e < layer.effects.size(); ++e) {
+        const AppliedEffect& applied = s.applied[static_cast<size_t>(layer.effects[e])];
+        if (e != 0) w.Raw(',');
+        w.Raw("{\"match_name\":");
+        w.Text(s.effects[static_cast<size_t>(applied.installed)].match_name);
+        w.Key("keyframes");
+        w.Raw('[');
+        bool first = true;
+        for (const auto& param : applied.keys) {
+            for (const ParamKey& key : param.second) {
+                if (!first) w.Raw(',');
+                first = false;
+                w.Raw("{\"param\":");
+                w.Int(param.first);
+                w.Key("time");
+                w.Time(key.time);
+                w.Key("value");
+                w.Doubles(key.value.data(), 4);
+                w.Raw('}');
+            }
+        }
+        w.Raw("]}");
+    }
+    w.Raw("]}");
+}
+
+std::string CompactDocument(const HostState& s) {
+    std::string out;
+    // About 250 bytes per item and per layer: one allocation for most projects.
+    out.reserve(4096 + 256 * (s.items.size() + s.layers.size()));
+    CompactWriter w(out);
+    w.Raw("{\"messages\":");
+    w.Texts(s.messages);
+    w.Key("beeps");
+    w.Int(s.beeps);
+    w.Key("verification_reports");
+    w.Texts(s.verification_reports);
+    w.Key("violations");
+    w.Texts(s.violations);
+    w.Key("file_types");
+    w.Raw('[');
+    for (size_t i = 0; i < s.file_types.size(); ++i) {
+        const FileType& t = s.file_types[i];
+        if (i != 0) w.Raw(',');
+        w.Raw("{\"name\":");
+        w.Text(t.name);
+        w.Key("codes");
+        w.Texts(t.codes);
+        w.Key("extensions");
+        w.Texts(t.extensions);
+        w.Raw('}');
+    }
+    w.Raw(']');
+    w.Key("items");
+    w.Raw('[');
+    for (size_t i = 0; i < s.items.size(); ++i) {
+        if (i != 0) w.Raw(',');
+        WriteItem(w, s.items[i]);
+    }
+    w.Raw(']');
+    w.Key("compositions");
+    w.Raw('[');
+    for (size_t i = 0; i < s.comps.size(); ++i) {
+        const Composition& c = s.comps[i];
+        if (i != 0) w.Raw(',');
+        w.Raw("{\"item\":");
+        w.Int(c.item);
+        w.Key("name");
+        w.Text(s.items[static_cast<size_t>(c.item - 1)].name);
+        w.Key("width");
+        w.Int(c.width);
+        w.Key("height");
+        w.Int(c.height);
+        w.Key("pixel_aspect");
+        w.Ratio(c.pixel_aspect);
+        w.Key("frame_rate");
+        w.Ratio(c.frame_rate);
+        w.Key("duration");
+        w.Time(c.duration);
+        w.Key("background");
+        w.Color(c.background);
+        w.Key("layers");
+        w.Raw('[');
+        // Top of the stack first: the layer made last.
+        bool first = true;
+        for (auto it = c.layers.rbegin(); it != c.layers.rend(); ++it) {
+            if (!first) w.Raw(',');
+            first = false;
+            WriteLayer(w, s, s.layers[static_cast<size_t>(*it)]);
+        }
+        w.Raw("]}");
+    }
+    w.Raw(']');
+    const std::pair<const char*, int64_t> audit[] = {
+        {"suites_held", s.held_suites},
+        {"memory_handles", s.live_mem + s.live_core},
+        {"core_handles", s.live_core},
+        {"files_open", s.open_files},
+        {"file_objects", s.live_files},
+        {"quiet_sections_open", static_cast<int64_t>(s.quiet_open.size())},
+        {"streams", s.live_streams},
+        {"stream_values", s.live_stream_values},
+        {"effect_refs", s.live_effect_refs},
+        {"string_tables", s.live_tables}};
+    w.Key("audit");
+    w.Raw('{');
+    bool first = true;
+    for (const auto& entry : audit) {
+        w.Key(entry.first, first);
+        first = false;
+        w.Int(entry.second);
+    }
+    w.Raw("}}");
+    return out;
+}
+
+std::string TreeDocument(const HostState& s, int indent) {
     Json doc;
     doc["messages"] = s.messages;
     doc["beeps"] = s.beeps;
@@ -133,16 +411,33 @@ std::string DocumentJson(const HostState& s) {
                         {"stream_values", s.live_stream_values},
                         {"effect_refs", s.live_effect_refs},
                         {"string_tables", s.live_tables}};
-    // Texts are the plug-in's 8-bit texts: valid UTF-8 passes, any other byte
-    // becomes U+FFFD. Large projects are written without indentation.
-    const int indent = s.items.size() + s.layers.size() > kIndentLimit ? -1 : 2;
     return doc.dump(indent, ' ', false, Json::error_handler_t::replace);
 }
 
+}  // namespace
+
+// Texts are the plug-in's 8-bit texts: valid UTF-8 passes, any other byte
+// becomes U+FFFD. Large projects are written without indentation, and then
+// straight into the text.
+std::string DocumentJson(const HostState& s) {
+    if (s.items.size() + s.layers.size() > kIndentLimit) return CompactDocument(s);
+    return TreeDocument(s, 2);
+}
+
+std::string CompactDocumentJson(const HostState& s) { return CompactDocument(s); }
+
 std::string CallLogJson(const HostState& s) {
     Json log = Json::array();
-    for (const auto& call : s.call_log)
-        log.push_back(std::string(Call(call.first).rule) + "@" + std::to_string(call.second));
+    std::vector<uint32_t> counts(kCallCount, 0);
+    size_t restart = 0;
+    for (size_t i = 0; i < s.call_log.size(); ++i) {
+        if (restart < s.call_log_restarts.size() && s.call_log_restarts[restart] == i) {
+            counts.assign(kCallCount, 0);
+            ++restart;
+        }
+        const auto id = static_cast<CallId>(s.call_log[i]);
+        log.push_back(std::string(Call(id).rule) + "@" + std::to_string(++counts[id]));
+    }
     return log.dump();
 }
 

@@ -8,6 +8,8 @@
 namespace zvh {
 
 std::string DocumentJson(const HostState& state);
+// The writer that large projects use, whatever the project's size.
+std::string CompactDocumentJson(const HostState& state);
 std::string CallLogJson(const HostState& state);
 
 }  // namespace zvh

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace zvh {
 namespace {
@@ -48,14 +49,20 @@ void ResetHost(std::unique_ptr<HostState> fresh) {
 }
 
 bool HostState::Enter(CallId id) {
-    const CallInfo& info = Call(id);
-    if (!info.injectable) return false;
+    if (id >= kCallCount || !kCallInjectable[id]) return false;
     const uint32_t n = ++call_counts[id];
-    if (phase == 1) call_log.emplace_back(id, n);
     const FaultRules* rules = nullptr;
-    if (phase == 0) rules = &fail_startup;
-    if (phase == 1) rules = &fail_callback;
-    return rules != nullptr && rules->nth[id].count(n) != 0;
+    if (phase == 1) {
+        static_assert(kCallCount <= 256, "a call of the log is one byte");
+        call_log.push_back(static_cast<uint8_t>(id));
+        rules = &fail_callback;
+    } else if (phase == 0) {
+        rules = &fail_startup;
+    } else {
+        return false;
+    }
+    const std::set<uint32_t>& failing = rules->nth[id];
+    return !failing.empty() && failing.count(n) != 0;
 }
 
 int32_t HostState::Violation(CallId id, const std::string& what, int32_t code) {
@@ -214,7 +221,7 @@ CoreHandle* HostState::FindCore(CallId id, ZvCoreHandle handle, const char* what
         Violation(id, std::string("freed core handle as ") + what);
         return nullptr;
     }
-    return found->second.get();
+    return found->second;
 }
 
 int32_t HostState::NewItem(ItemKind kind, const std::string& name, int32_t parent) {
@@ -223,8 +230,9 @@ int32_t HostState::NewItem(ItemKind kind, const std::string& name, int32_t paren
     item.kind = kind;
     item.name = name;
     item.parent = parent;
-    items.push_back(item);
-    return item.id;
+    const int32_t id = item.id;
+    items.push_back(std::move(item));
+    return id;
 }
 
 int32_t HostState::NewLayer(int32_t comp_index, int32_t source, const std::string& name) {
@@ -247,23 +255,34 @@ int32_t HostState::NewLayer(int32_t comp_index, int32_t source, const std::strin
     layer.out_point = length;
     layer.start_time = {0, length.scale};
     const int32_t index = static_cast<int32_t>(layers.size());
-    layers.push_back(layer);
+    layers.push_back(std::move(layer));
     comp.layers.push_back(index);
     return index;
 }
 
 ZvCoreHandle HostState::NewCoreHandle(uint32_t size, CoreHandleKind kind) {
-    std::unique_ptr<CoreHandle> handle(new (std::nothrow) CoreHandle());
-    if (!handle) return nullptr;
-    handle->block.reset(new (std::nothrow) uint8_t[size == 0 ? 1 : size]());
-    if (!handle->block) return nullptr;
-    handle->size = size;
-    handle->kind = kind;
-    handle->rec.block = handle->block.get();
-    ZvCoreHandle result = &handle->rec;
-    core.emplace(result, std::move(handle));
-    ++live_core;
-    return result;
+    std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[size == 0 ? 1 : size]());
+    if (!block) return nullptr;
+    try {
+        if (core.empty()) core.reserve(1024);
+        core_records.emplace_back();
+        CoreHandle* handle = &core_records.back();
+        handle->block = std::move(block);
+        handle->size = size;
+        handle->kind = kind;
+        handle->rec.block = handle->block.get();
+        ZvCoreHandle result = &handle->rec;
+        try {
+            core.emplace(result, handle);
+        } catch (...) {
+            core_records.pop_back();
+            throw;
+        }
+        ++live_core;
+        return result;
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
 }
 
 bool HostState::IsFolderId(int32_t id) const {

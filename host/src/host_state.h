@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <map>
 #include <memory>
 #include <set>
@@ -94,7 +95,12 @@ public:
     int32_t phase = 0;
     std::vector<uint32_t> call_counts = std::vector<uint32_t>(kCallCount, 0);
     // The callback phase's calls as (call, its number), made into texts only on request.
-    std::vector<std::pair<CallId, uint32_t>> call_log;
+    // One byte per call, in blocks that are never copied: a large import
+    // makes millions. A call's number is its count in the log since the
+    // latest start of the callback phase (call_log_restarts: the log's size
+    // at each start after the first).
+    std::deque<uint8_t> call_log;
+    std::vector<size_t> call_log_restarts;
 
     // --- project ---
     std::vector<Item> items;  // items[id - 1]
@@ -107,7 +113,10 @@ public:
     std::vector<MemBlock> mem;
     std::vector<StringTable> tables;
     std::vector<FileObject> files;
-    std::unordered_map<const void*, std::unique_ptr<CoreHandle>> core;
+    // The records in blocks (their addresses never move: the plug-in holds
+    // them), found by the address the plug-in was given.
+    std::deque<CoreHandle> core_records;
+    std::unordered_map<const void*, CoreHandle*> core;
     std::vector<Stream> streams;
     std::vector<EffectRef> effect_refs;
     std::unordered_map<const void*, int32_t> stream_values;  // value address -> values held there

@@ -93,8 +93,8 @@ ZvErr ZVCALL AddLayer(ZvItem item_handle, ZvCompRef ref, ZvLayer* out_layer) {
                            kHostErrWrongKind);
     }
     const int32_t comp_index = static_cast<int32_t>(comp - h.comps.data());
-    const std::string name = item->name;
-    const int32_t layer = h.NewLayer(comp_index, item->id, name);
+    // NewLayer adds no item: the name is read in place.
+    const int32_t layer = h.NewLayer(comp_index, item->id, item->name);
     *out_layer = EncodeHandle<ZvLayer>(HandleKind::kLayer, static_cast<uint32_t>(layer));
     return kZvErrNone;
 }

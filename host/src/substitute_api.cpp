@@ -49,6 +49,9 @@ ZVCORE_API void ZVCALL ZVSUB_SetPhase(int32_t phase) {
     // Call numbers of fault rules count from the start of each phase.
     h.phase = phase;
     h.call_counts.assign(kCallCount, 0);
+    if (phase == kZvSubPhaseCallback && !h.call_log.empty()) {
+        h.call_log_restarts.push_back(h.call_log.size());
+    }
 }
 
 ZVCORE_API ZvItem ZVCALL ZVSUB_CreateTargetFolder(void) {
@@ -75,6 +78,12 @@ ZVCORE_API ZvShutdownHook ZVCALL ZVSUB_ShutdownHook(int32_t index) {
 ZVCORE_API const char* ZVCALL ZVSUB_DocumentJson(void) {
     static std::string text;
     text = DocumentJson(Host());
+    return text.c_str();
+}
+
+ZVCORE_API const char* ZVCALL ZVSUB_CompactDocumentJson(void) {
+    static std::string text;
+    text = CompactDocumentJson(Host());
     return text.c_str();
 }
 

@@ -1,11 +1,13 @@
 #include "text_rules.h"
 
+#include <cstring>
+
 namespace zvh {
 
 size_t BoundedLength(const char* text, size_t limit) {
-    size_t length = 0;
-    while (length < limit && text[length] != '\0') ++length;
-    return length;
+    // memchr stops at the first zero it finds: nothing past the end is read.
+    const void* end = std::memchr(text, '\0', limit);
+    return end == nullptr ? limit : static_cast<size_t>(static_cast<const char*>(end) - text);
 }
 
 std::string LowerAscii(const std::string& text) {

@@ -13,6 +13,10 @@ size_t BoundedLength(const char* text, size_t limit);
 std::string LowerAscii(const std::string& text);
 // Whether byte starts a double-byte character in that code page.
 bool IsLeadByteIn(int32_t codepage, uint8_t byte);
+// Whether any byte is a lead byte in that code page.
+inline bool HasLeadBytes(int32_t codepage) {
+    return codepage == 932 || codepage == 936 || codepage == 949 || codepage == 950;
+}
 bool IsKnownCodepage(int32_t codepage);
 
 }  // namespace zvh

@@ -19,6 +19,21 @@ constexpr int32_t kLayerFlagVideo = 1;
 constexpr int32_t kLayerFlagAudio = 2;
 constexpr int32_t kLayerFlagGenerated = 0x40;
 
+constexpr size_t kPrefetchAhead = 4;
+
+// A hint to the processor to fetch the record at p (its first 256 bytes,
+// the size of a clip or track record) into the cache; nothing else: a
+// prefetch never faults and changes no value.
+inline void Prefetch(const void* p) {
+#if defined(__GNUC__) || defined(__clang__)
+    if (p == nullptr) return;
+    const char* const bytes = static_cast<const char*>(p);
+    for (int line = 0; line < 4; ++line) __builtin_prefetch(bytes + line * 64);
+#else
+    (void)p;
+#endif
+}
+
 // A failure of the steps that find the clip, its file and its item: the
 // user learns of it once, with this step's name.
 ZvErr Internal(const SuiteSet& suites, ZvErr err) {
@@ -33,6 +48,7 @@ ZvErr Vlm_Importer::ConvertTrackClipsToLayers() {
     int32_t failed_effects = 0;
     latest_clip_end_ = ZvTime{0, 600};
     walk_comp_ref_ = nullptr;
+    std::vector<VlmMarker> markers;  // one clip's at a time
 
     // One clip; returns the first error, the walk ends with it.
     auto walk_clip = [&](const TrackClipEntry& track_clip) -> ZvErr {
@@ -138,7 +154,7 @@ ZvErr Vlm_Importer::ConvertTrackClipsToLayers() {
         if (err == kZvErrNone)
             err = UpdateLatestClipEnd(layer, footage_type, &out_point, &end_time);
         if (err == kZvErrNone) {
-            std::vector<VlmMarker> markers;
+            markers.clear();  // keeps its room from the clips before
             err = ConvertNativeClipMarkersToVlmMarkers(clip, &markers,
                                                        footage_type == kFootageStartsLate);
             if (err == kZvErrNone) err = AddMarkersToLayer(layer, markers);
@@ -152,6 +168,13 @@ ZvErr Vlm_Importer::ConvertTrackClipsToLayers() {
 
     ZvErr err = suites_->comp->GetCompReference(composition_, &walk_comp_ref_);
     for (size_t i = 0; err == kZvErrNone && i < track_clips_.size(); ++i) {
+        // The records of a clip a few turns ahead are scattered over the
+        // heap: asking for them now hides most of the wait for memory.
+        if (i + kPrefetchAhead < track_clips_.size()) {
+            const TrackClipEntry& ahead = track_clips_[i + kPrefetchAhead];
+            Prefetch(ahead.track);
+            Prefetch(ahead.clip_hint);
+        }
         err = walk_clip(track_clips_[i]);
     }
 

@@ -34,6 +34,22 @@ inline void ScanTo(StreamCursor& cursor, uint8_t stop) {
                        : cursor.size;
 }
 
+// The same for a stop that is mostly a few bytes away (the end of an empty
+// value or a short number): a short walk finds it for less than the call of
+// memchr would cost.
+inline void ScanToNear(StreamCursor& cursor, uint8_t stop) {
+    if (cursor.AtEnd()) return;
+    const int32_t near = cursor.size - cursor.pos < 16 ? cursor.size - cursor.pos : 16;
+    for (int32_t i = 0; i < near; ++i) {
+        if (cursor.data[cursor.pos + i] == stop) {
+            cursor.pos += i;
+            return;
+        }
+    }
+    cursor.pos += near;
+    ScanTo(cursor, stop);
+}
+
 // Moves pos to the first byte equal to one of the two (or to the end).
 inline void ScanToEither(StreamCursor& cursor, uint8_t stop1, uint8_t stop2) {
     if (cursor.AtEnd()) return;
@@ -47,7 +63,7 @@ inline void ScanToEither(StreamCursor& cursor, uint8_t stop1, uint8_t stop2) {
 
 // Moves pos just past the next '=' (or to the end).
 inline void SkipPastNextEquals(StreamCursor& cursor) {
-    ScanTo(cursor, '=');
+    ScanToNear(cursor, '=');
     if (!cursor.AtEnd()) ++cursor.pos;
 }
 

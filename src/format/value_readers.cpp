@@ -169,7 +169,7 @@ ZvErr ReadCode(ReadState& state) {
 ZvErr ReadSlot(ReadState& state) {
     void* none = nullptr;
     Store(state.spec.dest, none);
-    ScanTo(state.cursor, kCR);
+    ScanToNear(state.cursor, kCR);
     SkipLineEnd(state.cursor);
     AdvanceUnit(state.spec);
     return kZvErrNone;

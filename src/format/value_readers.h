@@ -9,7 +9,7 @@
 #include "abi/zv_types.h"
 #include "format/packing.h"
 #include "format/stream_cursor.h"
-#include "format/struct_spec.h"
+#include "format/description_cursor.h"
 
 namespace vlm {
 

@@ -6,6 +6,9 @@
 #include "abi/zelvcore1.h"
 #include "format/four_cc.h"
 #include "format/packing.h"
+#include "format/project_records.h"
+#include "format/records5.h"
+#include "format/records6.h"
 #include "format/text_scan.h"
 #include "format/value_readers.h"
 #include "shell/suite_set.h"
@@ -83,11 +86,52 @@ ZvErr Vlm_Parser::GetNextTag(StreamCursor& cursor, uint32_t& code) const {
     return kZvErrNone;
 }
 
+namespace {
+
+// The fixed record descriptions: constant, and checked when the plug-in is
+// built, so a read of one needs no second check (the records read most come
+// first).
+bool IsCheckedRecordDescription(const char* format, const int32_t* packing) {
+    struct Description {
+        const char* format;
+        const int32_t* packing;
+    };
+    static const Description kChecked[] = {
+        {kClipRec5Format, kClipRec5Packing},
+        {kClipRec6Format, kClipRec6Packing},
+        {kTrackRec5Format, kTrackRec5Packing},
+        {kTrackRec6Format, kTrackRec6Packing},
+        {kProjRec5Format, kProjRec5Packing},
+        {kProjRec6Format, kProjRec6Packing},
+        {kFileRec5Format, kFileRec5Packing},
+        {kFileRec6Format, kFileRec6Packing},
+        {kFileDataFormat, kFileDataPacking},
+        {kName256Format, kName256Packing},
+        {kName32Format, kName32Packing},
+        {kCountFormat, kCountPacking},
+        {kClipIdFormat, kClipIdPacking},
+        {kTimelineMarkerEntry6Format, kTimelineMarkerEntry6Packing},
+        {kTimelineRec5Format, kTimelineRec5Packing},
+        {kTimelineRec6Format, kTimelineRec6Packing},
+        {kHeaderFormat, kHeaderPacking},
+        {kProjectSettingsFormat, kProjectSettingsPacking},
+        {kVideoSettingsFormat, kVideoSettingsPacking},
+    };
+    for (const Description& d : kChecked) {
+        if (d.format == format && d.packing == packing) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 ZvErr Vlm_Parser::ReadStruct(StreamCursor& cursor, uint32_t tag, StructSpec& spec) const {
     // A description that would store outside its record is the caller's
     // fault, not the file's: refuse it before anything moves.
-    if (CheckDescription(spec.format, spec.packing) != DescriptionCheck::kOk ||
-        (spec.dest == nullptr && CountFormatUnits(spec.format) != 0)) {
+    const bool prechecked =
+        spec.dest != nullptr && IsCheckedRecordDescription(spec.format, spec.packing);
+    if (!prechecked && (CheckDescription(spec.format, spec.packing) != DescriptionCheck::kOk ||
+                        (spec.dest == nullptr && CountFormatUnits(spec.format) != 0))) {
         U_ReportFailedVerification(0, __LINE__, 0,
                                    "Velmora Import:ReadStruct: invalid format description.");
         return kZvErrBadParameter;

@@ -6,7 +6,7 @@
 
 #include "abi/zv_types.h"
 #include "stream_cursor.h"
-#include "struct_spec.h"
+#include "description_cursor.h"
 
 namespace vlm {
 

@@ -56,7 +56,7 @@
 #include "abi/zelvcore1.h"
 #include "format/file_types.h"
 #include "format/four_cc.h"
-#include "format/struct_spec.h"
+#include "format/description_cursor.h"
 #include "format/vlm_parser.h"
 #include "model/vlm_importer.h"
 #include "shell/suite_set.h"

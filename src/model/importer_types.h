@@ -1,8 +1,8 @@
 // The records and entries that the importer's containers hold.
 #pragma once
 
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <unordered_map>
 #include <vector>
@@ -34,6 +34,9 @@ struct FileEntry {
 struct TrackClipEntry {
     TrackRec* track = nullptr;  // owned
     bool audio_track = false;
+    // The clip record found when the track was loaded: only a hint for
+    // fetching it into the cache ahead of its turn (the walk looks it up).
+    const ClipRec* clip_hint = nullptr;
 };
 
 // One marker as it goes to the host: a 1344-byte block of four texts.

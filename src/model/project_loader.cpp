@@ -321,7 +321,7 @@ ZvErr Vlm_Importer::LoadTrack(StreamCursor& cursor, uint32_t kind, int32_t index
         if (err == kZvErrNone) err = ProjectItemClipIsTrack(clip, &is_track);
         if (err == kZvErrNone && is_track) {
             try {
-                track_clips_.push_back(TrackClipEntry{track, audio_track});
+                track_clips_.push_back(TrackClipEntry{track, audio_track, clip});
                 track = nullptr;
             } catch (const std::bad_alloc&) {
                 err = kZvErrOutOfMemory;

@@ -10,14 +10,11 @@
 
 #include "format/stream_cursor.h"
 #include "importer_types.h"
+#include "model/clip_map.h"
 #include "model/file_map.h"
 #include "shell/suite_set.h"
 
 namespace vlm {
-
-// The clip records by clip ID. Nothing depends on the order of its entries:
-// they are only looked up and, at the end, released.
-using ClipMap = std::unordered_map<int32_t, ClipRec*>;
 
 class Vlm_Importer {
 public:

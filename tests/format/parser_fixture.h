@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "format/stream_cursor.h"
-#include "format/struct_spec.h"
+#include "format/description_cursor.h"
 #include "format/vlm_parser.h"
 #include "shell/module_state.h"
 #include "shell/suite_set.h"

@@ -162,13 +162,13 @@ const WrongCall kWrongCalls[] = {
          return err;
      },
      kBadState, "FILE_NRead: file read when not open"},
-    {"a file specification of another kind",
+    {"a file location of another kind",
      [](Harness&) {
          const ZvFileSpec spec{2, "/x"};
          ZvFile f = nullptr;
          return FILE_New(&spec, 0, &f);
      },
-     kBadArgument, "FILE_New: specification kind 2"},
+     kBadArgument, "FILE_New: location kind 2"},
     {"a quiet section ended twice",
      [](Harness& h) {
          ZvQuietState q{};

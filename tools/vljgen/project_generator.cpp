@@ -499,6 +499,12 @@ std::string Generator::MediaJson() const {
         const FileInfo& f = files_[i];
         const FileClass cls = kFileKinds[f.kind].cls;
         if (cls == FileClass::kGenerated || cls == FileClass::kPlugin || missing_[i]) continue;
+        // A manifest is JSON, whose texts are UTF-8: a path in a double-byte
+        // code page cannot be listed, so its file becomes a placeholder.
+        const std::string& path = file_names_[i];
+        if (std::any_of(path.begin(), path.end(),
+                        [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+            continue;
         const bool moving =
             cls == FileClass::kVideo || cls == FileClass::kAudioVideo || cls == FileClass::kSound;
         const bool ntsc = f.width == 720 && f.height == 480;

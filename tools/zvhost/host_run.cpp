@@ -58,17 +58,32 @@ bool BuildConfig(const Options& o, Json* config, std::string* error) {
 
 }  // namespace
 
-std::string RunOutcome::JsonText() const {
-    std::string text = "{\n  \"result\": " + std::to_string(result) + ",\n";
-    if (!importing)
-        text += std::string("  \"can_import\": ") + (can_import ? "true" : "false") + ",\n";
-    text += "  \"startup_result\": " + std::to_string(startup_result);
+// zvhost's keys up to the host's first key: "{\n  \"result\": ...", and the
+// offset in host_json where the host's keys start (npos: none).
+static std::string JsonHead(const RunOutcome& o, size_t* host_from) {
+    std::string text = "{\n  \"result\": " + std::to_string(o.result) + ",\n";
+    if (!o.importing)
+        text += std::string("  \"can_import\": ") + (o.can_import ? "true" : "false") + ",\n";
+    text += "  \"startup_result\": " + std::to_string(o.startup_result);
     // The host's document is an object with at least one key: "{\n  \"messages\"...".
-    const size_t open = host_json.find('{');
-    if (open == std::string::npos) return text + "\n}";
-    text += ",";
-    text.append(host_json, open + 1, std::string::npos);
+    const size_t open = o.host_json.find('{');
+    *host_from = open == std::string::npos ? open : open + 1;
+    text += open == std::string::npos ? "\n}" : ",";
     return text;
+}
+
+std::string RunOutcome::JsonText() const {
+    size_t from = 0;
+    std::string text = JsonHead(*this, &from);
+    if (from != std::string::npos) text.append(host_json, from, std::string::npos);
+    return text;
+}
+
+void RunOutcome::WriteJson(std::ostream& out) const {
+    size_t from = 0;
+    out << JsonHead(*this, &from);
+    if (from != std::string::npos)
+        out.write(host_json.data() + from, static_cast<std::streamsize>(host_json.size() - from));
 }
 
 Json RunOutcome::Document() const {

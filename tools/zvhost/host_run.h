@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <nlohmann/json.hpp>
+#include <ostream>
 #include <string>
 
 #include "options.h"
@@ -22,6 +23,8 @@ struct RunOutcome {
     // The whole document as text: zvhost's keys first, then the host's. Built
     // by splicing, so that a project of any size is not parsed again.
     std::string JsonText() const;
+    // The same text written to `out`, without a copy of the host's document.
+    void WriteJson(std::ostream& out) const;
     // The whole document, keys in the contract's order, for the readable view.
     nlohmann::ordered_json Document() const;
 };

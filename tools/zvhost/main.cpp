@@ -39,7 +39,8 @@ int main(int argc, char** argv) {
             return 2;
         }
         if (options.json) {
-            std::cout << outcome.JsonText() << "\n";
+            outcome.WriteJson(std::cout);
+            std::cout << "\n";
         } else {
             zvhost::PrintReadable(outcome.Document(), options.command, options.file, std::cout);
         }

@@ -20,7 +20,7 @@
 #define kZvCoreUtilVersion 47
 #define kZvCoreFileVersion 25
 
-/* File specification: kind 1 is a path. */
+/* File location record: kind 1 is a path. */
 typedef struct ZvFileSpec {
     int16_t kind;
     const char* path;
