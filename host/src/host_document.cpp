@@ -1,5 +1,6 @@
 #include "host_document.h"
 
+#include <array>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -277,6 +278,20 @@ void WriteLayer(CompactWriter& w, const HostState& s, const Layer& layer) {
     w.Raw("]}");
 }
 
+// What the plug-in still holds, in the document's order.
+std::array<std::pair<const char*, int64_t>, 10> AuditCounts(const HostState& s) {
+    return {{{"suites_held", s.held_suites},
+             {"memory_handles", s.live_mem + s.live_core},
+             {"core_handles", s.live_core},
+             {"files_open", s.open_files},
+             {"file_objects", s.live_files},
+             {"quiet_sections_open", static_cast<int64_t>(s.quiet_open.size())},
+             {"streams", s.live_streams},
+             {"stream_values", s.live_stream_values},
+             {"effect_refs", s.live_effect_refs},
+             {"string_tables", s.live_tables}}};
+}
+
 std::string CompactDocument(const HostState& s) {
     std::string out;
     // About 250 bytes per item and per layer: one allocation for most projects.
@@ -344,21 +359,10 @@ std::string CompactDocument(const HostState& s) {
         w.Raw("]}");
     }
     w.Raw(']');
-    const std::pair<const char*, int64_t> audit[] = {
-        {"suites_held", s.held_suites},
-        {"memory_handles", s.live_mem + s.live_core},
-        {"core_handles", s.live_core},
-        {"files_open", s.open_files},
-        {"file_objects", s.live_files},
-        {"quiet_sections_open", static_cast<int64_t>(s.quiet_open.size())},
-        {"streams", s.live_streams},
-        {"stream_values", s.live_stream_values},
-        {"effect_refs", s.live_effect_refs},
-        {"string_tables", s.live_tables}};
     w.Key("audit");
     w.Raw('{');
     bool first = true;
-    for (const auto& entry : audit) {
+    for (const auto& entry : AuditCounts(s)) {
         w.Key(entry.first, first);
         first = false;
         w.Int(entry.second);
@@ -401,16 +405,9 @@ std::string TreeDocument(const HostState& s, int indent) {
         comps.push_back(std::move(j));
     }
     doc["compositions"] = std::move(comps);
-    doc["audit"] = Json{{"suites_held", s.held_suites},
-                        {"memory_handles", s.live_mem + s.live_core},
-                        {"core_handles", s.live_core},
-                        {"files_open", s.open_files},
-                        {"file_objects", s.live_files},
-                        {"quiet_sections_open", static_cast<int64_t>(s.quiet_open.size())},
-                        {"streams", s.live_streams},
-                        {"stream_values", s.live_stream_values},
-                        {"effect_refs", s.live_effect_refs},
-                        {"string_tables", s.live_tables}};
+    Json audit = Json::object();
+    for (const auto& entry : AuditCounts(s)) audit[entry.first] = entry.second;
+    doc["audit"] = std::move(audit);
     return doc.dump(indent, ' ', false, Json::error_handler_t::replace);
 }
 
