@@ -1,6 +1,7 @@
 // Every wrong call is answered with a host error and a violation that names
 // the call; none of them crashes the host.
 #include <functional>
+#include <string>
 
 #include "host_harness.h"
 
@@ -222,7 +223,23 @@ const WrongCall kWrongCalls[] = {
      kBadArgument, "reserved slot"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Host, StrictnessTest, ::testing::ValuesIn(kWrongCalls));
+// Test names from the case's description: letters and digits, '_' between words.
+std::string CaseName(const ::testing::TestParamInfo<WrongCall>& info) {
+    std::string name;
+    for (const char* p = info.param.what; *p; ++p) {
+        const char c = *p;
+        const bool word = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (word) {
+            name += c;
+        } else if (!name.empty() && name.back() != '_') {
+            name += '_';
+        }
+    }
+    while (!name.empty() && name.back() == '_') name.pop_back();
+    return name + "_" + std::to_string(info.index);
+}
+
+INSTANTIATE_TEST_SUITE_P(Host, StrictnessTest, ::testing::ValuesIn(kWrongCalls), CaseName);
 
 TEST(StrictnessTest, MadeUpHandlesOfEveryKindAreRefused) {
     Harness h(nlohmann::json{{"effects", {{{"match_name", "XVNT Blur"}, {"params", {0}}}}}});
