@@ -228,7 +228,8 @@ std::string CaseName(const ::testing::TestParamInfo<WrongCall>& info) {
     std::string name;
     for (const char* p = info.param.what; *p; ++p) {
         const char c = *p;
-        const bool word = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        const bool word =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
         if (word) {
             name += c;
         } else if (!name.empty() && name.back() != '_') {
