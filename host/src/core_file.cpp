@@ -35,8 +35,7 @@ ZVCORE_API ZvErr ZVCALL FILE_New(const ZvFileSpec* spec, int32_t flags, ZvFile* 
     *out_file = nullptr;
     if (spec == nullptr) return h.Violation(kFileNew, "null file location record");
     if (spec->kind != 1)
-        return h.Violation(kFileNew,
-                           "location kind " + std::to_string(spec->kind) + " is not 1");
+        return h.Violation(kFileNew, "location kind " + std::to_string(spec->kind) + " is not 1");
     if (spec->path == nullptr) return h.Violation(kFileNew, "null path");
     if (flags != 0) return h.Violation(kFileNew, "flags are not 0");
     const size_t length = BoundedLength(spec->path, kMaxPath);
@@ -69,61 +68,59 @@ ZVCORE_API ZvErr ZVCALL FILE_Dispose(ZvFile handle) {
     return injected ? kHostErrInjected : err;
 }
 
+namespace {
+
+// A file object has two streams, its data and its resources; both open and
+// close alike. `what` names the stream in violations ("file", "resource file").
+ZvErr OpenStream(HostState& h, CallId call, ZvFile handle, std::FILE* FileObject::*stream,
+                 const char* what) {
+    FileObject* file = h.FindFile(call, handle, "file");
+    if (file == nullptr) return h.last_lookup_error;
+    if (file->*stream != nullptr)
+        return h.Violation(call, std::string(what) + " opened twice", kHostErrBadState);
+    file->*stream = std::fopen(file->path.c_str(), "rb");
+    if (file->*stream == nullptr) return kHostErrNotFound;
+    ++h.open_files;
+    return kZvErrNone;
+}
+
+// A failing release still releases: the caller has no second chance.
+ZvErr CloseStream(HostState& h, CallId call, ZvFile handle, std::FILE* FileObject::*stream,
+                  const char* what) {
+    const bool injected = h.Enter(call);
+    FileObject* file = h.FindFile(call, handle, "file");
+    if (file == nullptr) return h.last_lookup_error;
+    if (file->*stream == nullptr)
+        return h.Violation(call, std::string(what) + " closed when not open", kHostErrBadState);
+    std::fclose(file->*stream);
+    file->*stream = nullptr;
+    --h.open_files;
+    return injected ? ZvErr{kHostErrInjected} : ZvErr{kZvErrNone};
+}
+
+}  // namespace
+
 ZVCORE_API ZvErr ZVCALL FILE_OpenResFile(int32_t permission, uint8_t* cell, ZvFile handle) {
     HostState& h = Host();
     if (h.Enter(kFileOpenRes)) return kHostErrInjected;
     if (cell == nullptr) return h.Violation(kFileOpenRes, "null cell address");
     if (permission != 1) return h.Violation(kFileOpenRes, "permission is not 1");
-    FileObject* file = h.FindFile(kFileOpenRes, handle, "file");
-    if (file == nullptr) return h.last_lookup_error;
-    if (file->resource != nullptr)
-        return h.Violation(kFileOpenRes, "resource file opened twice", kHostErrBadState);
-    file->resource = std::fopen(file->path.c_str(), "rb");
-    if (file->resource == nullptr) return kHostErrNotFound;
-    ++h.open_files;
-    return kZvErrNone;
+    return OpenStream(h, kFileOpenRes, handle, &FileObject::resource, "resource file");
 }
 
 ZVCORE_API ZvErr ZVCALL FILE_CloseResFile(ZvFile handle) {
-    HostState& h = Host();
-    // A failing release still releases: the caller has no second chance.
-    const bool injected = h.Enter(kFileCloseRes);
-    FileObject* file = h.FindFile(kFileCloseRes, handle, "file");
-    if (file == nullptr) return h.last_lookup_error;
-    if (file->resource == nullptr) {
-        return h.Violation(kFileCloseRes, "resource file closed when not open", kHostErrBadState);
-    }
-    std::fclose(file->resource);
-    file->resource = nullptr;
-    --h.open_files;
-    return injected ? ZvErr{kHostErrInjected} : ZvErr{kZvErrNone};
+    return CloseStream(Host(), kFileCloseRes, handle, &FileObject::resource, "resource file");
 }
 
 ZVCORE_API ZvErr ZVCALL FILE_Open(int32_t permission, ZvFile handle) {
     HostState& h = Host();
     if (h.Enter(kFileOpen)) return kHostErrInjected;
     if (permission != 1) return h.Violation(kFileOpen, "permission is not 1 (read)");
-    FileObject* file = h.FindFile(kFileOpen, handle, "file");
-    if (file == nullptr) return h.last_lookup_error;
-    if (file->data != nullptr) return h.Violation(kFileOpen, "file opened twice", kHostErrBadState);
-    file->data = std::fopen(file->path.c_str(), "rb");
-    if (file->data == nullptr) return kHostErrNotFound;
-    ++h.open_files;
-    return kZvErrNone;
+    return OpenStream(h, kFileOpen, handle, &FileObject::data, "file");
 }
 
 ZVCORE_API ZvErr ZVCALL FILE_Close(ZvFile handle) {
-    HostState& h = Host();
-    // A failing release still releases: the caller has no second chance.
-    const bool injected = h.Enter(kFileClose);
-    FileObject* file = h.FindFile(kFileClose, handle, "file");
-    if (file == nullptr) return h.last_lookup_error;
-    if (file->data == nullptr)
-        return h.Violation(kFileClose, "file closed when not open", kHostErrBadState);
-    std::fclose(file->data);
-    file->data = nullptr;
-    --h.open_files;
-    return injected ? ZvErr{kHostErrInjected} : ZvErr{kZvErrNone};
+    return CloseStream(Host(), kFileClose, handle, &FileObject::data, "file");
 }
 
 ZVCORE_API ZvErr ZVCALL FILE_NRead(ZvFile handle, int32_t count, void* buffer) {
