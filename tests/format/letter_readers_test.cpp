@@ -119,7 +119,17 @@ std::vector<LetterCase> Cases() {
     };
 }
 
-class LetterTest : public ParserTest {};
+// A text and the handle's bytes that it must give (with the zero bytes);
+// empty: no handle.
+struct HandleCase {
+    std::string text;
+    std::string content;
+};
+
+class LetterTest : public ParserTest {
+protected:
+    void ExpectHandles(const char* format, const std::vector<HandleCase>& cases);
+};
 
 TEST_F(LetterTest, EveryLetterStoresItsValue) {
     for (const LetterCase& c : Cases()) {
@@ -160,22 +170,13 @@ struct HandleRecord {
 };
 const int32_t kHandlePacking[] = {static_cast<int32_t>(offsetof(HandleRecord, after)), 4, 0};
 
-TEST_F(LetterTest, TextHandles) {
-    struct Case {
-        std::string text;
-        std::string content;  // with its zero byte; empty: no handle
-    } cases[] = {
-        {"A=6,Hello\r\nB=1\r\n", std::string("Hello\0", 6)},
-        {"A=1,\r\nB=1\r\n", std::string("\0", 1)},
-        {"A=8,ab\r\ncde\r\nB=1\r\n", std::string("ab\r\ncde\0", 8)},
-        {"A=-1\r\nB=1\r\n", ""},
-        {"A=\r\nB=1\r\n", ""},
-        {"A=0,\r\nB=1\r\n", ""},
-    };
-    for (const Case& c : cases) {
+// Reads each case with `format` (a handle letter, then "L") and checks the
+// handle's bytes, the value after it, and that no handle is left alive.
+void LetterTest::ExpectHandles(const char* format, const std::vector<HandleCase>& cases) {
+    for (const HandleCase& c : cases) {
         SCOPED_TRACE(c.text);
         HandleRecord rec{};
-        ASSERT_EQ(Read(c.text, "HL", kHandlePacking, rec), 0);
+        ASSERT_EQ(Read(c.text, format, kHandlePacking, rec), 0);
         EXPECT_EQ(rec.after, 1);
         if (c.content.empty()) {
             EXPECT_EQ(rec.handle, nullptr);
@@ -188,31 +189,25 @@ TEST_F(LetterTest, TextHandles) {
     EXPECT_EQ(LiveMemoryHandles(), 0);
 }
 
+TEST_F(LetterTest, TextHandles) {
+    ExpectHandles("HL", {
+                            {"A=6,Hello\r\nB=1\r\n", std::string("Hello\0", 6)},
+                            {"A=1,\r\nB=1\r\n", std::string("\0", 1)},
+                            {"A=8,ab\r\ncde\r\nB=1\r\n", std::string("ab\r\ncde\0", 8)},
+                            {"A=-1\r\nB=1\r\n", ""},
+                            {"A=\r\nB=1\r\n", ""},
+                            {"A=0,\r\nB=1\r\n", ""},
+                        });
+}
+
 TEST_F(LetterTest, StringListHandles) {
-    struct Case {
-        std::string text;
-        std::string content;
-    } cases[] = {
-        {"A=7,2,ab,3,xyz\r\nB=1\r\n", std::string("ab\0xyz\0", 7)},
-        {"A=4,3,a,b\r\nB=1\r\n", std::string("a,b\0", 4)},
-        {"A=1,0,\r\nB=1\r\n", std::string("\0", 1)},
-        {"A=0\r\nB=1\r\n", ""},
-        {"A=\r\nB=1\r\n", ""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        HandleRecord rec{};
-        ASSERT_EQ(Read(c.text, "ML", kHandlePacking, rec), 0);
-        EXPECT_EQ(rec.after, 1);
-        if (c.content.empty()) {
-            EXPECT_EQ(rec.handle, nullptr);
-        } else {
-            ASSERT_NE(rec.handle, nullptr);
-            EXPECT_EQ(HandleBytes(rec.handle, c.content.size()), c.content);
-            Dispose(rec.handle);
-        }
-    }
-    EXPECT_EQ(LiveMemoryHandles(), 0);
+    ExpectHandles("ML", {
+                            {"A=7,2,ab,3,xyz\r\nB=1\r\n", std::string("ab\0xyz\0", 7)},
+                            {"A=4,3,a,b\r\nB=1\r\n", std::string("a,b\0", 4)},
+                            {"A=1,0,\r\nB=1\r\n", std::string("\0", 1)},
+                            {"A=0\r\nB=1\r\n", ""},
+                            {"A=\r\nB=1\r\n", ""},
+                        });
 }
 
 struct MarkerGroup {
