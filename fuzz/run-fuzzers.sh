@@ -23,7 +23,7 @@ if [[ "${1:-}" =~ ^[0-9]+$ ]]; then
     shift
 fi
 targets=("$@")
-[ "${#targets[@]}" -gt 0 ] || targets=(fuzz_tag_reader fuzz_import fuzz_verify)
+[ "${#targets[@]}" -gt 0 ] || targets=(fuzz_tag_reader fuzz_tag_index fuzz_import fuzz_verify)
 
 build="$root/build/fuzz"
 corpus_root="${VLM_FUZZ_CORPUS:-$build/corpus}"

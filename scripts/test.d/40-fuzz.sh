@@ -9,4 +9,4 @@ cd "$root"
 if [ -n "${VLM_FUZZ_SECONDS:-}" ]; then
     exec bash fuzz/run-fuzzers.sh "$VLM_FUZZ_SECONDS"
 fi
-exec bash fuzz/run-fuzzers.sh fuzz_tag_reader:15 fuzz_import:35 fuzz_verify:10
+exec bash fuzz/run-fuzzers.sh fuzz_tag_reader:15 fuzz_tag_index:10 fuzz_import:35 fuzz_verify:10

@@ -9,6 +9,7 @@
 #include "format/project_records.h"
 #include "format/records5.h"
 #include "format/records6.h"
+#include "format/tag_index.h"
 #include "format/text_scan.h"
 #include "format/value_readers.h"
 #include "shell/suite_set.h"
@@ -17,8 +18,6 @@
 namespace vlm {
 
 namespace {
-
-constexpr int32_t kMaxTagName = 5;
 
 // Where the next value begins: an '=' (the value follows it), a '-', or a
 // digit at the start of a line. The start of the image counts as the start
@@ -44,7 +43,46 @@ bool FindNextValue(StreamCursor& cursor) {
 
 }  // namespace
 
+namespace {
+
+// The cursor and result of a tag the index found.
+ZvErr TakeTag(const SuiteSet& suites, const TagEntry& tag, StreamCursor& cursor, uint32_t& code) {
+    cursor.pos = tag.end;
+    switch (tag.kind) {
+        case TagKind::kFound:
+            code = tag.code;
+            return kZvErrNone;
+        case TagKind::kMalformed:
+            ShowUserMessage(suites, "Vlm_Parser::GetNextTag", kMsgErrorReadingProject);
+            return kZvErrAlreadyReported;
+        case TagKind::kCutShort:
+        default:
+            return kZvEndOfData;
+    }
+}
+
+const TagIndex* IndexOf(const StreamCursor& cursor) {
+    return cursor.tags && cursor.tags->Covers(cursor.data, cursor.size) ? cursor.tags : nullptr;
+}
+
+}  // namespace
+
 ZvErr Vlm_Parser::GetNextTag(StreamCursor& cursor, uint32_t& code) const {
+    code = 0;
+    if (cursor.pos < 0) cursor.pos = 0;
+    if (const TagIndex* index = IndexOf(cursor)) {
+        TagEntry tag;
+        size_t next = 0;
+        if (!index->Find(cursor.pos, &tag, &next)) {
+            cursor.pos = cursor.size;
+            return kZvEndOfData;
+        }
+        return TakeTag(suites(), tag, cursor, code);
+    }
+    return WalkToNextTag(cursor, code);
+}
+
+ZvErr Vlm_Parser::WalkToNextTag(StreamCursor& cursor, uint32_t& code) const {
     code = 0;
     if (cursor.pos < 0) cursor.pos = 0;
     const SuiteSet& set = suites();
@@ -68,21 +106,26 @@ ZvErr Vlm_Parser::GetNextTag(StreamCursor& cursor, uint32_t& code) const {
         cursor.pos = cursor.size;
         return kZvEndOfData;
     }
-    ++cursor.pos;  // past the '['
-    if (cursor.AtEnd()) return kZvEndOfData;
+    const TagEntry tag = ReadTagAt(cursor.data, cursor.size, cursor.pos);
+    return TakeTag(set, tag, cursor, code);
+}
 
-    char name[kMaxTagName] = {};
-    int32_t length = 0;
-    while (length < kMaxTagName && !cursor.AtEnd() && cursor.Peek() != ']') {
-        name[length++] = static_cast<char>(cursor.Peek());
-        ++cursor.pos;
+ZvErr Vlm_Parser::FindSection(StreamCursor& cursor, uint32_t tag) const {
+    if (cursor.pos < 0) cursor.pos = 0;
+    if (const TagIndex* index = IndexOf(cursor)) {
+        TagEntry found;
+        if (!index->FindCode(cursor.pos, tag, &found)) {
+            cursor.pos = cursor.size;
+            return kZvEndOfData;
+        }
+        uint32_t code = 0;
+        return TakeTag(suites(), found, cursor, code);
     }
-    if (!ByteIs(cursor, ']')) {
-        ShowUserMessage(suites(), "Vlm_Parser::GetNextTag", kMsgErrorReadingProject);
-        return kZvErrAlreadyReported;
-    }
-    ++cursor.pos;
-    code = PackFourCC(name, static_cast<size_t>(length < 4 ? length : 4));
+    uint32_t code = 0;
+    do {
+        const ZvErr err = WalkToNextTag(cursor, code);
+        if (err != kZvErrNone) return err;
+    } while (code != tag);
     return kZvErrNone;
 }
 
@@ -143,11 +186,8 @@ ZvErr Vlm_Parser::ReadStruct(StreamCursor& cursor, uint32_t tag, StructSpec& spe
     if (cursor.pos < 0) cursor.pos = 0;
 
     if (tag != 0) {
-        uint32_t code = 0;
-        do {
-            const ZvErr err = GetNextTag(cursor, code);
-            if (err != kZvErrNone) return err;
-        } while (code != tag);
+        const ZvErr err = FindSection(cursor, tag);
+        if (err != kZvErrNone) return err;
         SkipLineEnd(cursor);
     }
 

@@ -20,6 +20,14 @@ public:
     // Results: 0, kZvEndOfData, 1 (malformed tag, reported).
     ZvErr GetNextTag(StreamCursor& cursor, uint32_t& code) const;
 
+    // The same search as a walk over the bytes, whether or not the cursor
+    // has a tag index (the index's answers are this walk's).
+    ZvErr WalkToNextTag(StreamCursor& cursor, uint32_t& code) const;
+
+    // Moves the cursor past the next tag `tag` (the same as GetNextTag until
+    // it gives that code, or fails).
+    ZvErr FindSection(StreamCursor& cursor, uint32_t tag) const;
+
     // Finds the next section with `tag` (0: read at pos) and reads one value
     // per unit of spec.format into spec.dest.
     ZvErr ReadStruct(StreamCursor& cursor, uint32_t tag, StructSpec& spec) const;

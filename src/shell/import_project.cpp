@@ -4,6 +4,7 @@
 #include "abi/zelvcore1.h"
 #include "format/four_cc.h"
 #include "format/project_records.h"
+#include "format/tag_index.h"
 #include "format/vlm_parser.h"
 #include "model/vlm_importer.h"
 #include "shell/guard.h"
@@ -32,6 +33,11 @@ ZvErr LoadAndBuild(const SuiteSet& suites, ZvFile file, const uint8_t* image, in
     std::unique_ptr<Vlm_Importer> importer(
         CreateImporter(header.version, &suites, header.platform));
     if (!importer) return kZvErrOutOfMemory;
+
+    // Every section tag found once, so that the many searches of the loading
+    // are lookups; without the memory for it they walk the bytes instead.
+    TagIndex tags;
+    if (tags.Build(image, size, suites)) cursor.tags = &tags;
 
     cursor.pos = 0;
     err = importer->LoadProject(cursor);

@@ -1,0 +1,87 @@
+// The tag index: every section tag of a file image, found in one forward pass
+// with the tag search's own rules, so that a search from the top or from any
+// cursor is a lookup instead of a walk over the bytes.
+//
+// The search's rules: a '[' opens a tag where a character begins and the '['
+// is not itself a lead byte; with a double-byte code page the characters are
+// counted from where the search starts. The index walks the characters from
+// the start of the image once. A search that starts where that walk has a
+// character is the walk's from there on; one that starts inside a character
+// of it (its pairs fall differently) walks on by itself until both walks meet
+// at a character start, and from there it is the index again.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace vlm {
+
+class SuiteSet;
+
+enum class TagKind : uint8_t {
+    kFound,      // a tag: code, and the cursor after its ']'
+    kMalformed,  // no ']' within the name's bound: reported, the cursor where it stopped
+    kCutShort,   // the '[' is the image's last byte: end of data
+};
+
+struct TagEntry {
+    int32_t open = 0;  // the '['
+    int32_t end = 0;   // where the search leaves the cursor
+    uint32_t code = 0;
+    TagKind kind = TagKind::kFound;
+    // With a double-byte code page: `end` is a character start of the walk
+    // from the top (always true otherwise).
+    bool end_in_step = true;
+};
+
+// What the tag search reads at a '[' at `open` (open < size).
+TagEntry ReadTagAt(const uint8_t* data, int32_t size, int32_t open);
+
+class TagIndex {
+public:
+    // Walks the image once; false (and an index that is not used) when memory
+    // runs out. The suite set gives the code page's lead bytes.
+    bool Build(const uint8_t* data, int32_t size, const SuiteSet& suites);
+
+    // True when this index was built over exactly these bytes.
+    bool Covers(const uint8_t* data, int32_t size) const {
+        return built_ && data == data_ && size == size_;
+    }
+
+    // The first tag that a search from `from` (0 <= from) finds: false when
+    // there is none. `*next` is the entry after it in the index, or npos when
+    // the tag was found by the search's own walk.
+    bool Find(int32_t from, TagEntry* tag, size_t* next) const;
+
+    // The tag that a search from `from` for `code` stops at: the first one
+    // with that code, or the first that ends the search (malformed, cut
+    // short); false when there is none.
+    bool FindCode(int32_t from, uint32_t code, TagEntry* tag) const;
+
+    const std::vector<TagEntry>& entries() const { return entries_; }
+
+    static constexpr size_t npos = static_cast<size_t>(-1);
+
+private:
+    // The first entry whose '[' is at or after `pos`.
+    size_t LowerBound(int32_t pos) const;
+    // From `from`: either a character start of the walk from the top (true,
+    // *synced set), or the search's own walk finds a '[' before the two meet
+    // (false, *found set), or the image ends first (false, found.open < 0).
+    bool Sync(int32_t from, int32_t* synced, TagEntry* found) const;
+
+    static constexpr int kStepShift = 8;  // a walk checkpoint per 256 bytes
+
+    const uint8_t* data_ = nullptr;
+    int32_t size_ = 0;
+    bool built_ = false;
+    bool lead_ = false;
+    uint8_t lead_bytes_[256] = {};
+    std::vector<TagEntry> entries_;
+    // With lead bytes: the last character start at or before each 256th byte.
+    std::vector<int32_t> steps_;
+    mutable size_t hint_ = 0;  // where the last lookup ended
+};
+
+}  // namespace vlm
