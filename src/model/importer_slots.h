@@ -42,9 +42,11 @@
 //    the version's own class; they may still call the shared pieces here
 //    (LoadTrackRecord, UpdateSolidColorForColorMattes, ...).
 //
-// Records are made zero-filled with new(nothrow) of the version's type and
-// handed out through the opaque FileRec/ProjRec/TrackRec/ClipRec pointers;
-// only this header and the version cast them back.
+// Records are made zero-filled from the importer's blocks of their kind
+// (model/record_blocks.h) and handed out through the opaque
+// FileRec/ProjRec/TrackRec/ClipRec pointers; only this header and the version
+// cast them back. Releasing a record releases what it owns; its bytes stay in
+// the block until the importer goes.
 #pragma once
 
 #include <cstdint>
@@ -115,14 +117,14 @@ struct ImporterSlots {
     static const Clip* AsClip(const ClipRec* r) { return reinterpret_cast<const Clip*>(r); }
 
     // ---- Release. ----
-    static void ReleaseFile(FileRec* file) { delete AsFile(file); }
+    static void ReleaseFile(FileRec* /*file*/) {}
     static void ReleaseTrack(TrackRec* track) {
         if (track) R::FreeTrack(AsTrack(track));
     }
     static void ReleaseClip(ClipRec* clip) {
         if (!clip) return;
         delete AsClip(clip)->marker_list;
-        delete AsClip(clip);
+        AsClip(clip)->marker_list = nullptr;
     }
 
     // Destruction of the version's records, before the base part: the file
@@ -148,7 +150,7 @@ struct ImporterSlots {
     static ZvErr LoadClipRecs(Vlm_Importer& self, StreamCursor& cursor) {
         const Vlm_Parser parser(self.suites());
         for (;;) {
-            Clip* clip = new (std::nothrow) Clip{};
+            Clip* clip = self.clip_blocks_.template New<Clip>();
             if (!clip) return kZvErrOutOfMemory;
             StructSpec spec(clip, R::ClipFormat(), R::ClipPacking());
             const ZvErr err = parser.ReadStruct(cursor, FourCC("CLIP"), spec);
@@ -245,7 +247,8 @@ struct ImporterSlots {
         Proj* p = AsProj(item);
         if (p->strings) (void)self.suites().memory->DisposeHandle(p->strings);
         if (p->name) (void)self.suites().memory->DisposeHandle(p->name);
-        delete p;
+        p->strings = nullptr;
+        p->name = nullptr;
         return kZvErrNone;
     }
 
@@ -253,9 +256,10 @@ struct ImporterSlots {
 
     // ---- Slots 9, 13, 16: a new record from the next section. ----
     template <class Rec>
-    static ZvErr LoadIntoNew(const Vlm_Importer& self, StreamCursor& cursor, uint32_t tag,
-                             const char* format, const int32_t* packing, Rec** out) {
-        Rec* rec = new (std::nothrow) Rec{};
+    static ZvErr LoadIntoNew(RecordBlocks& blocks, const Vlm_Importer& self, StreamCursor& cursor,
+                             uint32_t tag, const char* format, const int32_t* packing,
+                             Rec** out) {
+        Rec* rec = blocks.template New<Rec>();
         *out = rec;
         if (!rec) return kZvErrOutOfMemory;
         StructSpec spec(rec, format, packing);
@@ -268,7 +272,8 @@ struct ImporterSlots {
             return ReportInvalid("Velmora Import:LoadIntoNewFileRec: invalid parameter.");
         File* file = nullptr;
         const ZvErr err =
-            LoadIntoNew(self, cursor, FourCC("FILE"), R::FileFormat(), R::FilePacking(), &file);
+            LoadIntoNew(self.file_blocks_, self, cursor, FourCC("FILE"), R::FileFormat(),
+                        R::FilePacking(), &file);
         *out_file = reinterpret_cast<FileRec*>(file);
         if (err == kZvErrNone) {
             std::memset(file->cleared_a, 0, sizeof file->cleared_a);
@@ -284,7 +289,7 @@ struct ImporterSlots {
                                     ProjRec** out_item) {
         if (!out_item)
             return ReportInvalid("Velmora Import:LoadIntoNewProjRec: invalid parameter.");
-        Proj* item = new (std::nothrow) Proj{};
+        Proj* item = self.item_blocks_.template New<Proj>();
         *out_item = reinterpret_cast<ProjRec*>(item);
         if (!item) return kZvErrOutOfMemory;
         typename R::ProjRead whole{};
@@ -302,8 +307,8 @@ struct ImporterSlots {
             return ReportInvalid("Velmora Import:LoadIntoNewTrackRec: invalid parameter.");
         }
         Track* track = nullptr;
-        const ZvErr err = LoadIntoNew(self, cursor, BuildTrackTag(kind, index), R::TrackFormat(),
-                                      R::TrackPacking(), &track);
+        const ZvErr err = LoadIntoNew(self.track_blocks_, self, cursor, BuildTrackTag(kind, index),
+                                      R::TrackFormat(), R::TrackPacking(), &track);
         *out_track = reinterpret_cast<TrackRec*>(track);
         return err;
     }

@@ -12,6 +12,7 @@
 #include "importer_types.h"
 #include "model/clip_map.h"
 #include "model/file_map.h"
+#include "model/record_blocks.h"
 #include "shell/suite_set.h"
 
 namespace vlm {
@@ -153,6 +154,12 @@ protected:
     FootageTable footage_table_;
 
     // State of one layer walk.
+    // The blocks that the records of each kind come from (model/record_blocks.h).
+    mutable RecordBlocks file_blocks_;
+    mutable RecordBlocks clip_blocks_;
+    mutable RecordBlocks track_blocks_;
+    mutable RecordBlocks item_blocks_;
+
     ZvCompRef walk_comp_ref_ = nullptr;
     ZvTime latest_clip_end_{0, 600};
 

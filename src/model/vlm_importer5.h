@@ -27,7 +27,7 @@ struct Records5 {
     static constexpr const char* kCtxProjectItemClipIsTrack =
         "Vlm_Importer5::ProjectItemClipIsTrack";
     static constexpr const char* kCtxRetrieveTrackClipRec = "Vlm_Importer5::RetrieveTrackClipRec";
-    static void FreeTrack(Track* track) { delete track; }
+    static void FreeTrack(Track* /*track*/) {}
 };
 
 class Vlm_Importer5 final : public Vlm_Importer {

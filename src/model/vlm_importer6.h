@@ -36,7 +36,7 @@ struct Records6 {
     // A track clip record owns its video filter list.
     static void FreeTrack(Track* track) {
         FreeVideoFilterList(track->video_filters);
-        delete track;
+        track->video_filters = nullptr;
     }
 };
 
