@@ -11,6 +11,7 @@
 #include "format/four_cc.h"
 #include "format/project_records.h"
 #include "format/description_cursor.h"
+#include "format/tag_index.h"
 #include "format/vlm_parser.h"
 #include "model/vlm_importer.h"
 #include "shell/suite_set.h"
@@ -95,7 +96,9 @@ void Phases(benchmark::State& state, const ProjectCase* project) {
             std::unique_ptr<vlm::Vlm_Importer> importer(
                 vlm::CreateImporter(header.version, &suites, header.platform));
             cursor.pos = 0;
+            vlm::TagIndex tags;  // as the import callback makes it, counted as loading
             t[0] = Clock::now();
+            if (tags.Build(cursor.data, cursor.size, suites)) cursor.tags = &tags;
             if (err == 0) err = importer->LoadProject(cursor);
             t[1] = Clock::now();
             if (err == 0) err = importer->NewCompAndMasterFolder(name.c_str(), target);

@@ -117,6 +117,29 @@ inline int32_t ConvertInteger(const uint8_t* text, int32_t length) {
     return result;
 }
 
+// The integer at pos when its text is a plain run of digits that ends at one
+// of the two stop bytes (or the image's end) within the converted bound: the
+// value ConvertInteger gives for that text, read straight from the image, and
+// pos on the stop. False, with pos unchanged, for any other text, which the
+// caller takes the long way (TakeText and ConvertInteger).
+inline bool TakePlainInteger(StreamCursor& cursor, uint8_t stop1, uint8_t stop2,
+                             int32_t* value) {
+    const uint8_t* const data = cursor.data;
+    const int32_t start = cursor.pos;
+    const int32_t limit =
+        cursor.size - start < kMaxNumberText ? cursor.size : start + kMaxNumberText;
+    uint32_t v = 0;
+    int32_t pos = start;
+    while (pos < limit && IsDigit(data[pos])) {
+        v = v * 10u + static_cast<uint32_t>(data[pos] - '0');
+        ++pos;
+    }
+    if (pos < cursor.size && data[pos] != stop1 && data[pos] != stop2) return false;
+    cursor.pos = pos;
+    std::memcpy(value, &v, sizeof *value);
+    return true;
+}
+
 // Leading white space, an optional sign, digits with an optional fraction and
 // exponent, to double and then to single precision; no number gives 0.
 float ConvertFraction(const uint8_t* text, int32_t length);

@@ -48,13 +48,17 @@ ZvErr ReadNumbers(ReadState& state, const FormatItem& item) {
         if (!line_ended) {
             const bool negative = ByteIs(c, '-');
             if (negative) ++c.pos;
-            NumberText text;
-            TakeText(c, kCR, ',', text);
             if (item.letter == 'F') {
+                NumberText text;
+                TakeText(c, kCR, ',', text);
                 fraction = ConvertFraction(text.bytes, text.length);
                 if (negative) fraction = -fraction;
             } else {
-                integer = ConvertInteger(text.bytes, text.length);
+                if (!TakePlainInteger(c, kCR, ',', &integer)) {
+                    NumberText text;
+                    TakeText(c, kCR, ',', text);
+                    integer = ConvertInteger(text.bytes, text.length);
+                }
                 if (negative) integer = static_cast<int32_t>(0u - static_cast<uint32_t>(integer));
             }
         }
@@ -84,7 +88,7 @@ ZvErr ReadCharacters(ReadState& state, const FormatItem& item) {
     for (int32_t i = 0; i < item.count; ++i) {
         if (ByteIs(c, kCR)) line_ended = true;
         int32_t value = 0;
-        if (!line_ended) {
+        if (!line_ended && !TakePlainInteger(c, kCR, kCR, &value)) {
             NumberText text;
             TakeText(c, kCR, kCR, text);
             value = ConvertInteger(text.bytes, text.length);
@@ -133,9 +137,13 @@ ZvErr ReadPointsOrRects(ReadState& state, const FormatItem& item) {
         uint8_t* element =
             item.array ? spec.dest + static_cast<ptrdiff_t>(e) * components * 4 : spec.dest;
         for (int32_t k = 0; k < components; ++k) {
-            NumberText text;
-            TakeText(c, ',', kCR, text);
-            Store(element + k * 4, ConvertInteger(text.bytes, text.length));
+            int32_t value = 0;
+            if (!TakePlainInteger(c, ',', kCR, &value)) {
+                NumberText text;
+                TakeText(c, ',', kCR, text);
+                value = ConvertInteger(text.bytes, text.length);
+            }
+            Store(element + k * 4, value);
             CloseValue(c);
         }
         if (!item.array) AdvanceUnit(spec);
