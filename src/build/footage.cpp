@@ -141,7 +141,11 @@ ZvErr Vlm_Importer::AddFootageItemToPWp(ZvItem folder, const ClipRec* clip, ZvIt
     if (err != kZvErrNone) return err;
     FootageKey key = MakeFootageKey(path);
     if (layered || vector_still) key.layer_id = layer_id;
-    footage_table_[key] = item;
+    const auto placed = footage_table_.try_emplace(key, item);
+    if (!placed.second) {
+        placed.first->second = item;  // the later item takes the key's place
+        ++footage_replacements_;
+    }
     if (out_item != nullptr) *out_item = item;
     KeepFirst(err, options.Release());
     return err;

@@ -1,6 +1,7 @@
 // One layer per clip on the timeline's tracks: a layer of the clip's footage
 // item, or a solid for generated media and plug-in files. Each layer gets the
 // clip's times, speed, fit and markers, and in version 6 its effects.
+#include <cstring>
 #include <vector>
 
 #include "abi/zelvcore1.h"
@@ -34,6 +35,14 @@ inline void Prefetch(const void* p) {
 #endif
 }
 
+inline void PrefetchLine(const void* p) {
+#if defined(__GNUC__) || defined(__clang__)
+    if (p != nullptr) __builtin_prefetch(p);
+#else
+    (void)p;
+#endif
+}
+
 // A failure of the steps that find the clip, its file and its item: the
 // user learns of it once, with this step's name.
 ZvErr Internal(const SuiteSet& suites, ZvErr err) {
@@ -52,18 +61,26 @@ ZvErr Vlm_Importer::ConvertTrackClipsToLayers() {
 
     // One clip; returns the first error, the walk ends with it.
     auto walk_clip = [&](const TrackClipEntry& track_clip) -> ZvErr {
-        // Clip, file and path.
-        ClipRec* clip = nullptr;
+        // Clip, file and path. The clip is the one the track's loading found
+        // (the clip map has not changed since).
+        const ClipRec* clip = track_clip.clip;
+        ZvErr err = kZvErrNone;
+        if (clip == nullptr) {
+            ClipRec* found_clip = nullptr;
+            err = RetrieveTrackClipRec(track_clip.track, &found_clip);
+            clip = found_clip;
+        }
         int16_t file_id = 0;
-        ZvErr err = RetrieveTrackClipRec(track_clip.track, &clip);
         if (err == kZvErrNone) err = GetClipFileID(clip, &file_id);
         if (err != kZvErrNone) return Internal(*suites_, err);
-        char path[kPathSize] = {};
-        char title[kPathSize] = {};
-        char name[kPathSize] = {};
+        // Each is written before it is read (as a text, up to its zero).
+        char path[kPathSize];
+        char title[kPathSize];
+        char name[kPathSize];
+        path[0] = title[0] = name[0] = '\0';
         auto found = file_map_.find(file_id);
         if (found == file_map_.end()) return Internal(*suites_, kZvErrAlreadyReported);
-        const FileEntry& entry = found->second;
+        FileEntry& entry = found->second;
         err = RetrieveFileFilepath(&entry, path, kPathSize);
 
         // Title: the clip's, else the file's, else the file's name.
@@ -99,13 +116,23 @@ ZvErr Vlm_Importer::ConvertTrackClipsToLayers() {
                 key.layer_id = -1;
             }
             if (err != kZvErrNone) return Internal(*suites_, err);
-            auto known = footage_table_.find(key);
-            if (known != footage_table_.end()) {
-                item = known->second;
+            if (entry.footage_item != nullptr &&
+                entry.footage_replacements == footage_replacements_ &&
+                entry.footage_key.layer_id == key.layer_id &&
+                std::strncmp(entry.footage_key.path, key.path, sizeof key.path) == 0) {
+                item = entry.footage_item;  // the table's answer for this key
             } else {
-                err = AddFootageItemToPWp(master_folder_, clip, &item);
-                if (err == kZvErrNone && item == nullptr) err = kZvErrAlreadyReported;
-                if (err != kZvErrNone) return Internal(*suites_, err);
+                auto known = footage_table_.find(key);
+                if (known != footage_table_.end()) {
+                    item = known->second;
+                } else {
+                    err = AddFootageItemToPWp(master_folder_, clip, &item);
+                    if (err == kZvErrNone && item == nullptr) err = kZvErrAlreadyReported;
+                    if (err != kZvErrNone) return Internal(*suites_, err);
+                }
+                entry.footage_item = item;
+                entry.footage_replacements = footage_replacements_;
+                entry.footage_key = key;
             }
             ZvBool8 valid = 0;
             err = suites_->layer->IsAddLayerValid(item, walk_comp_ref_, &valid);
@@ -167,13 +194,37 @@ ZvErr Vlm_Importer::ConvertTrackClipsToLayers() {
     };
 
     ZvErr err = suites_->comp->GetCompReference(composition_, &walk_comp_ref_);
-    for (size_t i = 0; err == kZvErrNone && i < track_clips_.size(); ++i) {
-        // The records of a clip a few turns ahead are scattered over the
-        // heap: asking for them now hides most of the wait for memory.
-        if (i + kPrefetchAhead < track_clips_.size()) {
-            const TrackClipEntry& ahead = track_clips_[i + kPrefetchAhead];
+    const size_t count = track_clips_.size();
+    for (size_t i = 0; err == kZvErrNone && i < count; ++i) {
+        // The records of the clips ahead are scattered over memory: each
+        // step of the chain (track and clip, the file's slot, its entry, its
+        // record) is asked for a few turns before it is needed, once the step
+        // before it has arrived, which hides most of the waits.
+        if (i + 3 * kPrefetchAhead < count) {
+            const TrackClipEntry& ahead = track_clips_[i + 3 * kPrefetchAhead];
             Prefetch(ahead.track);
-            Prefetch(ahead.clip_hint);
+            Prefetch(ahead.clip);
+        }
+        if (i + 2 * kPrefetchAhead < count) {
+            const ClipRec* ahead = track_clips_[i + 2 * kPrefetchAhead].clip;
+            int16_t id = 0;
+            if (ahead && GetClipFileID(ahead, &id) == kZvErrNone) {
+                PrefetchLine(file_map_.SlotAddress(id));
+            }
+        }
+        if (i + kPrefetchAhead < count) {
+            const ClipRec* ahead = track_clips_[i + kPrefetchAhead].clip;
+            int16_t id = 0;
+            if (ahead && GetClipFileID(ahead, &id) == kZvErrNone) {
+                if (const FileEntry* e = file_map_.Peek(id)) {
+                    PrefetchLine(e);
+                    PrefetchLine(e->file);
+                    PrefetchLine(e->volume_name);
+                    PrefetchLine(e->file_name);
+                    PrefetchLine(&e->footage_item);
+                    PrefetchLine(e->footage_key.path);
+                }
+            }
         }
         err = walk_clip(track_clips_[i]);
     }

@@ -100,6 +100,15 @@ public:
         return slots_[SlotOf(id)]->second;
     }
 
+    // For fetching ahead into the cache: where the slot of `id` lies, and
+    // the entry of `id` (null when there is none).
+    const void* SlotAddress(int16_t id) const {
+        return slots_.empty() ? nullptr : &slots_[SlotOf(id)];
+    }
+    const FileEntry* Peek(int16_t id) const {
+        return Has(id) ? &slots_[SlotOf(id)]->second : nullptr;
+    }
+
     iterator begin() { return iterator(this, NextUsed(0)); }
     iterator end() { return iterator(this, kSlots); }
     const_iterator begin() const { return const_iterator(this, NextUsed(0)); }

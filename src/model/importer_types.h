@@ -22,21 +22,14 @@ struct ClipRec;
 using FolderItems = std::vector<ProjRec*>;    // children of a folder item
 using ClipMarkerList = std::vector<int32_t>;  // extra marker times of a clip
 
-// The file map's value.
-struct FileEntry {
-    FileRec* file = nullptr;  // owned, freed by the importer's version
-    FileDataRec data{};
-    char volume_name[256] = {};
-    char file_name[256] = {};
-};
-
 // The track clip list's element.
 struct TrackClipEntry {
     TrackRec* track = nullptr;  // owned
     bool audio_track = false;
-    // The clip record found when the track was loaded: only a hint for
-    // fetching it into the cache ahead of its turn (the walk looks it up).
-    const ClipRec* clip_hint = nullptr;
+    // The clip record that the track's clip ID named when the track was
+    // loaded. The clip map does not change after loading, so this is the
+    // record that a lookup at any later time gives.
+    const ClipRec* clip = nullptr;
 };
 
 // One marker as it goes to the host: a 1344-byte block of four texts.
@@ -81,6 +74,22 @@ struct FootageKeyEqual {
     bool operator()(const FootageKey& a, const FootageKey& b) const;
 };
 using FootageTable = std::unordered_map<FootageKey, ZvItem, FootageKeyHash, FootageKeyEqual>;
+
+// The file map's value.
+struct FileEntry {
+    FileRec* file = nullptr;  // owned, freed by the importer's version
+    FileDataRec data{};
+    char volume_name[256] = {};
+    char file_name[256] = {};
+    // The footage item that the layer step last found in the footage table
+    // for this file, the key it looked up, and the table's count of replaced
+    // items then: a later clip of the file whose key has the same bytes gets
+    // the same item without a lookup, as long as no item of the table was
+    // replaced since (the table's answer for that key is then unchanged).
+    ZvItem footage_item = nullptr;
+    uint32_t footage_replacements = 0;
+    FootageKey footage_key;
+};
 
 // One parameter keyframe of a host effect.
 struct ParamKeyframe {
