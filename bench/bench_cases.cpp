@@ -14,7 +14,7 @@
 #include "format/tag_index.h"
 #include "format/vlm_parser.h"
 #include "model/vlm_importer.h"
-#include "shell/suite_set.h"
+#include "services/suite_set.h"
 
 namespace vlmbench {
 

@@ -5,7 +5,7 @@
 #include <new>
 
 #include "format/four_cc.h"
-#include "shell/suite_set.h"
+#include "services/suite_set.h"
 
 namespace vlm {
 

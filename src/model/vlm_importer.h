@@ -13,7 +13,7 @@
 #include "model/clip_map.h"
 #include "model/file_map.h"
 #include "model/record_blocks.h"
-#include "shell/suite_set.h"
+#include "services/suite_set.h"
 
 namespace vlm {
 
