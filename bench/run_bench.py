@@ -11,10 +11,14 @@ import sys
 import time
 
 GROWTH_LIMIT = 4.4      # four times the clips: at most this many times the time
-MIN_MB_PER_S = 250.0    # whole import, MB of project text per second
-MAX_FLOOR_RATIO = 25.0  # whole import time / one plain pass over the bytes
-MEMORY_SLOPE = 3.0      # peak memory: at most 3 x file size + a constant
-ZVHOST_RATIO = 2.0      # zvhost import --json of the largest size / in-process import
+MIN_MB_PER_S = 300.0    # whole import in-process, MB of project text per second
+MAX_FLOOR_RATIO = 15.0  # whole import time / one plain pass over the bytes
+MEMORY_FACTOR = 2.0     # peak memory: at most 2 x file ...
+MEMORY_EXTRA_MB = 16.0  # ... + 16 MB (the rise during the import)
+ZVHOST_MB_PER_S = 150.0  # zvhost import --json, MB of project text per second
+ZVHOST_WC_RATIO = 35.0   # zvhost import --json / wc -l of the same file, same run
+READABLE_SLACK = 1.10    # the readable view no slower than the JSON (10 % for noise)
+TIMED_RUNS = 3           # external commands: the fastest of this many runs
 
 
 def cpu_model():
@@ -100,17 +104,23 @@ def main():
         p["rss_before_kb"] = m.get("rss_before_kb")
         p["peak_rss_kb"] = m.get("peak_rss_kb")
         p["rss_ok"] = status == 0
-    largest = max(sizes)
+    # zvhost import --json (and the readable view) of every size, beside a line
+    # count of the same file: each the fastest of TIMED_RUNS runs.
+    def fastest(cmd):
+        best = None
+        for _ in range(TIMED_RUNS):
+            status, seconds, rss, _ = run_measured(cmd, "/dev/null")
+            if best is None or seconds < best[1]:
+                best = (status, seconds, rss)
+        return best
     for p in projects:
-        if p["clips"] != largest:
-            continue
         cmd = [zvhost, "import", "--json", "--media", p["media"], "--effects", p["effects"],
                p["file"]]
         print("+ " + " ".join(cmd) + " > /dev/null", flush=True)
-        status, seconds, rss, err = run_measured(cmd, "/dev/null")
-        p["zvhost_s"] = seconds
-        p["zvhost_status"] = status
-        p["zvhost_rss_kb"] = rss
+        _, p["wc_s"], _ = fastest(["wc", "-l", p["file"]])
+        p["zvhost_status"], p["zvhost_s"], p["zvhost_rss_kb"] = fastest(cmd)
+        readable = [c for c in cmd if c != "--json"]
+        p["readable_status"], p["readable_s"], _ = fastest(readable)
 
     # 4. The table and the goals.
     lines = []
@@ -123,8 +133,10 @@ def main():
         rows = [p for p in projects if p["version"] == v]
         say("version %d" % v)
         say("| clips | file MB | floor ms | import ms | MB/s | x floor | growth | load | comp |"
-            " footage | layers | markers | rest | peak RSS MB | (peak-start)/file |")
-        say("|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
+            " footage | layers | markers | rest | peak RSS MB | (peak-start)/file |"
+            " wc -l ms | zvhost --json ms | MB/s | x wc | readable ms |")
+        say("|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
+            "---:|---:|---:|---:|---:|")
         prev = None
         for p in rows:
             floor, _ = bench_ms("Floor/" + p["label"])
@@ -143,18 +155,23 @@ def main():
             phase = lambda k: ("%.1f" % (phb[k] * 1000.0)) if ph is not None else "-"
             peak = p.get("peak_rss_kb") or 0
             start = p.get("rss_before_kb") or 0
+            p["zvhost_rate"] = mb / p["zvhost_s"] if p.get("zvhost_s") else 0.0
+            p["zvhost_wc"] = p["zvhost_s"] / p["wc_s"] if p.get("wc_s") else float("inf")
             say("| %d | %.1f | %.2f | %.1f | %.0f | %.1f | %s | %s | %s | %s | %s | %s | %s |"
-                " %.0f | %.2f |" % (
+                " %.0f | %.2f | %.1f | %.0f | %.0f | %.1f | %.0f |" % (
                     p["clips"], mb, floor, imp, rate, ratio,
                     "%.2f" % growth if growth else "-", phase("load_s"), phase("comp_s"),
                     phase("footage_s"), phase("layers_s"), phase("markers_s"), phase("rest_s"),
-                    peak / 1024.0, (peak - start) * 1024.0 / p["bytes"]))
+                    peak / 1024.0, (peak - start) * 1024.0 / p["bytes"],
+                    p["wc_s"] * 1e3, p["zvhost_s"] * 1e3, p["zvhost_rate"], p["zvhost_wc"],
+                    p["readable_s"] * 1e3))
             p["rate"] = rate
             p["ratio"] = ratio
             p["growth"] = growth
             p["phases"] = phb
             prev = p
-        say("(phases in ms; growth: import time / that of the size before, 4x the clips)")
+        say("(phases in ms; growth: import time / that of the size before, 4x the clips;"
+            " external commands: the fastest of %d runs)" % TIMED_RUNS)
         say()
         ok = [p for p in rows if p.get("import_ms")]
         if ok:
@@ -173,21 +190,40 @@ def main():
                               worst["growth"] <= GROWTH_LIMIT,
                               "worst %.2f up to %d clips" % (worst["growth"], worst["clips"])))
         mem = [p for p in rows if p.get("peak_rss_kb")]
-        if len(mem) >= 2:
-            a, b = mem[0], mem[-1]
-            slope = (b["peak_rss_kb"] - a["peak_rss_kb"]) * 1024.0 / (b["bytes"] - a["bytes"])
-            const_mb = (a["peak_rss_kb"] * 1024.0 - slope * a["bytes"]) / 1e6
-            goals.append(("v%d peak memory <= %.0f x file + constant" % (v, MEMORY_SLOPE),
-                          slope <= MEMORY_SLOPE,
-                          "%.2f x file + %.0f MB (from %d to %d clips)" % (
-                              slope, const_mb, a["clips"], b["clips"])))
-        for p in rows:
-            if "zvhost_s" in p and p.get("import_ms"):
-                r = p["zvhost_s"] / (p["import_ms"] / 1000.0)
-                goals.append(("v%d zvhost import --json of %d clips <= %.0f x the import" % (
-                    v, p["clips"], ZVHOST_RATIO), r <= ZVHOST_RATIO and p["zvhost_status"] == 0,
-                    "%.2f s = %.2f x (exit %d, peak %.0f MB)" % (
-                        p["zvhost_s"], r, p["zvhost_status"], p["zvhost_rss_kb"] / 1024.0)))
+        if mem:
+            def allowed_kb(p):
+                return (MEMORY_FACTOR * p["bytes"] / 1024.0) + MEMORY_EXTRA_MB * 1024.0
+            worst = max(mem, key=lambda p: (p["peak_rss_kb"] - p["rss_before_kb"]) / allowed_kb(p))
+            rise = (worst["peak_rss_kb"] - worst["rss_before_kb"]) * 1024.0
+            goals.append(("v%d peak memory <= %.0f x file + %.0f MB at every size" % (
+                              v, MEMORY_FACTOR, MEMORY_EXTRA_MB),
+                          all(p["peak_rss_kb"] - p["rss_before_kb"] <= allowed_kb(p) for p in mem),
+                          "worst: a rise of %.0f MB at %d clips, %.0f MB allowed (%.1f MB of file)" % (
+                              rise / 1e6, worst["clips"], allowed_kb(worst) * 1024.0 / 1e6,
+                              worst["bytes"] / 1e6)))
+        zv = [p for p in rows if p.get("zvhost_s")]
+        if zv:
+            worst = min(zv, key=lambda p: p["zvhost_rate"])
+            goals.append(("v%d zvhost import --json >= %.0f MB/s at every size" % (
+                              v, ZVHOST_MB_PER_S),
+                          worst["zvhost_rate"] >= ZVHOST_MB_PER_S and
+                          all(p["zvhost_status"] == 0 for p in zv),
+                          "slowest %.0f MB/s at %d clips (%.2f s, exit %d, peak %.0f MB)" % (
+                              worst["zvhost_rate"], worst["clips"], worst["zvhost_s"],
+                              worst["zvhost_status"], worst["zvhost_rss_kb"] / 1024.0)))
+            worst = max(zv, key=lambda p: p["zvhost_wc"])
+            goals.append(("v%d zvhost import --json <= %.0f x wc -l of the same file" % (
+                              v, ZVHOST_WC_RATIO),
+                          worst["zvhost_wc"] <= ZVHOST_WC_RATIO,
+                          "worst %.1f x at %d clips (wc -l %.1f ms)" % (
+                              worst["zvhost_wc"], worst["clips"], worst["wc_s"] * 1e3)))
+            worst = max(zv, key=lambda p: p["readable_s"] / p["zvhost_s"])
+            goals.append(("v%d zvhost import (readable) no slower than --json (%.0f %% slack)" % (
+                              v, (READABLE_SLACK - 1) * 100),
+                          worst["readable_s"] <= READABLE_SLACK * worst["zvhost_s"] and
+                          all(p["readable_status"] == 0 for p in zv),
+                          "worst %.2f x at %d clips" % (worst["readable_s"] / worst["zvhost_s"],
+                                                        worst["clips"])))
     # The share of effects: layers per clip, version 6 against version 5.
     for n in sizes:
         p5 = next((p for p in projects if p["version"] == 5 and p["clips"] == n), None)

@@ -45,6 +45,11 @@ ZVCORE_API const char* ZVCALL ZVSUB_DocumentJson(void);
 /* The same document as the writer of large projects (over 20000 items and
  * layers) makes it, unindented, whatever the project's size. */
 ZVCORE_API const char* ZVCALL ZVSUB_CompactDocumentJson(void);
+/* The readable view of the same document, from the file types to the contract
+ * violations, as zvhost prints it after its first lines. *stopped (when not
+ * null) receives null, or the reason the view ends early: a number that the
+ * JSON document can only write as null, where a reader of it stops. */
+ZVCORE_API const char* ZVCALL ZVSUB_ReadableDocument(const char** stopped);
 
 /* Host calls made in the callback phase, in order, each as "CALL@N" (the Nth
  * call of CALL), as a JSON array: the fault sweep fails each in turn. */

@@ -1,6 +1,7 @@
 #include "host_document.h"
 
 #include <array>
+#include <charconv>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -113,8 +114,8 @@ public:
     }
     void Int(int64_t value) {
         char buffer[24];
-        const int n = std::snprintf(buffer, sizeof buffer, "%lld", static_cast<long long>(value));
-        out_.append(buffer, static_cast<size_t>(n));
+        const std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer, value);
+        out_.append(buffer, static_cast<size_t>(r.ptr - buffer));
     }
     void Double(double value) { serializer_.dump(Json(value), false, false, 0); }
     void Text(const std::string& text) {
@@ -278,7 +279,8 @@ void WriteLayer(CompactWriter& w, const HostState& s, const Layer& layer) {
     w.Raw("]}");
 }
 
-// What the plug-in still holds, in the document's order.
+}  // namespace
+
 std::array<std::pair<const char*, int64_t>, 10> AuditCounts(const HostState& s) {
     return {{{"suites_held", s.held_suites},
              {"memory_handles", s.live_mem + s.live_core},
@@ -291,6 +293,8 @@ std::array<std::pair<const char*, int64_t>, 10> AuditCounts(const HostState& s) 
              {"effect_refs", s.live_effect_refs},
              {"string_tables", s.live_tables}}};
 }
+
+namespace {
 
 std::string CompactDocument(const HostState& s) {
     std::string out;

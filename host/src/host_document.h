@@ -1,7 +1,10 @@
 // The JSON document of the host project and its bookkeeping.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
+#include <utility>
 
 #include "host_state.h"
 
@@ -11,5 +14,7 @@ std::string DocumentJson(const HostState& state);
 // The writer that large projects use, whatever the project's size.
 std::string CompactDocumentJson(const HostState& state);
 std::string CallLogJson(const HostState& state);
+// What the plug-in still holds, in the document's order.
+std::array<std::pair<const char*, int64_t>, 10> AuditCounts(const HostState& state);
 
 }  // namespace zvh

@@ -5,6 +5,7 @@
 
 #include "host_config.h"
 #include "host_document.h"
+#include "host_readable.h"
 #include "host_state.h"
 #include "zv_substitute.h"
 
@@ -84,6 +85,14 @@ ZVCORE_API const char* ZVCALL ZVSUB_DocumentJson(void) {
 ZVCORE_API const char* ZVCALL ZVSUB_CompactDocumentJson(void) {
     static std::string text;
     text = CompactDocumentJson(Host());
+    return text.c_str();
+}
+
+ZVCORE_API const char* ZVCALL ZVSUB_ReadableDocument(const char** stopped) {
+    static std::string text;
+    const char* reason = nullptr;
+    text = ReadableDocument(Host(), &reason);
+    if (stopped) *stopped = reason;
     return text.c_str();
 }
 

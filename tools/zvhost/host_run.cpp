@@ -86,19 +86,6 @@ void RunOutcome::WriteJson(std::ostream& out) const {
         out.write(host_json.data() + from, static_cast<std::streamsize>(host_json.size() - from));
 }
 
-Json RunOutcome::Document() const {
-    const Json host = Json::parse(host_json);
-    Json doc;
-    doc["result"] = result;
-    if (!importing) doc["can_import"] = can_import;
-    for (auto it = host.begin(); it != host.end(); ++it) {
-        doc[it.key()] = it.value();
-        if (it.key() == "verification_reports") doc["startup_result"] = startup_result;
-    }
-    if (!doc.contains("startup_result")) doc["startup_result"] = startup_result;
-    return doc;
-}
-
 RunOutcome RunHost(const Options& o, const std::string& default_plugin) {
     RunOutcome out;
     Json config;
@@ -134,7 +121,15 @@ RunOutcome RunHost(const Options& o, const std::string& default_plugin) {
     ZVSUB_SetPhase(kZvSubPhaseShutdown);
     for (int32_t i = 0; ZVSUB_ShutdownHook(i) != nullptr; ++i) (void)ZVSUB_ShutdownHook(i)();
 
-    out.host_json = ZVSUB_DocumentJson();
+    // Each view straight from the host's tables: the readable one is not
+    // read back out of the JSON text.
+    if (o.json) {
+        out.host_json = ZVSUB_DocumentJson();
+    } else {
+        const char* stopped = nullptr;
+        out.readable = ZVSUB_ReadableDocument(&stopped);
+        if (stopped) out.readable_stopped = stopped;
+    }
     UnloadPluginModule();
 
     out.ran = true;

@@ -42,7 +42,12 @@ int main(int argc, char** argv) {
             outcome.WriteJson(std::cout);
             std::cout << "\n";
         } else {
-            zvhost::PrintReadable(outcome.Document(), options.command, options.file, std::cout);
+            zvhost::PrintReadable(outcome, options.command, options.file, std::cout);
+            if (!outcome.readable_stopped.empty()) {
+                std::cout.flush();
+                std::cerr << "zvhost: " << outcome.readable_stopped << "\n";
+                return 2;
+            }
         }
         return outcome.result == 0 ? 0 : 1;
     } catch (const std::exception& e) {

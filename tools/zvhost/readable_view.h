@@ -1,13 +1,15 @@
-// The human-readable view of a zvhost document.
+// The human-readable view of a zvhost run.
 #pragma once
 
-#include <nlohmann/json.hpp>
 #include <ostream>
 #include <string>
 
+#include "host_run.h"
+
 namespace zvhost {
 
-void PrintReadable(const nlohmann::ordered_json& doc, const std::string& command,
-                   const std::string& file, std::ostream& out);
+// zvhost's own lines (command, results), then the host's view of the project.
+void PrintReadable(const RunOutcome& outcome, const std::string& command, const std::string& file,
+                   std::ostream& out);
 
 }  // namespace zvhost

@@ -1,0 +1,239 @@
+// The readable view of the host project (zvhost without --json), written
+// straight from the tables. It shows what the JSON document holds, as that
+// document reads back: every text as its JSON text decodes (valid UTF-8
+// passes, any other byte becomes U+FFFD), every number with a fraction as it
+// reads back (the JSON numbers round-trip), and a number that the document
+// can only write as null (not finite) ends the view where a reader of the
+// document would have stopped.
+#include "host_readable.h"
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "host_document.h"
+
+namespace zvh {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// A number that the document writes as null: a reader of the document stops
+// there with this error.
+struct NotANumber {};
+
+const char kNotANumber[] = "[json.exception.type_error.302] type must be number, but is null";
+
+// A text as the document gives it back.
+std::string Shown(const std::string& text) {
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            const std::string literal = Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
+            return Json::parse(literal).get<std::string>();
+        }
+    }
+    return text;  // ASCII comes back as it went
+}
+
+std::string Number(double v) {
+    char text[64];
+    if (std::floor(v) == v && std::fabs(v) < 1e15) {
+        std::snprintf(text, sizeof text, "%.0f", v);
+    } else {
+        std::snprintf(text, sizeof text, "%.4g", v);
+    }
+    return text;
+}
+
+double Seconds(const ZvTime& t) {
+    const double scale = static_cast<double>(t.scale);
+    return scale == 0 ? 0.0 : static_cast<double>(t.value) / scale;
+}
+
+// "8.000 s (240 f)" at the frame rate of the composition.
+std::string TimeText(const ZvTime& t, double fps) {
+    char text[96];
+    const double s = Seconds(t);
+    std::snprintf(text, sizeof text, "%.3f s (%s f)", s,
+                  Number(std::round(s * fps * 100.0) / 100.0).c_str());
+    return text;
+}
+
+std::string RatioText(const ZvRatio& r) {
+    return std::to_string(r.num) + "/" + std::to_string(r.den);
+}
+
+std::string DoublesText(const double* values, size_t n) {
+    std::string text;
+    for (size_t i = 0; i < n; ++i) {
+        if (!std::isfinite(values[i])) throw NotANumber{};
+        text += (text.empty() ? "" : ",") + Number(values[i]);
+    }
+    return text;
+}
+
+std::string ColorText(const ZvColor& c) {
+    const double values[4] = {c.alpha, c.red, c.green, c.blue};
+    return DoublesText(values, 4);
+}
+
+const char* KindName(ItemKind kind) {
+    switch (kind) {
+        case ItemKind::kFolder:
+            return "folder";
+        case ItemKind::kFootage:
+            return "footage";
+        case ItemKind::kPlaceholder:
+            return "placeholder";
+        case ItemKind::kSolid:
+            return "solid";
+        case ItemKind::kComposition:
+            return "composition";
+    }
+    return "folder";
+}
+
+void PrintItem(const Item& item, int depth, std::string& out) {
+    out.append(static_cast<size_t>(2 + 2 * depth), ' ');
+    out += "[" + std::to_string(item.id) + "] " + KindName(item.kind) + " \"" + Shown(item.name) +
+           "\"";
+    const bool footage = item.kind == ItemKind::kFootage || item.kind == ItemKind::kPlaceholder;
+    if (footage) out += "  " + Shown(item.path);
+    if (item.kind != ItemKind::kFolder) {
+        out += "  " + std::to_string(item.width) + " x " + std::to_string(item.height);
+    }
+    if (footage || item.kind == ItemKind::kComposition) {
+        out += "  " + Number(Seconds(item.duration)) + " s";
+    }
+    if (item.has_layer_id) out += "  layer " + std::to_string(item.layer_id);
+    if (item.kind == ItemKind::kSolid) {
+        out += "  colour ";
+        out += ColorText(item.color);
+    }
+    out += "\n";
+}
+
+void PrintTree(const HostState& s, std::string& out) {
+    std::map<int, std::vector<size_t>> children;  // parent id (0: top) -> item positions
+    for (size_t i = 0; i < s.items.size(); ++i) children[s.items[i].parent].push_back(i);
+    // Depth-first without recursion: nesting comes from the imported file.
+    std::vector<std::pair<size_t, int>> stack;
+    const auto push_children = [&](int parent, int depth) {
+        const auto found = children.find(parent);
+        if (found == children.end()) return;
+        for (auto it = found->second.rbegin(); it != found->second.rend(); ++it)
+            stack.emplace_back(*it, depth);
+    };
+    push_children(0, 0);
+    while (!stack.empty()) {
+        const auto [index, depth] = stack.back();
+        stack.pop_back();
+        PrintItem(s.items[index], depth, out);
+        push_children(s.items[index].id, depth + 1);
+    }
+}
+
+void PrintLayer(const HostState& s, const Layer& layer, size_t position, double fps,
+                std::string& out) {
+    out += "  " + std::to_string(position) + ". \"" + Shown(layer.name) + "\"  made " +
+           std::to_string(layer.made) + ", source [" + std::to_string(layer.source) +
+           "], flags " + std::to_string(layer.flags) + "\n";
+    out += "     in " + TimeText(layer.in_point, fps) + ", out " + TimeText(layer.out_point, fps) +
+           ", start " + TimeText(layer.start_time, fps) + ", stretch " +
+           RatioText(layer.stretch) + "\n";
+    out += "     scale ";
+    out += DoublesText(layer.scale.data(), 3);
+    out += ", position ";
+    out += DoublesText(layer.position.data(), 3);
+    out += "\n";
+    for (const Marker& m : layer.markers) {
+        out += "     marker at " + TimeText(m.time, fps) + ":";
+        for (const std::string& t : m.texts) out += " \"" + Shown(t) + "\"";
+        out += "\n";
+    }
+    for (int32_t index : layer.effects) {
+        const AppliedEffect& applied = s.applied[static_cast<size_t>(index)];
+        out += "     effect \"" +
+               Shown(s.effects[static_cast<size_t>(applied.installed)].match_name) + "\"\n";
+        for (const auto& param : applied.keys) {
+            for (const ParamKey& key : param.second) {
+                out += "       param " + std::to_string(param.first) + " at " +
+                       TimeText(key.time, fps) + " = ";
+                out += DoublesText(key.value.data(), 4);
+                out += "\n";
+            }
+        }
+    }
+}
+
+void PrintList(const char* title, const std::vector<std::string>& list, std::string& out) {
+    if (list.empty()) return;
+    out += title;
+    out += ":\n";
+    for (const std::string& text : list) out += "  " + Shown(text) + "\n";
+}
+
+void PrintBody(const HostState& s, std::string& out) {
+    for (const FileType& t : s.file_types) {
+        out += "file type \"" + Shown(t.name) + "\" codes";
+        for (const std::string& c : t.codes) out += " '" + Shown(c) + "'";
+        out += " extensions";
+        for (const std::string& e : t.extensions) out += " " + Shown(e);
+        out += "\n";
+    }
+    if (!s.items.empty()) {
+        out += "project:\n";
+        PrintTree(s, out);
+    }
+    for (const Composition& c : s.comps) {
+        const double fps = c.frame_rate.den == 0 ? 0.0
+                                                 : static_cast<double>(c.frame_rate.num) /
+                                                       static_cast<double>(c.frame_rate.den);
+        out += "composition [" + std::to_string(c.item) + "] \"" +
+               Shown(s.items[static_cast<size_t>(c.item - 1)].name) + "\"  " +
+               std::to_string(c.width) + " x " + std::to_string(c.height) + ", pixel aspect " +
+               RatioText(c.pixel_aspect) + ", " + Number(fps) + " fps, duration " +
+               TimeText(c.duration, fps) + ", background ";
+        out += ColorText(c.background);
+        out += "\n";
+        // Top of the stack first: the layer made last.
+        size_t position = 1;
+        for (auto it = c.layers.rbegin(); it != c.layers.rend(); ++it) {
+            PrintLayer(s, s.layers[static_cast<size_t>(*it)], position++, fps, out);
+        }
+    }
+    PrintList("messages", s.messages, out);
+    if (s.beeps != 0) out += "beeps: " + std::to_string(s.beeps) + "\n";
+    PrintList("verification reports", s.verification_reports, out);
+    bool held = false;
+    for (const auto& entry : AuditCounts(s)) held = held || entry.second != 0;
+    if (held) {
+        out += "left held:";
+        for (const auto& entry : AuditCounts(s)) {
+            if (entry.second != 0) out += " " + std::string(entry.first) + " " +
+                                          std::to_string(entry.second);
+        }
+        out += "\n";
+    }
+    PrintList("contract violations", s.violations, out);
+}
+
+}  // namespace
+
+std::string ReadableDocument(const HostState& s, const char** stopped) {
+    std::string out;
+    out.reserve(4096 + 160 * (s.items.size() + 2 * s.layers.size()));
+    *stopped = nullptr;
+    try {
+        PrintBody(s, out);
+    } catch (const NotANumber&) {
+        *stopped = kNotANumber;
+    }
+    return out;
+}
+
+}  // namespace zvh

@@ -1,0 +1,15 @@
+// The readable view of the host project, as zvhost prints it after its own
+// first lines.
+#pragma once
+
+#include <string>
+
+#include "host_state.h"
+
+namespace zvh {
+
+// From the file types to the contract violations. `*stopped` is null, or the
+// reason the view ends early (a number that the document cannot hold).
+std::string ReadableDocument(const HostState& state, const char** stopped);
+
+}  // namespace zvh
