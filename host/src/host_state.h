@@ -103,21 +103,23 @@ public:
     std::vector<size_t> call_log_restarts;
 
     // --- project ---
-    std::vector<Item> items;  // items[id - 1]
+    // The large tables grow in blocks (a deque): never copied to grow, so a
+    // project of any size needs no room for two copies of them.
+    std::deque<Item> items;  // items[id - 1]
     std::vector<Footage> footage;
     std::vector<Composition> comps;
-    std::vector<Layer> layers;
+    std::deque<Layer> layers;
     std::vector<AppliedEffect> applied;
 
     // --- handle tables ---
-    std::vector<MemBlock> mem;
+    std::deque<MemBlock> mem;
     std::vector<StringTable> tables;
     std::vector<FileObject> files;
     // The records in blocks (their addresses never move: the plug-in holds
     // them), found by the address the plug-in was given.
     std::deque<CoreHandle> core_records;
     std::unordered_map<const void*, CoreHandle*> core;
-    std::vector<Stream> streams;
+    std::deque<Stream> streams;
     std::vector<EffectRef> effect_refs;
     std::unordered_map<const void*, int32_t> stream_values;  // value address -> values held there
     std::unordered_set<int32_t> quiet_open;

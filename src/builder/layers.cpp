@@ -118,8 +118,8 @@ ZvErr Vlm_Importer::ConvertTrackClipsToLayers() {
             if (err != kZvErrNone) return Internal(*suites_, err);
             if (entry.footage_item != nullptr &&
                 entry.footage_replacements == footage_replacements_ &&
-                entry.footage_key.layer_id == key.layer_id &&
-                std::strncmp(entry.footage_key.path, key.path, sizeof key.path) == 0) {
+                entry.footage_key->layer_id == key.layer_id &&
+                std::strncmp(entry.footage_key->path, key.path, sizeof key.path) == 0) {
                 item = entry.footage_item;  // the table's answer for this key
             } else {
                 auto known = footage_table_.find(key);
@@ -129,10 +129,14 @@ ZvErr Vlm_Importer::ConvertTrackClipsToLayers() {
                     err = AddFootageItemToPWp(master_folder_, clip, &item);
                     if (err == kZvErrNone && item == nullptr) err = kZvErrAlreadyReported;
                     if (err != kZvErrNone) return Internal(*suites_, err);
+                    known = footage_table_.find(key);
                 }
-                entry.footage_item = item;
-                entry.footage_replacements = footage_replacements_;
-                entry.footage_key = key;
+                entry.footage_item = nullptr;
+                if (known != footage_table_.end() && known->second == item) {
+                    entry.footage_item = item;
+                    entry.footage_replacements = footage_replacements_;
+                    entry.footage_key = &known->first;
+                }
             }
             ZvBool8 valid = 0;
             err = suites_->layer->IsAddLayerValid(item, walk_comp_ref_, &valid);
@@ -193,6 +197,11 @@ ZvErr Vlm_Importer::ConvertTrackClipsToLayers() {
         return err;
     };
 
+    // The file ID of a clip ahead, for fetching its file's records.
+    const auto FileIdAhead = [this](const ClipRec* clip, int16_t* id) {
+        return clip != nullptr && GetClipFileID(clip, id) == kZvErrNone;
+    };
+
     ZvErr err = suites_->comp->GetCompReference(composition_, &walk_comp_ref_);
     const size_t count = track_clips_.size();
     for (size_t i = 0; err == kZvErrNone && i < count; ++i) {
@@ -200,30 +209,30 @@ ZvErr Vlm_Importer::ConvertTrackClipsToLayers() {
         // step of the chain (track and clip, the file's slot, its entry, its
         // record) is asked for a few turns before it is needed, once the step
         // before it has arrived, which hides most of the waits.
-        if (i + 3 * kPrefetchAhead < count) {
-            const TrackClipEntry& ahead = track_clips_[i + 3 * kPrefetchAhead];
+        if (i + 4 * kPrefetchAhead < count) {
+            const TrackClipEntry& ahead = track_clips_[i + 4 * kPrefetchAhead];
             Prefetch(ahead.track);
             Prefetch(ahead.clip);
         }
-        if (i + 2 * kPrefetchAhead < count) {
-            const ClipRec* ahead = track_clips_[i + 2 * kPrefetchAhead].clip;
-            int16_t id = 0;
-            if (ahead && GetClipFileID(ahead, &id) == kZvErrNone) {
-                PrefetchLine(file_map_.SlotAddress(id));
+        int16_t id = 0;
+        if (i + 3 * kPrefetchAhead < count &&
+            FileIdAhead(track_clips_[i + 3 * kPrefetchAhead].clip, &id)) {
+            PrefetchLine(file_map_.SlotAddress(id));
+        }
+        if (i + 2 * kPrefetchAhead < count &&
+            FileIdAhead(track_clips_[i + 2 * kPrefetchAhead].clip, &id)) {
+            if (const FileEntry* e = file_map_.Peek(id)) {
+                PrefetchLine(e);
+                PrefetchLine(e->volume_name);
+                PrefetchLine(e->file_name);
+                PrefetchLine(&e->footage_key);
             }
         }
-        if (i + kPrefetchAhead < count) {
-            const ClipRec* ahead = track_clips_[i + kPrefetchAhead].clip;
-            int16_t id = 0;
-            if (ahead && GetClipFileID(ahead, &id) == kZvErrNone) {
-                if (const FileEntry* e = file_map_.Peek(id)) {
-                    PrefetchLine(e);
-                    PrefetchLine(e->file);
-                    PrefetchLine(e->volume_name);
-                    PrefetchLine(e->file_name);
-                    PrefetchLine(&e->footage_item);
-                    PrefetchLine(e->footage_key.path);
-                }
+        if (i + kPrefetchAhead < count &&
+            FileIdAhead(track_clips_[i + kPrefetchAhead].clip, &id)) {
+            if (const FileEntry* e = file_map_.Peek(id)) {
+                PrefetchLine(e->file);
+                PrefetchLine(e->footage_key);
             }
         }
         err = walk_clip(track_clips_[i]);

@@ -26,6 +26,7 @@ constexpr int32_t kTrackRec5Packing[] =
                 points14, f15, f16, f17, f18, f19, f20, f21, f22, f23, f24, f25, f26, f27, f28, f29,
                 p30, p31, p32, w33, w34, o35, o36, f37, w38, f39, f40, f41, f42, f43, f44, w45);
 VLM_CHECK_RECORD(TrackRec5, kTrackRec5Format, kTrackRec5Packing);
+VLM_CHECK_HEAD(TrackHead5, TrackRec5, clip_id, f2, start, end);
 
 constexpr const char* kClipRec5Format = "LLLL2LSS5FL[12]L5L2CC[14]LC[32]LSWWL";
 constexpr int32_t kClipRec5Packing[] = VLM_PACKING(

@@ -105,6 +105,15 @@ struct TrackRec5 {
 };
 
 // "CLIP": "LLLL2LSS5FL[12]L5L2CC[14]LC[32]LSWWL".
+// The head of a track clip record that the import keeps: fields 1 to 4, at
+// the same offsets (the rest is read and passed over).
+struct TrackHead5 {
+    int32_t clip_id;
+    int16_t f2;
+    int32_t start;
+    int32_t end;
+};
+
 struct ClipRec5 {
     int32_t f1;
     int32_t range_a;  // 2, 3: both 0 when the clip has no source range of its own

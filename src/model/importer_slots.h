@@ -19,11 +19,12 @@
 //    The fields may stand anywhere in the layout; only the names matter here.
 //    Proj is the head an item keeps; ProjRead the whole record a section is
 //    read into, whose first fields are the head's at the same offsets
-//    (VLM_CHECK_HEAD in format/packing.h).
+//    (VLM_CHECK_HEAD in format/packing.h). Track and TrackRead likewise (the
+//    same type when the version keeps the whole track record).
 // 2. Define a traits type that names them and their descriptions:
 //      struct Records6 {
 //          using File = FileRec6; using Proj = ProjHead6; using ProjRead = ProjRec6;
-//          using Track = TrackRec6; using Clip = ClipRec6;
+//          using Track = TrackRec6; using TrackRead = TrackRec6; using Clip = ClipRec6;
 //          static const char* FileFormat();  static const int32_t* FilePacking();
 //          static const char* ProjFormat();  static const int32_t* ProjPacking();
 //          static const char* TrackFormat(); static const int32_t* TrackPacking();
@@ -54,6 +55,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <type_traits>
 
 #include "zelvane/zelvcore1.h"
 #include "format/file_types.h"
@@ -301,14 +303,32 @@ struct ImporterSlots {
     }
 
     // The record read of slot 16; version 6 reads the clip's filters after it.
+    // A version whose kept track record is a head (R::Track is not
+    // R::TrackRead) reads the section into a whole record on the stack and
+    // keeps the head, whatever the read left there, also when it fails.
     static ZvErr LoadIntoNewTrackRec(const Vlm_Importer& self, StreamCursor& cursor,
                                      TrackRec** out_track, uint32_t kind, int32_t index) {
         if (!out_track) {
             return ReportInvalid("Velmora Import:LoadIntoNewTrackRec: invalid parameter.");
         }
+        using TrackRead = typename R::TrackRead;
         Track* track = nullptr;
-        const ZvErr err = LoadIntoNew(self.track_blocks_, self, cursor, BuildTrackTag(kind, index),
-                                      R::TrackFormat(), R::TrackPacking(), &track);
+        ZvErr err = kZvErrNone;
+        if constexpr (std::is_same<Track, TrackRead>::value) {
+            err = LoadIntoNew(self.track_blocks_, self, cursor, BuildTrackTag(kind, index),
+                              R::TrackFormat(), R::TrackPacking(), &track);
+        } else {
+            track = self.track_blocks_.template New<Track>();
+            if (!track) {
+                *out_track = nullptr;
+                return kZvErrOutOfMemory;
+            }
+            TrackRead whole{};
+            StructSpec spec(&whole, R::TrackFormat(), R::TrackPacking());
+            err = Vlm_Parser(self.suites()).ReadStruct(cursor, BuildTrackTag(kind, index), spec);
+            static_assert(sizeof(Track) <= sizeof whole, "the head is part of the record");
+            std::memcpy(track, &whole, sizeof(Track));
+        }
         *out_track = reinterpret_cast<TrackRec*>(track);
         return err;
     }

@@ -74,13 +74,14 @@ struct FileEntry {
     char volume_name[256] = {};
     char file_name[256] = {};
     // The footage item that the layer step last found in the footage table
-    // for this file, the key it looked up, and the table's count of replaced
-    // items then: a later clip of the file whose key has the same bytes gets
-    // the same item without a lookup, as long as no item of the table was
-    // replaced since (the table's answer for that key is then unchanged).
+    // for this file, the table's key it is kept under, and the table's count
+    // of replaced items then: a later clip of the file whose key has the same
+    // bytes as that key gets the same item without a lookup, as long as no
+    // item of the table was replaced since (the table's answer for that key
+    // is then unchanged; its keys stay where they are).
     ZvItem footage_item = nullptr;
     uint32_t footage_replacements = 0;
-    FootageKey footage_key;
+    const FootageKey* footage_key = nullptr;
 };
 
 // Footage types of GetClipFootageType.

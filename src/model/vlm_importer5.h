@@ -12,7 +12,8 @@ struct Records5 {
     using File = FileRec5;
     using Proj = ProjHead5;     // what an item keeps
     using ProjRead = ProjRec5;  // what a section is read into
-    using Track = TrackRec5;
+    using Track = TrackHead5;
+    using TrackRead = TrackRec5;
     using Clip = ClipRec5;
     static const char* FileFormat() { return kFileRec5Format; }
     static const int32_t* FilePacking() { return kFileRec5Packing; }

@@ -19,6 +19,7 @@ struct Records6 {
     using Proj = ProjHead6;     // what an item keeps
     using ProjRead = ProjRec6;  // what a section is read into
     using Track = TrackRec6;
+    using TrackRead = TrackRec6;
     using Clip = ClipRec6;
     static const char* FileFormat() { return kFileRec6Format; }
     static const int32_t* FilePacking() { return kFileRec6Packing; }
