@@ -172,6 +172,23 @@ bool TagIndex::Find(int32_t from, TagEntry* tag, size_t* next) const {
     return true;
 }
 
+size_t TagIndex::NextWithCode(size_t after, int32_t pos, uint32_t code) const {
+    size_t i = after;
+    if (i == npos) {
+        const auto it = std::lower_bound(
+            entries_.begin(), entries_.end(), pos,
+            [](const TagEntry& e, int32_t p) { return e.open < p; });
+        i = static_cast<size_t>(it - entries_.begin());
+    } else {
+        ++i;
+    }
+    for (; i < entries_.size(); ++i) {
+        if (entries_[i].kind != TagKind::kFound) return npos;
+        if (entries_[i].code == code) return i;
+    }
+    return npos;
+}
+
 bool TagIndex::FindCode(int32_t from, uint32_t code, TagEntry* tag) const {
     const size_t n = entries_.size();
     int32_t at = from;

@@ -61,6 +61,12 @@ public:
 
     const std::vector<TagEntry>& entries() const { return entries_; }
 
+    // For reading ahead of the search (a guess that changes nothing): the
+    // first entry after `after` (or from the first whose '[' is at or after
+    // `pos`, when `after` is npos) that is a tag with `code`; npos when
+    // there is none before an entry that would end a search.
+    size_t NextWithCode(size_t after, int32_t pos, uint32_t code) const;
+
     static constexpr size_t npos = static_cast<size_t>(-1);
 
 private:

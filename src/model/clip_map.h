@@ -86,6 +86,12 @@ public:
         return slot.second;
     }
 
+    // For fetching ahead into the cache: where the slot of `id` would be
+    // looked for first.
+    const void* HomeAddress(int32_t id) const {
+        return slots_.empty() ? nullptr : &slots_[Home(id)];
+    }
+
 private:
     Slot* Data() { return slots_.data(); }
     const Slot* Data() const { return slots_.data(); }

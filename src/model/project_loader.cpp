@@ -9,6 +9,8 @@
 #include "format/file_types.h"
 #include "format/four_cc.h"
 #include "format/project_records.h"
+#include "format/tag_index.h"
+#include "format/text_scan.h"
 #include "format/vlm_parser.h"
 #include "model/vlm_importer.h"
 
@@ -296,6 +298,117 @@ ZvErr Vlm_Importer::LoadProjectItems(StreamCursor& cursor, FolderItems* list) {
     return err;
 }
 
+namespace {
+
+// A hint to the processor to fetch the line at p; changes nothing.
+inline void PrefetchLine(const void* p) {
+#if defined(__GNUC__) || defined(__clang__)
+    if (p != nullptr) __builtin_prefetch(p);
+#else
+    (void)p;
+#endif
+}
+
+// The first value of the section whose tag ends at `end`, when it is a
+// plain number on the line after the tag: a guess of a track clip's clip ID
+// for fetching its records ahead (0 when there is none to guess).
+int32_t GuessFirstValue(const StreamCursor& cursor, int32_t end) {
+    StreamCursor c = cursor;
+    c.pos = end;
+    SkipLineEnd(c);
+    for (int32_t k = 0; k < 8 && !c.AtEnd(); ++k, ++c.pos) {
+        if (c.Peek() == '=') {
+            ++c.pos;
+            const bool negative = ByteIs(c, '-');
+            if (negative) ++c.pos;
+            int32_t value = 0;
+            if (!TakePlainInteger(c, kCR, ',', &value)) return 0;
+            return negative ? static_cast<int32_t>(0u - static_cast<uint32_t>(value)) : value;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+// The track's clip sections ahead of the one being read, found in the tag
+// index: the records each will look up (its clip's slot and record, its
+// file's slot, entry and record) are asked for a few sections before they
+// are needed, each once the step before it may have arrived. Only guesses:
+// what is read and looked up, and in what order, does not change.
+class Vlm_Importer::TrackLookahead {
+public:
+    TrackLookahead(Vlm_Importer& importer, const StreamCursor& cursor, uint32_t tag)
+        : importer_(importer), cursor_(cursor), tag_(tag) {
+        const TagIndex* index = cursor.tags;
+        if (index && index->Covers(cursor.data, cursor.size)) index_ = index;
+    }
+
+    // Before section `i` (counted from the first after the count) is read.
+    void Before(int32_t i) {
+        if (!index_) return;
+        if (i == 0) {
+            next_ = index_->NextWithCode(TagIndex::npos, cursor_.pos, tag_);
+            for (int32_t k = 0; k < kDepth && next_ != TagIndex::npos; ++k) Advance();
+        } else if (next_ != TagIndex::npos) {
+            Advance();
+        }
+        const auto id_at = [this](int32_t ahead) -> const int32_t* {
+            if (ahead >= filled_) return nullptr;
+            return &ids_[static_cast<size_t>((head_ + ahead) % kDepth)];
+        };
+        // The ring holds the clip IDs of the sections i .. i + filled_ - 1.
+        if (const int32_t* id = id_at(kDepth - 1)) PrefetchLine(importer_.clip_map_.HomeAddress(*id));
+        if (const int32_t* id = id_at(kDepth / 2 + 1)) {
+            const auto found = importer_.clip_map_.find(*id);
+            if (found != importer_.clip_map_.end() && found->second) {
+                const uint8_t* clip = reinterpret_cast<const uint8_t*>(found->second);
+                for (int line = 0; line < 4; ++line) PrefetchLine(clip + 64 * line);
+            }
+        }
+        if (const int32_t* id = id_at(3)) {
+            if (const FileEntry* e = FileOfClip(*id)) PrefetchLine(e);
+        }
+        if (const int32_t* id = id_at(1)) {
+            if (const FileEntry* e = FileOfClip(*id)) PrefetchLine(e->file);
+        }
+        // Section i is being read now: it leaves the ring.
+        if (filled_ > 0) {
+            head_ = (head_ + 1) % kDepth;
+            --filled_;
+        }
+    }
+
+private:
+    static constexpr int32_t kDepth = 12;
+
+    // The file entry of a clip's file, without a message when there is none.
+    const FileEntry* FileOfClip(int32_t clip_id) const {
+        const auto found = importer_.clip_map_.find(clip_id);
+        if (found == importer_.clip_map_.end() || !found->second) return nullptr;
+        int16_t file_id = 0;
+        if (importer_.GetClipFileID(found->second, &file_id) != kZvErrNone) return nullptr;
+        return importer_.file_map_.Peek(file_id);
+    }
+
+    void Advance() {
+        if (filled_ >= kDepth) return;
+        const TagEntry& e = index_->entries()[next_];
+        ids_[static_cast<size_t>((head_ + filled_) % kDepth)] = GuessFirstValue(cursor_, e.end);
+        ++filled_;
+        next_ = index_->NextWithCode(next_, 0, tag_);
+    }
+
+    Vlm_Importer& importer_;
+    const StreamCursor& cursor_;
+    uint32_t tag_;
+    const TagIndex* index_ = nullptr;
+    size_t next_ = TagIndex::npos;
+    int32_t ids_[kDepth] = {};
+    int32_t head_ = 0;
+    int32_t filled_ = 0;
+};
+
 ZvErr Vlm_Importer::LoadTrack(StreamCursor& cursor, uint32_t kind, int32_t index) {
     const Vlm_Parser parser(*suites_);
     const uint32_t tag = BuildTrackTag(kind, index);
@@ -310,7 +423,9 @@ ZvErr Vlm_Importer::LoadTrack(StreamCursor& cursor, uint32_t kind, int32_t index
         return err;
     }
     const bool audio_track = IsAudioTrack(kind, index);
+    TrackLookahead ahead(*this, cursor, tag);
     for (int32_t i = 0; i < count && err == kZvErrNone; ++i) {
+        ahead.Before(i);
         mark = cursor.pos;
         TrackRec* track = nullptr;
         err = LoadIntoNewTrackRec(cursor, &track, kind, index);

@@ -167,6 +167,9 @@ protected:
 
     // Frees what the base owns; the versions free their records first.
     void DisposeBase();
+
+private:
+    class TrackLookahead;  // project_loader.cpp
 };
 
 // Creates the importer of a header version: 7 and above version 6, else 5.
