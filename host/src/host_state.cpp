@@ -210,18 +210,18 @@ CoreHandle* HostState::FindCore(CallId id, ZvCoreHandle handle, const char* what
         Violation(id, std::string("null ") + what);
         return nullptr;
     }
-    const auto found = core.find(handle);
-    if (found == core.end()) {
+    CoreHandle* const found = core.Find(handle);
+    if (found == nullptr) {
         last_lookup_error = kHostErrBadHandle;
         Violation(id, std::string("unknown core handle as ") + what);
         return nullptr;
     }
-    if (!found->second->alive) {
+    if (!found->alive) {
         last_lookup_error = kHostErrBadHandle;
         Violation(id, std::string("freed core handle as ") + what);
         return nullptr;
     }
-    return found->second;
+    return found;
 }
 
 int32_t HostState::NewItem(ItemKind kind, const std::string& name, int32_t parent) {
@@ -264,7 +264,6 @@ ZvCoreHandle HostState::NewCoreHandle(uint32_t size, CoreHandleKind kind) {
     std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[size == 0 ? 1 : size]());
     if (!block) return nullptr;
     try {
-        if (core.empty()) core.reserve(1024);
         core_records.emplace_back();
         CoreHandle* handle = &core_records.back();
         handle->block = std::move(block);
@@ -273,7 +272,7 @@ ZvCoreHandle HostState::NewCoreHandle(uint32_t size, CoreHandleKind kind) {
         handle->rec.block = handle->block.get();
         ZvCoreHandle result = &handle->rec;
         try {
-            core.emplace(result, handle);
+            core.Add(result, handle);
         } catch (...) {
             core_records.pop_back();
             throw;

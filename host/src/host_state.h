@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <map>
 #include <memory>
@@ -14,6 +15,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "address_table.h"
 #include "call_ids.h"
 #include "handle_codec.h"
 #include "host_errors.h"
@@ -22,8 +24,13 @@
 
 namespace zvh {
 
+// Blocks of the memory suite come cleared from calloc: a large one is
+// zero pages from the system, not written twice.
+struct FreeBytes {
+    void operator()(uint8_t* p) const { std::free(p); }
+};
 struct MemBlock {
-    std::unique_ptr<uint8_t[]> data;
+    std::unique_ptr<uint8_t[], FreeBytes> data;
     uint32_t size = 0;
     bool alive = true;
     bool locked = false;
@@ -118,7 +125,7 @@ public:
     // The records in blocks (their addresses never move: the plug-in holds
     // them), found by the address the plug-in was given.
     std::deque<CoreHandle> core_records;
-    std::unordered_map<const void*, CoreHandle*> core;
+    AddressTable<CoreHandle> core;
     std::deque<Stream> streams;
     std::vector<EffectRef> effect_refs;
     std::unordered_map<const void*, int32_t> stream_values;  // value address -> values held there

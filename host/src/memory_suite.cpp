@@ -1,4 +1,5 @@
 // The ZVGP Memory Suite: blocks behind opaque handles, with lock bookkeeping.
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -23,7 +24,7 @@ ZvErr ZVCALL NewHandle(ZvPluginId id, const char* name, uint32_t size, int32_t f
     if (size > kMaxBlock || h.mem.size() >= kMaxHandleIndex) return kHostErrOutOfMemory;
     MemBlock block;
     // A block of 0 bytes still has an address; new blocks are always cleared.
-    block.data.reset(new (std::nothrow) uint8_t[size == 0 ? 1 : size]());
+    block.data.reset(static_cast<uint8_t*>(std::calloc(size == 0 ? 1 : size, 1)));
     if (!block.data) return kHostErrOutOfMemory;
     block.size = size;
     *out_handle =
