@@ -185,6 +185,22 @@ ZvErr ReadSlot(ReadState& state) {
 
 }  // namespace
 
+void ReadOneInteger(StreamCursor& c, char letter, uint8_t* dest) {
+    int32_t integer = 0;
+    if (!ByteIs(c, kCR)) {
+        const bool negative = ByteIs(c, '-');
+        if (negative) ++c.pos;
+        if (!TakePlainInteger(c, kCR, ',', &integer)) {
+            NumberText text;
+            TakeText(c, kCR, ',', text);
+            integer = ConvertInteger(text.bytes, text.length);
+        }
+        if (negative) integer = static_cast<int32_t>(0u - static_cast<uint32_t>(integer));
+    }
+    CloseValue(c);
+    StoreInteger(dest, letter, integer);
+}
+
 ZvErr ReportBadValue(const Vlm_Parser& parser) {
     ShowUserMessage(parser.suites(), "Vlm_Parser::ReadStruct", kMsgErrorReadingProject);
     return kZvErrAlreadyReported;

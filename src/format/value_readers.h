@@ -33,6 +33,10 @@ struct ReadState {
 // Reads one item of the format description.
 ZvErr ReadValueItem(ReadState& state, const FormatItem& item);
 
+// One integer of letter B, I, L or S (a count of one, no array) stored at
+// `dest`, as ReadValueItem reads it; the caller moves the description on.
+void ReadOneInteger(StreamCursor& cursor, char letter, uint8_t* dest);
+
 // The letter readers that deal in handles (handle_readers.cpp).
 ZvErr ReadTextHandle(ReadState& state);                    // H
 ZvErr ReadStringListHandle(ReadState& state);              // M

@@ -197,6 +197,14 @@ ZvErr Vlm_Parser::ReadStruct(StreamCursor& cursor, uint32_t tag, StructSpec& spe
         ZvErr err = kZvErrNone;
         if (!FindNextValue(cursor)) {
             err = ReportBadValue(*this);
+        } else if (item.count == 1 && !item.array &&
+                   (item.letter == 'L' || item.letter == 'I' || item.letter == 'S' ||
+                    item.letter == 'B')) {
+            // The value most items are: one integer, read here as the number
+            // reader reads a count of one.
+            ReadOneInteger(cursor, item.letter, spec.dest);
+            AdvanceUnit(spec);
+            spec.format += item.length;
         } else {
             err = ReadValueItem(state, item);
             spec.format += item.length;
