@@ -35,10 +35,48 @@ void StoreInteger(uint8_t* at, char letter, int32_t value) {
     }
 }
 
+// One integer at pos: the value of a B, I, L or S unit (0 for an empty one
+// at a CR), stored in the letter's width; the cursor past the value.
+void ReadOneIntegerAt(StreamCursor& c, char letter, uint8_t* dest) {
+    int32_t integer = 0;
+    if (!ByteIs(c, kCR)) {
+        const bool negative = ByteIs(c, '-');
+        if (negative) ++c.pos;
+        if (!TakePlainInteger(c, kCR, ',', &integer)) {
+            NumberText text;
+            TakeText(c, kCR, ',', text);
+            integer = ConvertInteger(text.bytes, text.length);
+        }
+        if (negative) integer = static_cast<int32_t>(0u - static_cast<uint32_t>(integer));
+    }
+    CloseValue(c);
+    StoreInteger(dest, letter, integer);
+}
+
 // B, F, I, L, S: a repeat or an array of numbers.
 ZvErr ReadNumbers(ReadState& state, const FormatItem& item) {
     StreamCursor& c = state.cursor;
     StructSpec& spec = state.spec;
+    if (!item.array && item.letter != 'F') {
+        // A repeat of integers, each on its own line or after a ',': the
+        // loop below for these letters, without its fraction branches. Once
+        // a line has ended at a CR, the rest are 0 and the cursor stays.
+        bool line_ended = false;
+        for (int32_t i = 0; i < item.count; ++i) {
+            if (ByteIs(c, kCR)) line_ended = true;
+            if (line_ended) {
+                CloseValue(c);
+                StoreInteger(spec.dest, item.letter, 0);
+            } else {
+                ReadOneIntegerAt(c, item.letter, spec.dest);
+            }
+            AdvanceUnit(spec);
+            if (i + 1 < item.count && !(ByteIs(c, '-') || (!c.AtEnd() && IsDigit(c.Peek())))) {
+                SkipPastNextEquals(c);
+            }
+        }
+        return kZvErrNone;
+    }
     const int32_t width = LetterWidth(item.letter);
     bool line_ended = false;
     for (int32_t i = 0; i < item.count; ++i) {
@@ -186,19 +224,7 @@ ZvErr ReadSlot(ReadState& state) {
 }  // namespace
 
 void ReadOneInteger(StreamCursor& c, char letter, uint8_t* dest) {
-    int32_t integer = 0;
-    if (!ByteIs(c, kCR)) {
-        const bool negative = ByteIs(c, '-');
-        if (negative) ++c.pos;
-        if (!TakePlainInteger(c, kCR, ',', &integer)) {
-            NumberText text;
-            TakeText(c, kCR, ',', text);
-            integer = ConvertInteger(text.bytes, text.length);
-        }
-        if (negative) integer = static_cast<int32_t>(0u - static_cast<uint32_t>(integer));
-    }
-    CloseValue(c);
-    StoreInteger(dest, letter, integer);
+    ReadOneIntegerAt(c, letter, dest);
 }
 
 ZvErr ReportBadValue(const Vlm_Parser& parser) {
