@@ -80,10 +80,11 @@ TEST(MarkerLoading, ConvertNumberedAndExtraMarkers) {
     for (int32_t& p : clip.points) p = -1;
     clip.rate = 50;
     clip.time_scale = 25;
-    clip.points[0] = 100;      // in point
-    clip.points[2 + 3] = 300;  // numbered marker 3
+    // Odd times at half speed: every product with a half is truncated toward zero.
+    clip.points[0] = 101;      // in point
+    clip.points[2 + 3] = 301;  // numbered marker 3
     clip.points[2 + 0] = 40;   // numbered marker 0
-    vlm::ClipMarkerList* list = new vlm::ClipMarkerList{60, 500};
+    vlm::ClipMarkerList* list = new vlm::ClipMarkerList{61, 500};
     ASSERT_EQ(importer.AddMoreMarkersToClip(reinterpret_cast<vlm::ClipRec*>(&clip), 3, list), 0);
 
     std::vector<vlm::VlmMarker> plain;
@@ -103,7 +104,7 @@ TEST(MarkerLoading, ConvertNumberedAndExtraMarkers) {
     ASSERT_EQ(importer.ConvertNativeClipMarkersToVlmMarkers(reinterpret_cast<vlm::ClipRec*>(&clip),
                                                             &relative, true),
               0);
-    EXPECT_EQ(Values(relative), (std::vector<int32_t>{-30, 100, -20, 200, -50}));
+    EXPECT_EQ(Values(relative), (std::vector<int32_t>{-30, 100, -20, 199, -50}));
     EXPECT_EQ(relative[1].time_scale, 600u);  // numbered: the project timebase
     EXPECT_EQ(relative[3].time_scale, 25u);   // extra: the clip's scale
     delete clip.marker_list;
