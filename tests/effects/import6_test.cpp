@@ -127,12 +127,15 @@ TEST(Import6, FilterNamingNoEffectIsAnInternalError) {
     }
 }
 
-// Version-6 timeline markers carry four texts each.
+// Version-6 timeline markers carry four texts each; the texts of the last
+// numbered entry come in handles like the others' and go back like them.
 TEST(Import6, TimelineMarkersKeepTheirTexts) {
     vljw::ProjectBuilder p = vlm_test::BaseProject6();
     auto& numbered = p.NumberedTimelineMarkers();
     numbered[2].time = 60;
     numbered[2].texts = {"chapter", "a comment", "", "url"};
+    numbered[9].time = 240;
+    numbered[9].texts = {"last", "", "of ten", "entries"};
     p.AddTimelineMarker(150).texts = {"extra", "", std::string(200, 'x'), ""};
     const auto run = vlm_test::Import6(p.Build(), Config());
     ASSERT_EQ(run.result, 0) << run.doc.dump(1);
@@ -141,11 +144,13 @@ TEST(Import6, TimelineMarkersKeepTheirTexts) {
         if (layer["name"] == "Timeline markers") markers = &layer["markers"];
     }
     ASSERT_NE(markers, nullptr);
-    ASSERT_EQ(markers->size(), 2u);
+    ASSERT_EQ(markers->size(), 3u) << markers->dump(1);
     EXPECT_EQ((*markers)[0]["texts"], json({"chapter", "a comment", "", "url"}));
     EXPECT_EQ((*markers)[0]["time"]["value"], 60);
     EXPECT_EQ((*markers)[1]["texts"][0], "extra");
     EXPECT_EQ((*markers)[1]["texts"][2].get<std::string>().size(), 127u);
+    EXPECT_EQ((*markers)[2]["texts"], json({"last", "", "of ten", "entries"}));
+    EXPECT_EQ((*markers)[2]["time"]["value"], 240);
     EXPECT_CLEAN_AUDIT(run.doc);
 }
 
