@@ -53,6 +53,26 @@ vlm_test::HostRun ImportCleanly(const std::string& what, const std::string& byte
     return run;
 }
 
+std::string ReadError(const std::string& operation) {
+    return operation + ": Error reading project file.";
+}
+std::string InternalError(const std::string& operation) {
+    return operation + ": Internal processing error.";
+}
+Outcome Imports(size_t layers) { return Outcome{0, {}, layers}; }
+Outcome Refused(const std::string& message) { return Outcome{1, {message}, 0}; }
+
+void ExpectOutcome(const std::string& what, const vlm_test::HostRun& run,
+                   const Outcome& expected) {
+    std::vector<std::string> shown;
+    for (const auto& m : run.doc.value("messages", nlohmann::json::array())) {
+        shown.push_back(m.is_string() ? m.get<std::string>() : m.dump());
+    }
+    EXPECT_EQ(run.result, expected.result) << what;
+    EXPECT_EQ(shown, expected.messages) << what;
+    EXPECT_EQ(LayerCount(run.doc), expected.layers) << what;
+}
+
 size_t LayerCount(const nlohmann::json& doc) {
     size_t count = 0;
     for (const auto& comp : doc.value("compositions", nlohmann::json::array())) {
