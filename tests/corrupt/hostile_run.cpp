@@ -35,9 +35,9 @@ std::string EffectsExamplePath() {
 nlohmann::json EffectsExampleConfig() { return ConfigBeside(EffectsExamplePath()); }
 
 vlm_test::HostRun ImportCleanly(const std::string& what, const std::string& bytes,
-                                const nlohmann::json& config) {
+                                const nlohmann::json& config, const std::string& file_name) {
     vlm_test::TempDir dir;
-    const std::string path = dir.Write("hostile.vlj", bytes);
+    const std::string path = dir.Write(file_name, bytes);
     vlm_test::HostFixture host;
     vlm_test::HostRun run = host.Import(path, config);
     const auto problems = vlmh::Problems(run.doc, run.startup_result, run.result, false);

@@ -19,10 +19,12 @@ nlohmann::json BasicExampleConfig();
 std::string EffectsExamplePath();
 nlohmann::json EffectsExampleConfig();
 
-// Writes `bytes` to a temporary file and imports it, then verifies it; adds a
-// test failure naming `what` for each problem. Returns the import's run.
+// Writes `bytes` to a temporary file of that name and imports it, then
+// verifies it; adds a test failure naming `what` for each problem. Returns
+// the import's run.
 vlm_test::HostRun ImportCleanly(const std::string& what, const std::string& bytes,
-                                const nlohmann::json& config);
+                                const nlohmann::json& config,
+                                const std::string& file_name = "hostile.vlj");
 
 // The number of layers over all compositions of a document.
 size_t LayerCount(const nlohmann::json& doc);
