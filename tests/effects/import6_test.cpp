@@ -13,7 +13,7 @@
 namespace {
 
 using nlohmann::json;
-using vlm_test::CountMessage;
+using vlm_test::Messages;
 
 const char* const kMissing = "Some effects are missing and cannot be applied.";
 const char* const kFailed = "Error reading effect info. Some effects will be skipped.";
@@ -67,8 +67,7 @@ TEST(Import6, FiltersBecomeEffectsWithTheirKeyframes) {
     EXPECT_EQ(tint.at({1, 30}), (std::vector<double>{0.25, 0, 0, 0}));
     EXPECT_EQ(tint.at({2, 30}), (std::vector<double>{3, 0, 0, 0}));
 
-    EXPECT_EQ(CountMessage(run.doc, kMissing), 1);
-    EXPECT_EQ(CountMessage(run.doc, kFailed), 0);
+    EXPECT_EQ(Messages(run.doc), std::vector<std::string>{kMissing});
     EXPECT_CLEAN_AUDIT(run.doc);
 }
 
@@ -76,7 +75,7 @@ TEST(Import6, NoEffectsInstalledCountsEveryFilterMissingOnce) {
     const auto run = vlm_test::Import6(vlm_test::ExampleProject6(), Config(json::array()));
     ASSERT_EQ(run.result, 0);
     EXPECT_TRUE(OnlyLayer(run.doc).value("effects", json::array()).empty());
-    EXPECT_EQ(CountMessage(run.doc, kMissing), 1);
+    EXPECT_EQ(Messages(run.doc), std::vector<std::string>{kMissing});
     EXPECT_CLEAN_AUDIT(run.doc);
 }
 
@@ -88,7 +87,8 @@ TEST(Import6, HostFailuresWhileApplyingAreToldOnce) {
         config["fail"] = {fault};
         const auto run = vlm_test::Import6(vlm_test::ExampleProject6(), config);
         EXPECT_EQ(run.result, 0) << fault;
-        EXPECT_EQ(CountMessage(run.doc, kFailed), 1) << fault;
+        // The missing effect comes after the failure, so it is not looked for.
+        EXPECT_EQ(Messages(run.doc), std::vector<std::string>{kFailed}) << fault;
         EXPECT_CLEAN_AUDIT(run.doc) << fault;
     }
 }
@@ -99,8 +99,7 @@ TEST(Import6, HostFailuresWhileLookingCountAsMissing) {
         config["fail"] = {fault};
         const auto run = vlm_test::Import6(vlm_test::ExampleProject6(), config);
         EXPECT_EQ(run.result, 0) << fault;
-        EXPECT_EQ(CountMessage(run.doc, kMissing), 1) << fault;
-        EXPECT_EQ(CountMessage(run.doc, kFailed), 0) << fault;
+        EXPECT_EQ(Messages(run.doc), std::vector<std::string>{kMissing}) << fault;
         EXPECT_CLEAN_AUDIT(run.doc) << fault;
     }
 }
@@ -120,9 +119,9 @@ TEST(Import6, FilterNamingNoEffectIsAnInternalError) {
         }
         const auto run = vlm_test::Import6(text, Config());
         EXPECT_EQ(run.result, 0);
-        EXPECT_EQ(CountMessage(run.doc, "Vlm_Importer6::ApplyEffects: Internal processing error."),
-                  1);
-        EXPECT_EQ(CountMessage(run.doc, kMissing), 1);
+        EXPECT_EQ(Messages(run.doc),
+                  (std::vector<std::string>{
+                      "Vlm_Importer6::ApplyEffects: Internal processing error.", kMissing}));
         EXPECT_CLEAN_AUDIT(run.doc);
     }
 }
@@ -186,7 +185,7 @@ TEST(Import6, ExampleProjectThroughZvhost) {
     const json& layer = OnlyLayer(run.json);
     ASSERT_EQ(layer["effects"].size(), 2u);
     EXPECT_EQ(Keys(layer["effects"][0]).size(), 6u);
-    EXPECT_EQ(CountMessage(run.json, kMissing), 1);
+    EXPECT_EQ(Messages(run.json), std::vector<std::string>{kMissing});
     EXPECT_CLEAN_AUDIT(run.json);
 }
 

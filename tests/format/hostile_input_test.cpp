@@ -87,7 +87,7 @@ TEST_F(HostileTest, LineFeedOnlyTextStaysInsideTheImage) {
     // the second value search finds nothing.
     EXPECT_EQ(Read(std::string("A=1\nB=2\n"), "LL", packing, two), 1);
     EXPECT_EQ(two[0], 1);
-    EXPECT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages(), std::vector<std::string>{kReadError});
 
     char text[8];
     std::memset(text, 0x55, sizeof text);
