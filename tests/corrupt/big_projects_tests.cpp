@@ -52,8 +52,8 @@ FolderTree Folders(const json& doc) {
     for (const auto& item : doc.value("items", json::array())) {
         if (item.value("kind", "") != "folder") continue;
         const json parent = item.value("parent", json());
-        const auto above = parent.is_number() ? depth_of.find(parent.get<int64_t>())
-                                              : depth_of.end();
+        const auto above =
+            parent.is_number() ? depth_of.find(parent.get<int64_t>()) : depth_of.end();
         const size_t depth = above == depth_of.end() ? 0 : above->second + 1;
         depth_of[item.at("id").get<int64_t>()] = depth;
         tree.depth = std::max(tree.depth, depth);

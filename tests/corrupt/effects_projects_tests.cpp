@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -68,84 +69,72 @@ TEST(EffectsProjects, AHundredThousandFiltersOnOneClip) {
 }
 
 TEST(EffectsProjects, HostileDescriptors) {
-    struct Case {
-        const char* name;
-        vlmh::HostEffectFilter filter;
-        Outcome expected;
-    };
-    std::vector<Case> cases;
-    auto add = [&](const char* name, auto change, Outcome expected) {
-        vlmh::HostEffectFilter f = Blur();
-        change(f);
-        cases.push_back({name, f, std::move(expected)});
-    };
     const std::string effect_info = "Error reading effect info. Some effects will be skipped.";
     const std::string missing = "Some effects are missing and cannot be applied.";
-    // A record wider than its descriptor is read as far as the descriptor lays
-    // it out.
-    add(
-        "zvsd_more_params_than_descriptor",
-        [](auto& f) {
-            f.letters = "FFF";
-            f.declared_params = 1;
-        },
-        Imports(1));
-    // Five codes declared, one written: the second "letter" is the closing
-    // quote, which names no type.
-    add(
-        "zvsd_fewer_params_than_descriptor",
-        [](auto& f) {
-            f.letters = "F";
-            f.declared_params = 5;
-        },
-        Outcome{1, {}, 0});
-    add(
-        "second_entry_more_params",
-        [](auto& f) {
-            f.letters = "F";
-            f.times = {0, 30};
-            f.declared_params = 1;
-        },
-        Imports(1));
-    add(
-        "param_count_2_31", [](auto& f) { f.declared_params = 2147483647; },
-        Refused(ReadError("Vlm_Parser6::ReadZVSKDesc")));
-    add(
-        "param_count_negative", [](auto& f) { f.declared_params = -3; },
-        Refused(ReadError("Vlm_Parser6::ReadZVSKDesc")));
-    add(
-        "entry_count_2_31", [](auto& f) { f.declared_entries = 2147483647; },
-        Refused(ReadError("Vlm_Parser6::ReadZVSXDesc")));
-    add(
-        "entry_count_negative", [](auto& f) { f.declared_entries = -1; },
-        Refused(ReadError("Vlm_Parser6::ReadZVSXDesc")));
-    add(
-        "entry_count_zero", [](auto& f) { f.declared_entries = 0; },
-        Refused(ReadError("Vlm_Parser6::ReadZVSXDesc")));
-    // The one documented refusal without a message.
-    add(
-        "letter_without_type", [](auto& f) { f.letters = "S"; }, Outcome{1, {}, 0});
-    add(
-        "letter_without_value", [](auto& f) { f.letters = "N"; },
-        Refused(InternalError("Vlm_Importer6::LoadZVVideoFilter")));
-    // The catalog's blur has parameters of other host types than most of
-    // these letters give: the effect is made and the rest skipped, once.
-    add(
-        "every_type",
-        [](auto& f) {
-            f.letters = "IFABCTPDHLR";
-            f.times = {0, 15, 30};
-        },
-        Outcome{0, {effect_info}, 1});
-    add(
-        "keyframe_time_at_limit", [](auto& f) { f.times = {2147483647, -2147483647 - 1}; },
-        Imports(1));
-    add(
-        "filter_names_unknown_file", [](auto& f) { f.file_id = 999; },
-        Outcome{0, {InternalError("Vlm_Importer6::ApplyEffects"), missing}, 1});
+    struct Case {
+        const char* name;
+        std::function<void(vlmh::HostEffectFilter&)> change;  // of the plain blur
+        Outcome expected;
+    };
+    const Case cases[] = {
+        // A record wider than its descriptor is read as far as the descriptor
+        // lays it out.
+        {"zvsd_more_params_than_descriptor",
+         [](auto& f) {
+             f.letters = "FFF";
+             f.declared_params = 1;
+         },
+         Imports(1)},
+        // Five codes declared, one written: the second "letter" is the closing
+        // quote, which names no type.
+        {"zvsd_fewer_params_than_descriptor",
+         [](auto& f) {
+             f.letters = "F";
+             f.declared_params = 5;
+         },
+         Outcome{1, {}, 0}},
+        {"second_entry_more_params",
+         [](auto& f) {
+             f.letters = "F";
+             f.times = {0, 30};
+             f.declared_params = 1;
+         },
+         Imports(1)},
+        {"param_count_2_31", [](auto& f) { f.declared_params = 2147483647; },
+         Refused(ReadError("Vlm_Parser6::ReadZVSKDesc"))},
+        {"param_count_negative", [](auto& f) { f.declared_params = -3; },
+         Refused(ReadError("Vlm_Parser6::ReadZVSKDesc"))},
+        {"entry_count_2_31", [](auto& f) { f.declared_entries = 2147483647; },
+         Refused(ReadError("Vlm_Parser6::ReadZVSXDesc"))},
+        {"entry_count_negative", [](auto& f) { f.declared_entries = -1; },
+         Refused(ReadError("Vlm_Parser6::ReadZVSXDesc"))},
+        {"entry_count_zero", [](auto& f) { f.declared_entries = 0; },
+         Refused(ReadError("Vlm_Parser6::ReadZVSXDesc"))},
+        // The one documented refusal without a message.
+        {"letter_without_type", [](auto& f) { f.letters = "S"; }, Outcome{1, {}, 0}},
+        {"letter_without_value", [](auto& f) { f.letters = "N"; },
+         Refused(InternalError("Vlm_Importer6::LoadZVVideoFilter"))},
+        // The catalog's blur has parameters of other host types than most of
+        // these letters give: the effect is made and the rest skipped, once.
+        {"every_type",
+         [](auto& f) {
+             f.letters = "IFABCTPDHLR";
+             f.times = {0, 15, 30};
+         },
+         Outcome{0, {effect_info}, 1}},
+        {"keyframe_time_at_limit",
+         [](auto& f) {
+             f.times = {2147483647, -2147483647 - 1};
+         },
+         Imports(1)},
+        {"filter_names_unknown_file", [](auto& f) { f.file_id = 999; },
+         Outcome{0, {InternalError("Vlm_Importer6::ApplyEffects"), missing}, 1}},
+    };
     for (const Case& c : cases) {
+        vlmh::HostEffectFilter filter = Blur();
+        c.change(filter);
         const vlm_test::HostRun run = ImportCleanly(
-            c.name, ProjectWithFilters(vlmh::FilterListSections({c.filter})), EffectsHost());
+            c.name, ProjectWithFilters(vlmh::FilterListSections({filter})), EffectsHost());
         ExpectOutcome(c.name, run, c.expected);
     }
 }

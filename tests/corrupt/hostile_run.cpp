@@ -62,8 +62,7 @@ std::string InternalError(const std::string& operation) {
 Outcome Imports(size_t layers) { return Outcome{0, {}, layers}; }
 Outcome Refused(const std::string& message) { return Outcome{1, {message}, 0}; }
 
-void ExpectOutcome(const std::string& what, const vlm_test::HostRun& run,
-                   const Outcome& expected) {
+void ExpectOutcome(const std::string& what, const vlm_test::HostRun& run, const Outcome& expected) {
     std::vector<std::string> shown;
     for (const auto& m : run.doc.value("messages", nlohmann::json::array())) {
         shown.push_back(m.is_string() ? m.get<std::string>() : m.dump());

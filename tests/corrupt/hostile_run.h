@@ -46,7 +46,6 @@ Outcome Imports(size_t layers);
 Outcome Refused(const std::string& message);
 
 // Checks a run against its expected outcome; each failure names `what`.
-void ExpectOutcome(const std::string& what, const vlm_test::HostRun& run,
-                   const Outcome& expected);
+void ExpectOutcome(const std::string& what, const vlm_test::HostRun& run, const Outcome& expected);
 
 }  // namespace vlm_corrupt

@@ -265,7 +265,8 @@ TEST(StrictnessTest, MadeUpHandlesOfEveryKindAreRefused) {
         EXPECT_TRUE(RefusedAsAHandle(h.stream->DisposeStream(Bogus<ZvStream>(v))));
         EXPECT_TRUE(RefusedAsAHandle(h.keyframe->InsertKeyframe(Bogus<ZvStream>(v), 0, &t, &n)));
         EXPECT_TRUE(RefusedAsAHandle(h.effect->GetEffectMatchName(Bogus<ZvEffectRef>(v), name)));
-        EXPECT_TRUE(RefusedAsAHandle(h.stream->GetEffectStream(h.id, Bogus<ZvEffectRef>(v), 0, &s)));
+        EXPECT_TRUE(
+            RefusedAsAHandle(h.stream->GetEffectStream(h.id, Bogus<ZvEffectRef>(v), 0, &s)));
         EXPECT_TRUE(RefusedAsAHandle(FILE_Close(Bogus<ZvFile>(v))));
         EXPECT_TRUE(RefusedAsAHandle(BEE_GetLayerTime(Bogus<ZvLayer>(v), 0, &t, 0)));
         EXPECT_EQ(h.string->GetString(Bogus<ZvStringTable>(v), 0, 0), nullptr);

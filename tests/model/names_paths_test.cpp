@@ -26,7 +26,7 @@ TEST(NamesPaths, CreateAndCleanFullPath) {
         {"a\\\\\\b", "", 260, 0, "a\\\\b"},    // three become two
         {"a\\\\\\\\b", "", 260, 0, "a\\\\b"},  // four become two
         {"", "Take 1", 260, 0, "Take 1"},
-        {"C:\\Media\\", "clip.avi", 261, 3, ""},  // beyond the longest path
+        {"C:\\Media\\", "clip.avi", 261, 3, ""},     // beyond the longest path
         {"C:\\Media\\", "clip.avi", 0, 3, nullptr},  // no room at all: nothing written
     };
     ModelHost host;
