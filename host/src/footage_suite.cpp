@@ -10,7 +10,7 @@
 #include "media_probe.h"
 #include "text_rules.h"
 #include "value_checks.h"
-#include "zelvcore1.h"
+#include "zelvane/zelvcore1.h"
 
 namespace zvh {
 namespace {

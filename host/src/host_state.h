@@ -20,7 +20,7 @@
 #include "media_lookup.h"
 #include "media_probe.h"
 #include "project_model.h"
-#include "zv_suites.h"
+#include "zelvane/zv_suites.h"
 
 namespace zvh {
 
