@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "zv_types.h"
+#include "zelvane/zv_types.h"
 
 namespace zvh {
 
