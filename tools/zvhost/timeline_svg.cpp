@@ -37,6 +37,13 @@ std::string Num(double v) {
     return s == "-0" ? "0" : s;
 }
 
+// A number for a reader of the picture: as precise as the double.
+std::string Exact(double v) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%.17g", v);
+    return text;
+}
+
 // Text for XML: the five specials escaped, control characters (not allowed
 // in XML 1.0) as blanks. The document's texts are UTF-8 already.
 std::string Escape(const std::string& text) {
@@ -276,8 +283,8 @@ double DrawComposition(Picture& p, const Json& comp, const std::map<int, const J
     const double bottom = y;
 
     p.Raw("<g class=\"composition\" data-item=\"" + std::to_string(comp["item"].get<int>()) +
-          "\" data-x0=\"" + Num(X(0.0)) + "\" data-t0=\"" + Num(t0) + "\" data-px-per-second=\"" +
-          Num(pps) + "\">\n");
+          "\" data-x0=\"" + Exact(X(0.0)) + "\" data-t0=\"" + Exact(t0) +
+          "\" data-px-per-second=\"" + Exact(pps) + "\">\n");
     char title[160];
     std::snprintf(title, sizeof title, "  %d x %d, %s fps, %s, %zu layers",
                   comp["width"].get<int>(), comp["height"].get<int>(),
