@@ -1,6 +1,9 @@
 // The report of what did not carry over: placeholders with where their files
 // were looked for, effects that are not installed, the messages, and counts
 // that agree with the project the import made.
+#include <algorithm>
+#include <map>
+
 #include "audit_expect.h"
 #include "media_support.h"
 #include "zvhost_runner.h"
@@ -125,7 +128,9 @@ TEST(Report, ReportOnlyPrintsTheReportAlone) {
 
     // And the full readable view ends with it.
     const auto full = RunZvhost({"import", "--media", dir + "media.json", dir + "every-kind.vlj"});
-    EXPECT_NE(full.out.find("report:\n  found 3 of 4 files"), std::string::npos) << full.out;
+    std::string text = full.out;  // zvhost.exe ends its lines with CR LF
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    EXPECT_NE(text.find("report:\n  found 3 of 4 files"), std::string::npos) << full.out;
 
     const auto verify = RunZvhost({"verify", "--report-only", dir + "every-kind.vlj"});
     EXPECT_EQ(verify.exit_code, 2);
