@@ -7,8 +7,8 @@
 
 namespace vlm_media {
 
-std::string ProjectNaming(const std::vector<NamedFile>& files) {
-    vljw::ProjectBuilder p(5, "PWIN");
+std::string ProjectNaming(const std::vector<NamedFile>& files, const std::string& platform) {
+    vljw::ProjectBuilder p(5, platform);
     p.Settings(30, 720, 480, 30);
     int32_t start = 0;
     int32_t sound_start = 0;
@@ -18,6 +18,7 @@ std::string ProjectNaming(const std::vector<NamedFile>& files) {
         const int32_t clip_id = 100 + id;
         vljw::FileSpec& f = p.AddFile(id, file.sound ? "WAVE" : "AVI ", file.sound ? 2 : 1);
         f.file_name = file.path;
+        f.volume_name = file.volume;
         vljw::ClipSpec& c = p.AddClip(clip_id, id);
         c.in_point = 0;
         c.out_point = 30;

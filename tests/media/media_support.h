@@ -17,11 +17,12 @@ struct NamedFile {
     std::string path;          // as the project names it: "C:\\Footage\\ntsc.mov"
     bool sound = false;        // a sound file on an audio track
     int32_t duration = 60;     // the clip's footage duration at 30 units per second
+    std::string volume;        // the folder part that Mac projects keep apart: "Disk:Media:"
 };
 
 // A version-5 Windows project, 720 x 480 at 30 fps: one clip of a second per
 // file, one after another on video track 1 (sound on track 4), each in the bin.
-std::string ProjectNaming(const std::vector<NamedFile>& files);
+std::string ProjectNaming(const std::vector<NamedFile>& files, const std::string& platform = "PWIN");
 
 // Whether the zvhost under test can probe media: the native build can, the
 // Windows build cannot (it says so and exits with 2).

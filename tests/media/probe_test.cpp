@@ -32,35 +32,50 @@ const json* ItemById(const json& doc, int id) {
 // differs from what the project writes.
 class RealMediaTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        VLM_NEED_FFMPEG();
-        VLM_NEED_PROBING();
+    // The media are made once for all the tests of this suite.
+    static void SetUpTestSuite() {
+        if (!vlm_test::HaveProgram("ffmpeg") || !vlm_media::ZvhostCanProbe()) return;
         namespace fs = std::filesystem;
-        footage_ = dir_.Path("footage");
-        root_ = dir_.Path("elsewhere");
-        fs::create_directories(footage_ + "/hd");
-        fs::create_directories(root_ + "/pal");
-        fs::create_directories(root_ + "/decoy");
-        std::string error;
+        shared_ = new vlm_test::TempDir();
+        const vlm_test::TempDir& dir = *shared_;
+        const std::string footage = dir.Path("footage");
+        const std::string root = dir.Path("elsewhere");
+        fs::create_directories(footage + "/hd");
+        fs::create_directories(root + "/pal");
+        fs::create_directories(root + "/decoy");
         vlm_test::VideoSpec ntsc{720, 480, "30000/1001", 60, "8/9", "mpeg4"};
         vlm_test::VideoSpec pal{720, 576, "25", 50, "16/15", "mpeg4"};
         vlm_test::VideoSpec hd{1920, 1080, "24", 48, "1/1", "mpeg4"};
-        ASSERT_TRUE(vlm_test::MakeVideo(footage_ + "/ntsc.mov", ntsc, &error)) << error;
-        ASSERT_TRUE(vlm_test::MakeVideo(root_ + "/pal/pal_clip.avi", pal, &error)) << error;
-        // The same name in another folder: the one whose folders end like
-        // the project's path is taken.
-        ASSERT_TRUE(vlm_test::MakeVideo(root_ + "/decoy/pal_clip.avi", hd, &error)) << error;
-        ASSERT_TRUE(vlm_test::MakeVideo(footage_ + "/hd/hd.mp4", hd, &error)) << error;
-        ASSERT_TRUE(vlm_test::MakeTone(footage_ + "/tone.wav", 1.5, 48000, &error)) << error;
-        ASSERT_TRUE(vlm_test::MakeStill(footage_ + "/still.png", 320, 240, &error)) << error;
-        project_ = dir_.Write("show.vlj", vlm_media::ProjectNaming({
-                                              {"C:\\Footage\\ntsc.mov"},
-                                              {"D:\\Shoot\\PAL\\PAL_CLIP.AVI"},
-                                              {"C:\\Footage\\HD\\Hd.MP4"},
-                                              {"C:\\Footage\\tone.wav", true},
-                                              {"C:\\Footage\\still.png"},
-                                              {"C:\\Footage\\gone.mov"},
-                                          }));
+        std::string& error = setup_error_;
+        // The same name as pal_clip.avi in another folder: the one whose
+        // folders end like the project's path is taken.
+        const bool made = vlm_test::MakeVideo(footage + "/ntsc.mov", ntsc, &error) &&
+                          vlm_test::MakeVideo(root + "/pal/pal_clip.avi", pal, &error) &&
+                          vlm_test::MakeVideo(root + "/decoy/pal_clip.avi", hd, &error) &&
+                          vlm_test::MakeVideo(footage + "/hd/hd.mp4", hd, &error) &&
+                          vlm_test::MakeTone(footage + "/tone.wav", 1.5, 48000, &error) &&
+                          vlm_test::MakeStill(footage + "/still.png", 320, 240, &error);
+        if (!made && error.empty()) error = "ffmpeg made no media";
+    }
+    static void TearDownTestSuite() {
+        delete shared_;
+        shared_ = nullptr;
+    }
+
+    void SetUp() override {
+        VLM_NEED_FFMPEG();
+        VLM_NEED_PROBING();
+        ASSERT_TRUE(setup_error_.empty()) << setup_error_;
+        footage_ = dir().Path("footage");
+        root_ = dir().Path("elsewhere");
+        project_ = dir().Write("show.vlj", vlm_media::ProjectNaming({
+                                               {"C:\\Footage\\ntsc.mov"},
+                                               {"D:\\Shoot\\PAL\\PAL_CLIP.AVI"},
+                                               {"C:\\Footage\\HD\\Hd.MP4"},
+                                               {"C:\\Footage\\tone.wav", true},
+                                               {"C:\\Footage\\still.png"},
+                                               {"C:\\Footage\\gone.mov"},
+                                           }));
     }
 
     json Import(std::vector<std::string> extra) {
@@ -73,11 +88,17 @@ protected:
         return run.json;
     }
 
-    vlm_test::TempDir dir_;
+    static const vlm_test::TempDir& dir() { return *shared_; }
+
+    static vlm_test::TempDir* shared_;
+    static std::string setup_error_;
     std::string footage_;
     std::string root_;
     std::string project_;
 };
+
+vlm_test::TempDir* RealMediaTest::shared_ = nullptr;
+std::string RealMediaTest::setup_error_;
 
 TEST_F(RealMediaTest, ProbedFilesKeepTheirExactSizesAspectsAndTimes) {
     const json doc = Import({});
@@ -110,7 +131,7 @@ TEST_F(RealMediaTest, ProbedFilesKeepTheirExactSizesAspectsAndTimes) {
         const json* found = Found(doc, e.path);
         ASSERT_NE(found, nullptr) << doc["report"].dump(2);
         EXPECT_EQ((*found)["source"], "probe");
-        EXPECT_EQ((*found)["file"], dir_.Path(e.file));
+        EXPECT_EQ((*found)["file"], dir().Path(e.file));
         EXPECT_EQ((*found)["width"], e.width);
         EXPECT_EQ((*found)["height"], e.height);
         EXPECT_EQ((*found)["pixel_aspect"], e.aspect);
@@ -143,7 +164,7 @@ TEST_F(RealMediaTest, ProbedFilesKeepTheirExactSizesAspectsAndTimes) {
 }
 
 TEST_F(RealMediaTest, TheManifestWinsWhereItListsAPath) {
-    const std::string manifest = dir_.WriteJson(
+    const std::string manifest = dir().WriteJson(
         "media.json", {{"media",
                         {{{"path", "c:\\footage\\NTSC.MOV"},
                           {"width", 640},
@@ -177,15 +198,33 @@ TEST_F(RealMediaTest, AMapAloneAndARootAloneEachFindWhatTheyCover) {
     EXPECT_NE(Found(run.json, "C:\\Footage\\ntsc.mov"), nullptr);
 
     // Only a root over the whole folder: every file is found by its name.
-    run = RunZvhost({"import", "--json", "--media-root", dir_.path(), project_});
+    run = RunZvhost({"import", "--json", "--media-root", dir().path(), project_});
     ASSERT_TRUE(run.json.is_object()) << run.err;
     EXPECT_EQ(run.json["report"]["found"].size(), 5u) << run.json["report"].dump(2);
     EXPECT_EQ((*Found(run.json, "D:\\Shoot\\PAL\\PAL_CLIP.AVI"))["file"],
-              dir_.Path("elsewhere/pal/pal_clip.avi"));
+              dir().Path("elsewhere/pal/pal_clip.avi"));
     const json* gone = Placeholder(run.json, "C:\\Footage\\gone.mov");
     ASSERT_NE(gone, nullptr);
     EXPECT_TRUE((*gone)["mapped"].is_null());
-    EXPECT_EQ((*gone)["roots"], json::array({dir_.path()}));
+    EXPECT_EQ((*gone)["roots"], json::array({dir().path()}));
+    EXPECT_CLEAN_AUDIT(run.json);
+}
+
+TEST_F(RealMediaTest, MacPathsAreMappedByTheirOwnSeparators) {
+    const std::string project =
+        dir().Write("mac.vlj", vlm_media::ProjectNaming({{"NTSC.mov", false, 60, "Macintosh HD:Footage:"},
+                                                        {"hd.mp4", false, 60, "Macintosh HD:Footage:HD:"}},
+                                                       "PMAC"));
+    const auto run = RunZvhost(
+        {"import", "--json", "--map", "macintosh hd:footage=" + footage_, project});
+    ASSERT_TRUE(run.json.is_object()) << run.err;
+    const json* ntsc = Found(run.json, "Macintosh HD:Footage:NTSC.mov");
+    ASSERT_NE(ntsc, nullptr) << run.json["report"].dump(2);
+    EXPECT_EQ((*ntsc)["file"], footage_ + "/ntsc.mov");
+    EXPECT_EQ((*ntsc)["duration"], Time(60060, 30000));
+    const json* hd = Found(run.json, "Macintosh HD:Footage:HD:hd.mp4");
+    ASSERT_NE(hd, nullptr) << run.json["report"].dump(2);
+    EXPECT_EQ((*hd)["file"], footage_ + "/hd/hd.mp4");
     EXPECT_CLEAN_AUDIT(run.json);
 }
 
