@@ -221,17 +221,14 @@ ProbeOutcome Describe(AVFormatContext* ctx) {
             }
         }
         int64_t value = 0;
+        // A refused duration replaces the whole outcome with its reason.
         if (frames > 0 && ValidRate(rate) && Multiply(frames, rate.den, &value)) {
-            if (!DurationFits(value, rate.num, &m.duration, &out)) return out;
-            return out;
-        }
-        if (st->duration != AV_NOPTS_VALUE && st->duration > 0 && ValidRate(tb) &&
-            Multiply(st->duration, tb.num, &value)) {
-            if (!DurationFits(value, tb.den, &m.duration, &out)) return out;
-            return out;
-        }
-        if (ctx->duration != AV_NOPTS_VALUE && ctx->duration > 0) {
-            if (!DurationFits(ctx->duration, AV_TIME_BASE, &m.duration, &out)) return out;
+            DurationFits(value, rate.num, &m.duration, &out);
+        } else if (st->duration != AV_NOPTS_VALUE && st->duration > 0 && ValidRate(tb) &&
+                   Multiply(st->duration, tb.num, &value)) {
+            DurationFits(value, tb.den, &m.duration, &out);
+        } else if (ctx->duration != AV_NOPTS_VALUE && ctx->duration > 0) {
+            DurationFits(ctx->duration, AV_TIME_BASE, &m.duration, &out);
         }
         return out;
     }
@@ -241,9 +238,9 @@ ProbeOutcome Describe(AVFormatContext* ctx) {
     int64_t value = 0;
     if (st->duration != AV_NOPTS_VALUE && st->duration > 0 && ValidRate(tb) &&
         Multiply(st->duration, tb.num, &value)) {
-        if (!DurationFits(value, tb.den, &m.duration, &out)) return out;
+        DurationFits(value, tb.den, &m.duration, &out);
     } else if (ctx->duration != AV_NOPTS_VALUE && ctx->duration > 0) {
-        if (!DurationFits(ctx->duration, AV_TIME_BASE, &m.duration, &out)) return out;
+        DurationFits(ctx->duration, AV_TIME_BASE, &m.duration, &out);
     }
     return out;
 }

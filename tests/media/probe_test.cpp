@@ -2,8 +2,6 @@
 // machine it was made on, found here through --map and --media-root and
 // probed: sizes, pixel aspects, durations and frame rates exact, NTSC's
 // 30000/1001 included.
-#include <sys/stat.h>
-
 #include <filesystem>
 
 #include "audit_expect.h"
