@@ -193,8 +193,9 @@ LookupTrace MediaFinder::Find(const std::string& project_path) {
     trace.problem = MediaProblem::kAbsent;
     const std::string at_mapped = trace.mapped.empty() ? "" : "no file at the mapped path";
     if (parts.empty() || roots_.empty()) {
-        trace.detail = !at_mapped.empty() ? at_mapped
-                                          : "no map rule applies to the path and no media root is given";
+        trace.detail = !at_mapped.empty()
+                           ? at_mapped
+                           : "no map rule applies to the path and no media root is given";
         return trace;
     }
     trace.roots = roots_;

@@ -132,7 +132,8 @@ bool Multiply(int64_t a, int64_t b, int64_t* out) {
 
 std::string SecondsText(int64_t value, int64_t scale) {
     char text[64];
-    std::snprintf(text, sizeof text, "%.3f", static_cast<double>(value) / static_cast<double>(scale));
+    std::snprintf(text, sizeof text, "%.3f",
+                  static_cast<double>(value) / static_cast<double>(scale));
     return text;
 }
 
@@ -143,17 +144,17 @@ bool DurationFits(int64_t value, int64_t scale, ZvTime* out, ProbeOutcome* refus
         return false;
     }
     if (ExactHostTime(value, scale, out)) return true;
-    *refusal = Problem(MediaProblem::kRefused,
-                       "the file claims a duration of " + SecondsText(value, scale) +
-                           " s, which no host time holds exactly");
+    *refusal = Problem(MediaProblem::kRefused, "the file claims a duration of " +
+                                                   SecondsText(value, scale) +
+                                                   " s, which no host time holds exactly");
     return false;
 }
 
 bool IsStillFormat(const AVInputFormat* format) {
     const std::string name = format != nullptr && format->name != nullptr ? format->name : "";
     const std::string pipe = "_pipe";
-    return name == "image2" ||
-           (name.size() > pipe.size() && name.compare(name.size() - pipe.size(), pipe.size(), pipe) == 0);
+    return name == "image2" || (name.size() > pipe.size() &&
+                                name.compare(name.size() - pipe.size(), pipe.size(), pipe) == 0);
 }
 
 // The numbers of an opened file, checked against what a host time and the
@@ -171,7 +172,8 @@ ProbeOutcome Describe(AVFormatContext* ctx) {
         if (st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !cover && video < 0) {
             video = static_cast<int>(i);
         }
-        if (st->codecpar->codec_type == AVMEDIA_TYPE_AUDIO && audio < 0) audio = static_cast<int>(i);
+        if (st->codecpar->codec_type == AVMEDIA_TYPE_AUDIO && audio < 0)
+            audio = static_cast<int>(i);
     }
     if (video < 0 && audio < 0) {
         return Problem(MediaProblem::kNotProbed, "the file has neither picture nor sound");
@@ -184,10 +186,10 @@ ProbeOutcome Describe(AVFormatContext* ctx) {
             return Problem(MediaProblem::kNotProbed, "the picture has no size");
         }
         if (!IsWithinLimit(w, h)) {
-            return Problem(MediaProblem::kRefused,
-                           "a picture of " + std::to_string(w) + " x " + std::to_string(h) +
-                               " is larger than the host's limit of " +
-                               std::to_string(kMaxFrameSize));
+            return Problem(MediaProblem::kRefused, "a picture of " + std::to_string(w) + " x " +
+                                                       std::to_string(h) +
+                                                       " is larger than the host's limit of " +
+                                                       std::to_string(kMaxFrameSize));
         }
         m.width = w;
         m.height = h;
@@ -298,7 +300,8 @@ ProbeOutcome ProbeMediaFile(const std::string& path, int32_t timeout_ms) {
     using Key = std::tuple<std::string, int64_t, int64_t, int64_t>;
     static std::mutex lock;
     static std::map<Key, ProbeOutcome> known;
-    const Key key{path, static_cast<int64_t>(info.st_size), static_cast<int64_t>(info.st_mtim.tv_sec),
+    const Key key{path, static_cast<int64_t>(info.st_size),
+                  static_cast<int64_t>(info.st_mtim.tv_sec),
                   static_cast<int64_t>(info.st_mtim.tv_nsec)};
     {
         std::lock_guard<std::mutex> hold(lock);

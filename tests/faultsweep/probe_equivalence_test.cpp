@@ -61,12 +61,13 @@ TEST(ProbeEquivalence, ProbedMediaImportsAsAManifestOfTheSameFilesDoes) {
     json listed_media = json::array();
     for (const json& f : probed.doc["report"]["found"]) {
         EXPECT_EQ(f["source"], "probe");
-        listed_media.push_back({{"path", f["path"]},
-                                {"width", f["width"]},
-                                {"height", f["height"]},
-                                {"pixel_aspect", {f["pixel_aspect"]["num"], f["pixel_aspect"]["den"]}},
-                                {"duration", {f["duration"]["value"], f["duration"]["scale"]}},
-                                {"flags", 0}});
+        listed_media.push_back(
+            {{"path", f["path"]},
+             {"width", f["width"]},
+             {"height", f["height"]},
+             {"pixel_aspect", {f["pixel_aspect"]["num"], f["pixel_aspect"]["den"]}},
+             {"duration", {f["duration"]["value"], f["duration"]["scale"]}},
+             {"flags", 0}});
     }
     ASSERT_EQ(listed_media.size(), 3u) << probed.doc["report"].dump(2);
     const json listing = {{"media", listed_media}};

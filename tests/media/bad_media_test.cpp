@@ -103,8 +103,8 @@ TEST(BadMedia, AProbeThatRunsOutOfTimeLeavesAPlaceholder) {
     const std::string project =
         dir.Write("p.vlj", vlm_media::ProjectNaming({{"C:\\Media\\clip.mov"}}));
     // No time at all: the probe is stopped at its first chance.
-    const auto run = RunZvhost({"import", "--json", "--probe-timeout", "0", "--media-root",
-                                dir.path(), project});
+    const auto run = RunZvhost(
+        {"import", "--json", "--probe-timeout", "0", "--media-root", dir.path(), project});
     ASSERT_TRUE(run.json.is_object()) << run.err;
     const json* p = Placeholder(run.json, "C:\\Media\\clip.mov");
     ASSERT_NE(p, nullptr) << run.json["report"].dump(2);

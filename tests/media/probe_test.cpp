@@ -77,8 +77,8 @@ protected:
     }
 
     json Import(std::vector<std::string> extra) {
-        std::vector<std::string> args = {"import", "--json", "--map", "C:\\Footage=" + footage_,
-                                         "--media-root", root_};
+        std::vector<std::string> args = {
+            "import", "--json", "--map", "C:\\Footage=" + footage_, "--media-root", root_};
         args.insert(args.end(), extra.begin(), extra.end());
         args.push_back(project_);
         const vlm_test::ZvhostRun run = RunZvhost(args);
@@ -162,13 +162,13 @@ TEST_F(RealMediaTest, ProbedFilesKeepTheirExactSizesAspectsAndTimes) {
 }
 
 TEST_F(RealMediaTest, TheManifestWinsWhereItListsAPath) {
-    const std::string manifest = dir().WriteJson(
-        "media.json", {{"media",
-                        {{{"path", "c:\\footage\\NTSC.MOV"},
-                          {"width", 640},
-                          {"height", 360},
-                          {"pixel_aspect", {1, 1}},
-                          {"duration", {90, 30}}}}}});
+    const std::string manifest =
+        dir().WriteJson("media.json", {{"media",
+                                        {{{"path", "c:\\footage\\NTSC.MOV"},
+                                          {"width", 640},
+                                          {"height", 360},
+                                          {"pixel_aspect", {1, 1}},
+                                          {"duration", {90, 30}}}}}});
     const json doc = Import({"--media", manifest});
     ASSERT_TRUE(doc.is_object());
     const json* ntsc = Found(doc, "C:\\Footage\\ntsc.mov");
@@ -209,12 +209,12 @@ TEST_F(RealMediaTest, AMapAloneAndARootAloneEachFindWhatTheyCover) {
 }
 
 TEST_F(RealMediaTest, MacPathsAreMappedByTheirOwnSeparators) {
-    const std::string project =
-        dir().Write("mac.vlj", vlm_media::ProjectNaming({{"NTSC.mov", false, 60, "Macintosh HD:Footage:"},
-                                                        {"hd.mp4", false, 60, "Macintosh HD:Footage:HD:"}},
-                                                       "PMAC"));
-    const auto run = RunZvhost(
-        {"import", "--json", "--map", "macintosh hd:footage=" + footage_, project});
+    const std::string project = dir().Write(
+        "mac.vlj", vlm_media::ProjectNaming({{"NTSC.mov", false, 60, "Macintosh HD:Footage:"},
+                                             {"hd.mp4", false, 60, "Macintosh HD:Footage:HD:"}},
+                                            "PMAC"));
+    const auto run =
+        RunZvhost({"import", "--json", "--map", "macintosh hd:footage=" + footage_, project});
     ASSERT_TRUE(run.json.is_object()) << run.err;
     const json* ntsc = Found(run.json, "Macintosh HD:Footage:NTSC.mov");
     ASSERT_NE(ntsc, nullptr) << run.json["report"].dump(2);
@@ -256,8 +256,10 @@ TEST(Walkthrough, EveryKindImportsItsMediaFolderAsItsManifestDescribesIt) {
         EXPECT_EQ(a.value("width", -1), b.value("width", -1));
         EXPECT_EQ(a.value("height", -1), b.value("height", -1));
         if (b.contains("duration")) {
-            const double da = a["duration"]["value"].get<double>() / a["duration"]["scale"].get<double>();
-            const double db = b["duration"]["value"].get<double>() / b["duration"]["scale"].get<double>();
+            const double da =
+                a["duration"]["value"].get<double>() / a["duration"]["scale"].get<double>();
+            const double db =
+                b["duration"]["value"].get<double>() / b["duration"]["scale"].get<double>();
             EXPECT_DOUBLE_EQ(da, db);
         }
     }

@@ -57,8 +57,7 @@ TEST(Report, NamesTheEffectsThatAreNotInstalled) {
     EXPECT_EQ(missing["layer"], "a.avi");
     EXPECT_EQ(missing["made"], 1);
     EXPECT_EQ(missing["composition"], run.json["compositions"][0]["item"]);
-    EXPECT_EQ(report["messages"],
-              json::array({"Some effects are missing and cannot be applied."}));
+    EXPECT_EQ(report["messages"], json::array({"Some effects are missing and cannot be applied."}));
     EXPECT_EQ(report["counts"]["effects"], 2);
     EXPECT_TRUE(report["placeholders"].empty());
     ExpectCountsAgree(run.json);
@@ -119,8 +118,7 @@ TEST(Report, ReportOnlyPrintsTheReportAlone) {
     EXPECT_NE(view.out.find("made 16 items"), std::string::npos) << view.out;
     EXPECT_EQ(view.out.find("composition ["), std::string::npos) << view.out;
 
-    const auto json_run =
-        RunZvhost({"import", "--report-only", "--json", dir + "every-kind.vlj"});
+    const auto json_run = RunZvhost({"import", "--report-only", "--json", dir + "every-kind.vlj"});
     ASSERT_TRUE(json_run.json.is_object()) << json_run.err;
     EXPECT_EQ(json_run.json.size(), 2u);
     EXPECT_EQ(json_run.json["result"], 0);

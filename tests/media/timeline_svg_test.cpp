@@ -28,9 +28,9 @@ public:
         const std::string png = dir.Path("picture.png");
         const std::string rgb = dir.Path("picture.rgb");
         std::string out;
-        if (vlm_test::RunShell("rsvg-convert " + vlm_test::ShellQuoted(svg) + " -o " +
-                                   vlm_test::ShellQuoted(png),
-                               &out) != 0) {
+        if (vlm_test::RunShell(
+                "rsvg-convert " + vlm_test::ShellQuoted(svg) + " -o " + vlm_test::ShellQuoted(png),
+                &out) != 0) {
             *error = "rsvg-convert failed: " + out;
             return false;
         }
@@ -92,9 +92,7 @@ std::vector<Attributes> Elements(const std::string& svg, const std::string& tag,
 
 double Num(const Attributes& a, const std::string& key) { return std::stod(a.at(key)); }
 
-double Seconds(const json& t) {
-    return t["value"].get<double>() / t["scale"].get<double>();
-}
+double Seconds(const json& t) { return t["value"].get<double>() / t["scale"].get<double>(); }
 
 struct Drawn {
     std::string svg;
@@ -112,17 +110,18 @@ Drawn Draw(const vlm_test::TempDir& dir, std::vector<std::string> args) {
     d.doc = run.json;
     d.svg = vlm_test::ReadFileBytes(svg);
     std::smatch m;
-    if (std::regex_search(d.svg, m, std::regex("<svg [^>]*width=\"([0-9.]+)\" height=\"([0-9.]+)\""))) {
+    if (std::regex_search(d.svg, m,
+                          std::regex("<svg [^>]*width=\"([0-9.]+)\" height=\"([0-9.]+)\""))) {
         d.width = static_cast<int>(std::ceil(std::stod(m[1])));
         d.height = static_cast<int>(std::ceil(std::stod(m[2])));
     }
     return d;
 }
 
-#define VLM_NEED_RENDERER()                                                                \
-    do {                                                                                   \
-        VLM_NEED_FFMPEG();                                                                 \
-        if (!vlm_test::HaveProgram("rsvg-convert"))                                        \
+#define VLM_NEED_RENDERER()                                                                 \
+    do {                                                                                    \
+        VLM_NEED_FFMPEG();                                                                  \
+        if (!vlm_test::HaveProgram("rsvg-convert"))                                         \
             GTEST_SKIP() << "rsvg-convert is not installed (apt-get install librsvg2-bin)"; \
     } while (0)
 
@@ -130,8 +129,8 @@ TEST(TimelineSvg, EveryBarTickAndMarkerIsWhereItsTimeSays) {
     VLM_NEED_RENDERER();
     vlm_test::TempDir dir;
     const std::string example = kExamples + "/every-kind/";
-    const Drawn d = Draw(dir, {"import", "--media", example + "media.json",
-                               example + "every-kind.vlj"});
+    const Drawn d =
+        Draw(dir, {"import", "--media", example + "media.json", example + "every-kind.vlj"});
     ASSERT_TRUE(d.doc.is_object());
     ASSERT_GT(d.width, 0);
     Raster raster;
@@ -153,7 +152,8 @@ TEST(TimelineSvg, EveryBarTickAndMarkerIsWhereItsTimeSays) {
         const json& layer = layers[i];
         const Attributes& bar = bars[i];
         SCOPED_TRACE(std::to_string(i + 1) + ". " + layer["name"].get<std::string>());
-        const double stretch = layer["stretch"]["num"].get<double>() / layer["stretch"]["den"].get<double>();
+        const double stretch =
+            layer["stretch"]["num"].get<double>() / layer["stretch"]["den"].get<double>();
         const double a = Seconds(layer["start_time"]) + Seconds(layer["in_point"]) * stretch;
         const double b = Seconds(layer["start_time"]) + Seconds(layer["out_point"]) * stretch;
         EXPECT_NEAR(Num(bar, "x"), X(std::min(a, b)), 0.006);
@@ -245,13 +245,12 @@ TEST(TimelineSvg, ALongTimelineOfManyLayersStaysLegible) {
     }
     vlm_test::TempDir dir;
     const std::string project = dir.Write("long.vlj", p.Build());
-    const std::string manifest = dir.WriteJson(
-        "media.json", {{"media",
-                        {{{"path", "C:\\Media\\long.avi"},
-                          {"width", 720},
-                          {"height", 480},
-                          {"pixel_aspect", {1, 1}},
-                          {"duration", {600, 30}}}}}});
+    const std::string manifest = dir.WriteJson("media.json", {{"media",
+                                                               {{{"path", "C:\\Media\\long.avi"},
+                                                                 {"width", 720},
+                                                                 {"height", 480},
+                                                                 {"pixel_aspect", {1, 1}},
+                                                                 {"duration", {600, 30}}}}}});
     const Drawn d = Draw(dir, {"import", "--media", manifest, project});
     ASSERT_TRUE(d.doc.is_object());
     ASSERT_EQ(d.doc["compositions"][0]["layers"].size(), 300u);
@@ -281,8 +280,8 @@ TEST(TimelineSvg, ALongTimelineOfManyLayersStaysLegible) {
 
 TEST(TimelineSvg, AFileThatCannotBeWrittenExitsWithTwo) {
     vlm_test::TempDir dir;
-    const auto run = RunZvhost({"import", "--svg", dir.Path("no-such-folder/t.svg"),
-                                kExamples + "/basic/basic.vlj"});
+    const auto run = RunZvhost(
+        {"import", "--svg", dir.Path("no-such-folder/t.svg"), kExamples + "/basic/basic.vlj"});
     EXPECT_EQ(run.exit_code, 2);
     EXPECT_NE(run.err.find("cannot write the timeline picture"), std::string::npos) << run.err;
 }

@@ -165,7 +165,8 @@ Fill LayerFill(const Json* source) {
         const double b = c[3].get<double>();
         char text[16];
         std::snprintf(text, sizeof text, "#%02x%02x%02x", static_cast<int>(std::lround(r * 255)),
-                      static_cast<int>(std::lround(g * 255)), static_cast<int>(std::lround(b * 255)));
+                      static_cast<int>(std::lround(g * 255)),
+                      static_cast<int>(std::lround(b * 255)));
         const double light = 0.299 * r + 0.587 * g + 0.114 * b;
         return {text, "solid", light < 0.55};
     }
@@ -308,8 +309,7 @@ double DrawComposition(Picture& p, const Json& comp, const std::map<int, const J
                " class=\"tick\" data-seconds=\"" + Num(t) + "\"");
         p.Text(x + 3, ruler + 13, 11, "#222", TickLabel(t, step, t1));
         if (fps > 0) {
-            p.Text(x + 3, ruler + 25, 9.5, "#777",
-                   Num(std::round(t * fps * 100.0) / 100.0) + " f");
+            p.Text(x + 3, ruler + 25, 9.5, "#777", Num(std::round(t * fps * 100.0) / 100.0) + " f");
         }
     }
     if (timeline_markers != nullptr) {
@@ -334,9 +334,9 @@ double DrawComposition(Picture& p, const Json& comp, const std::map<int, const J
         const Fill fill = LayerFill(source == items.end() ? nullptr : source->second);
         p.Text(kMargin, bar_y + 13, 12, "#222",
                std::to_string(i + 1) + ". " + Shorten(layer["name"].get<std::string>(), 34));
-        if (i % 2 == 1) p.Rect(kTrackX, top - kRowGap / 2, kTrackWidth,
-                               bar_y - top + kBarHeight + kRowGap, "#000000",
-                               " fill-opacity=\"0.03\"");
+        if (i % 2 == 1)
+            p.Rect(kTrackX, top - kRowGap / 2, kTrackWidth, bar_y - top + kBarHeight + kRowGap,
+                   "#000000", " fill-opacity=\"0.03\"");
         const Span& span = spans[i];
         const double x = X(span.start);
         const double w = std::max(1.0, X(span.end) - x);
@@ -367,9 +367,9 @@ void DrawLegend(Picture& p, double y) {
         const char* paint;
         const char* text;
     };
-    const Entry entries[] = {{"#2f66b0", "footage"},          {"#4f93c9", "still"},
-                             {"#2e8b57", "sound"},            {"url(#placeholder)", "placeholder"},
-                             {"#7d5ba6", "composition"},      {"#c8c8c8", "solid (its colour)"}};
+    const Entry entries[] = {{"#2f66b0", "footage"},     {"#4f93c9", "still"},
+                             {"#2e8b57", "sound"},       {"url(#placeholder)", "placeholder"},
+                             {"#7d5ba6", "composition"}, {"#c8c8c8", "solid (its colour)"}};
     double x = kMargin;
     for (const Entry& e : entries) {
         p.Rect(x, y, 22, 14, e.paint, " stroke=\"#333333\" stroke-width=\"0.6\"");
@@ -405,9 +405,10 @@ std::string TimelineSvg(const Json& doc) {
     svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + Num(width) + "\" height=\"" +
            Num(y) + "\" viewBox=\"0 0 " + Num(width) + " " + Num(y) +
            "\" font-family=\"DejaVu Sans, Verdana, sans-serif\">\n";
-    svg += "<defs><pattern id=\"placeholder\" patternUnits=\"userSpaceOnUse\" width=\"8\" "
-           "height=\"8\" patternTransform=\"rotate(45)\"><rect width=\"8\" height=\"8\" "
-           "fill=\"#fbe3e3\"/><rect width=\"2.5\" height=\"8\" fill=\"#d0605a\"/></pattern></defs>\n";
+    svg +=
+        "<defs><pattern id=\"placeholder\" patternUnits=\"userSpaceOnUse\" width=\"8\" "
+        "height=\"8\" patternTransform=\"rotate(45)\"><rect width=\"8\" height=\"8\" "
+        "fill=\"#fbe3e3\"/><rect width=\"2.5\" height=\"8\" fill=\"#d0605a\"/></pattern></defs>\n";
     svg += "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
     svg += body.text();
     svg += "</svg>\n";
