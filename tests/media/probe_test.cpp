@@ -41,9 +41,9 @@ protected:
         fs::create_directories(footage + "/hd");
         fs::create_directories(root + "/pal");
         fs::create_directories(root + "/decoy");
-        vlm_test::VideoSpec ntsc{720, 480, "30000/1001", 60, "8/9", "mpeg4"};
-        vlm_test::VideoSpec pal{720, 576, "25", 50, "16/15", "mpeg4"};
-        vlm_test::VideoSpec hd{1920, 1080, "24", 48, "1/1", "mpeg4"};
+        vlm_test::VideoShape ntsc{720, 480, "30000/1001", 60, "8/9", "mpeg4"};
+        vlm_test::VideoShape pal{720, 576, "25", 50, "16/15", "mpeg4"};
+        vlm_test::VideoShape hd{1920, 1080, "24", 48, "1/1", "mpeg4"};
         std::string& error = setup_error_;
         // The same name as pal_clip.avi in another folder: the one whose
         // folders end like the project's path is taken.

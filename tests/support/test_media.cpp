@@ -38,11 +38,11 @@ bool RunFfmpeg(const std::vector<std::string>& args, std::string* error) {
     return status == 0;
 }
 
-bool MakeVideo(const std::string& path, const VideoSpec& spec, std::string* error) {
-    const std::string source = "testsrc2=size=" + std::to_string(spec.width) + "x" +
-                               std::to_string(spec.height) + ":rate=" + spec.rate;
-    return RunFfmpeg({"-f", "lavfi", "-i", source, "-frames:v", std::to_string(spec.frames), "-vf",
-                      "setsar=" + spec.sar, "-c:v", spec.codec, "-q:v", "24", path},
+bool MakeVideo(const std::string& path, const VideoShape& shape, std::string* error) {
+    const std::string source = "testsrc2=size=" + std::to_string(shape.width) + "x" +
+                               std::to_string(shape.height) + ":rate=" + shape.rate;
+    return RunFfmpeg({"-f", "lavfi", "-i", source, "-frames:v", std::to_string(shape.frames), "-vf",
+                      "setsar=" + shape.sar, "-c:v", shape.codec, "-q:v", "24", path},
                      error);
 }
 

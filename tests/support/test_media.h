@@ -15,7 +15,7 @@ bool HaveProgram(const std::string& name);
 // messages in error when it fails.
 bool RunFfmpeg(const std::vector<std::string>& args, std::string* error);
 
-struct VideoSpec {
+struct VideoShape {
     int width = 720;
     int height = 480;
     std::string rate = "30";  // as ffmpeg takes it: "30000/1001"
@@ -25,7 +25,7 @@ struct VideoSpec {
 };
 
 // A video of plain test pictures (no sound); the container follows path's extension.
-bool MakeVideo(const std::string& path, const VideoSpec& spec, std::string* error);
+bool MakeVideo(const std::string& path, const VideoShape& shape, std::string* error);
 // A WAV file of a tone: 16-bit, one channel.
 bool MakeTone(const std::string& path, double seconds, int sample_rate, std::string* error);
 // A PNG picture.
