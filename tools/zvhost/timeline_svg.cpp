@@ -235,10 +235,12 @@ public:
                 Num(y2) + "\" stroke=\"" + stroke + "\" stroke-width=\"" + Num(width) + "\"" +
                 extra + "/>\n";
     }
+    // With a title, a viewer shows it when the pointer rests on the rectangle.
     void Rect(double x, double y, double w, double h, const std::string& fill,
-              const std::string& extra = "") {
+              const std::string& extra = "", const std::string& title = "") {
         out_ += "<rect x=\"" + Num(x) + "\" y=\"" + Num(y) + "\" width=\"" + Num(w) +
-                "\" height=\"" + Num(h) + "\" fill=\"" + fill + "\"" + extra + "/>\n";
+                "\" height=\"" + Num(h) + "\" fill=\"" + fill + "\"" + extra;
+        out_ += title.empty() ? "/>\n" : "><title>" + Escape(title) + "</title></rect>\n";
     }
     void Text(double x, double y, double size, const char* fill, const std::string& text,
               const std::string& extra = "") {
@@ -343,7 +345,8 @@ double DrawComposition(Picture& p, const Json& comp, const std::map<int, const J
         p.Rect(x, bar_y, w, kBarHeight, fill.paint,
                " stroke=\"#333333\" stroke-width=\"0.6\" class=\"bar\" data-kind=\"" + fill.kind +
                    "\" data-layer=\"" + std::to_string(i + 1) + "\" data-start=\"" +
-                   Num(span.start) + "\" data-end=\"" + Num(span.end) + "\"");
+                   Num(span.start) + "\" data-end=\"" + Num(span.end) + "\"",
+               BarText(layer, fps));
         // The bar's text, cut at the bar's end.
         p.Raw("<svg x=\"" + Num(x) + "\" y=\"" + Num(bar_y) + "\" width=\"" + Num(w) +
               "\" height=\"" + Num(kBarHeight) + "\" overflow=\"hidden\">");
