@@ -31,6 +31,15 @@ bool ParseCodepage(const std::string& text, int* out) {
     return true;
 }
 
+bool ParseControlWord(const std::string& text, uint16_t* out) {
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long v = std::strtoul(text.c_str(), &end, 0);
+    if (text.empty() || text[0] == '-' || *end != '\0' || errno != 0 || v > 0xFFFF) return false;
+    *out = static_cast<uint16_t>(v);
+    return true;
+}
+
 }  // namespace
 
 const char* UsageText() {
@@ -43,7 +52,8 @@ const char* UsageText() {
            "  --without-suite NAME   the BasicSuite answers null for that suite (repeatable)\n"
            "  --fail CALL[@N]        the Nth call of CALL fails during the callback (repeatable)\n"
            "  --fail-startup CALL[@N] the same for the calls of the entry point (repeatable)\n"
-           "  --codepage N           1252 (default), 932, 936, 949 or 950\n";
+           "  --codepage N           1252 (default), 932, 936, 949 or 950\n"
+           "  --x87-control WORD     x86: the x87 control word the plug-in runs under (0x007F)\n";
 }
 
 bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
@@ -104,6 +114,13 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
         } else if (arg == "--fail-startup") {
             if (!take(&v)) return false;
             o->fail_startup.push_back(v);
+        } else if (arg == "--x87-control") {
+            if (!take(&v)) return false;
+            if (!ParseControlWord(v, &o->x87_control)) {
+                *error = "--x87-control needs a 16-bit control word, such as 0x027F";
+                return false;
+            }
+            o->has_x87_control = true;
         } else if (arg == "--codepage") {
             if (!take(&v)) return false;
             if (!ParseCodepage(v, &o->codepage)) {

@@ -1,6 +1,7 @@
 // The command line of zvhost.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@ struct Options {
     std::vector<std::string> fail;
     std::vector<std::string> fail_startup;
     int codepage = 1252;
+    bool has_x87_control = false;
+    uint16_t x87_control = 0;  // set before the plug-in is loaded (x86 only)
 };
 
 // Parses argv[1..]; false with a readable error for a bad command line.
