@@ -1,4 +1,5 @@
 // Host-time functions of the core library and M_RoundDouble.
+#include <cfloat>
 #include <cmath>
 
 #include "host_state.h"
@@ -7,6 +8,11 @@
 #include "zelvcore1.h"
 
 using namespace zvh;
+
+// The host rounds what the plug-in computed in double precision, in double
+// precision too: the 32-bit build computes in SSE2 registers, not on the x87
+// unit (cmake/toolchain-mingw-i686.cmake).
+static_assert(FLT_EVAL_METHOD == 0, "floating point must be evaluated in the precision of its type");
 
 namespace {
 
