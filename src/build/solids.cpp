@@ -19,7 +19,8 @@ namespace {
 // does: kept at the x87 unit's 64 bits, 0.6 * 255 stays below 153 and the
 // byte comes out one less. The 32-bit build computes in SSE2 registers
 // (cmake/toolchain-mingw-i686.cmake); a build without that stops here.
-static_assert(FLT_EVAL_METHOD == 0, "floating point must be evaluated in the precision of its type");
+static_assert(FLT_EVAL_METHOD == 0,
+              "floating point must be evaluated in the precision of its type");
 
 uint8_t ComponentToByte(double component) {
     // Truncated toward zero; a host colour outside 0..1 is held to the range.

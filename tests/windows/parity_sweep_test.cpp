@@ -5,10 +5,11 @@
 // that no binary fraction holds, fits of odd frame sizes and pixel aspects,
 // and version-6 parameters of every type with fractional values. Each project
 // is imported with the default background and with 21 background colours in
-// which every component takes every value from 0 to 1 in steps of 0.05, and
-// verified once. Every case must give the same document and exit status on
-// both sides, with no violation and a clean audit; a failure names the case
-// and the keys that differ.
+// which every component takes every value from 0 to 1 in steps of 0.05, twice
+// more with zvhost running the x87 unit at single precision and rounding
+// toward zero, and verified once. Every case must
+// give the same document and exit status on both sides, with no violation and a clean audit; a
+// failure names the case and the keys that differ.
 //
 // The runs go to a few worker threads: zvhost.exe under one wine server costs
 // most of the time, and two cores halve it.
@@ -200,8 +201,8 @@ std::string RateProject(int version, json* media, json* effects) {
 std::string FitProject(int32_t width, int32_t height, json* media) {
     vljw::ProjectBuilder p(5);
     p.Settings(600, width, height, 30);
-    const int32_t sizes[][2] = {{719, 481}, {1, 1},    {1921, 1079},    {333, 333},
-                                {720, 480}, {3, 7},    {width, height}, {width + 1, height},
+    const int32_t sizes[][2] = {{719, 481}, {1, 1},   {1921, 1079},    {333, 333},
+                                {720, 480}, {3, 7},   {width, height}, {width + 1, height},
                                 {29, 1111}, {4097, 3}};
     const int32_t aspects[][2] = {{1, 1}, {10, 11}, {40, 33}, {59, 54}, {118, 81}, {1, 0}, {3, 7}};
     *media = json::array();
@@ -213,8 +214,7 @@ std::string FitProject(int32_t width, int32_t height, json* media) {
             vljw::FileSpec& f = p.AddFile(id, id % 4 == 0 ? "PNGf" : "AVI ", 1);
             f.file_name = "C:\\Fit\\f" + std::to_string(id) + (id % 4 == 0 ? ".png" : ".avi");
             f.frame = vljw::Rect{0, 0, size[0], size[1]};
-            media->push_back(
-                MediaEntry(f.file_name, size[0], size[1], aspect[0], aspect[1], 600));
+            media->push_back(MediaEntry(f.file_name, size[0], size[1], aspect[0], aspect[1], 600));
             for (int lock = 0; lock < 2; ++lock) {
                 const int32_t clip_id = 100 * id + lock;
                 vljw::ClipSpec& c = p.AddClip(clip_id, id);
@@ -259,9 +259,8 @@ std::string ParameterProject(json* media, json* effects) {
     const json every_types = {0, 2, 3, 5, 6, 10, 4, 7, 12, 0, 11, 1, 2};
     *effects = json::array({{{"match_name", "XVNT Every Type"}, {"params", every_types}},
                             {{"match_name", "XVNT Two Floats"}, {"params", {0, 10, 10}}}});
-    const double fractions[] = {0.1,  0.3,     1.3,  -0.7,   33.3,    -12.345,
-                                0.05, 29.97,   0.6,  2.0 / 3, 99.99999, 1e-4,
-                                -0.3, 32767.5, 0.15, 47.952};
+    const double fractions[] = {0.1, 0.3,     1.3,      -0.7, 33.3, -12.345, 0.05, 29.97,
+                                0.6, 2.0 / 3, 99.99999, 1e-4, -0.3, 32767.5, 0.15, 47.952};
     constexpr size_t kFractions = sizeof fractions / sizeof fractions[0];
     int32_t clip_id = 10;
     int32_t time = 0;
@@ -338,7 +337,8 @@ public:
         const vljgen::GeneratedProject generated = vljgen::GenerateProject(options);
         const std::string name = "generated-v" + std::to_string(version) + "-seed" +
                                  std::to_string(seed) + (double_byte ? "-932" : "");
-        Project project{name, dir_.Write(name + ".vlj", generated.text),
+        Project project{name,
+                        dir_.Write(name + ".vlj", generated.text),
                         {"--media", dir_.Write(name + ".media.json", generated.media_json),
                          "--effects", dir_.Write(name + ".effects.json", generated.effects_json)},
                         Expect::kImports};
@@ -379,6 +379,16 @@ public:
             for (const std::string& colour : colours) {
                 cases.push_back({p.name + ", import --background " + colour,
                                  args("import", {"--background", colour}), p.expect});
+            }
+            // Hosts that run the x87 unit at single precision and that round
+            // toward zero on it, with the colour 0.60,0.85,0.05,0.30: the
+            // plug-in computes in SSE2 registers and does not notice, nor
+            // does the host's rounding.
+            for (const char* word : {"0x007F", "0x0F7F"}) {
+                cases.push_back(
+                    {p.name + ", import --x87-control " + word + " --background " + colours[12],
+                     args("import", {"--x87-control", word, "--background", colours[12]}),
+                     p.expect});
             }
         }
         return cases;
@@ -431,8 +441,11 @@ TEST(ParitySweep, EveryCaseGivesTheNativeDocumentToTheLastBit) {
         projects.AddMade("clip-rates-v" + std::to_string(version), text, media,
                          version == 6 ? effects : json());
     }
-    for (const auto& size : {std::pair<int32_t, int32_t>{721, 487}, {720, 486}, {720, 576},
-                             {1440, 1024}, {333, 999}}) {
+    for (const auto& size : {std::pair<int32_t, int32_t>{721, 487},
+                             {720, 486},
+                             {720, 576},
+                             {1440, 1024},
+                             {333, 999}}) {
         const std::string text = FitProject(size.first, size.second, &media);
         projects.AddMade("fits-" + std::to_string(size.first) + "x" + std::to_string(size.second),
                          text, media);
@@ -461,8 +474,8 @@ TEST(ParitySweep, EveryCaseGivesTheNativeDocumentToTheLastBit) {
         if (++failed <= 25) report += "\n" + cases[i].label + ":" + problems[i];
     }
     if (failed > 25) report += "\n... and " + std::to_string(failed - 25) + " more cases";
-    EXPECT_EQ(failed, 0u) << failed << " of " << cases.size() << " cases differ (" << projects.size()
-                          << " projects)" << report;
+    EXPECT_EQ(failed, 0u) << failed << " of " << cases.size() << " cases differ ("
+                          << projects.size() << " projects)" << report;
     std::printf("parity sweep: %zu cases over %zu projects, %u workers\n", cases.size(),
                 projects.size(), workers);
 }

@@ -55,7 +55,8 @@ TEST(ZvhostExeLoader, RefusesUnfitModulesAndSaysWhy) {
 TEST(ZvhostExeLoader, ReportsAStartUpFailureOfTheEntryPoint) {
     VLM_REQUIRE_WINE();
     const vlm_test::TempFile project{std::string(kHeader)};
-    const ZvhostRun run = RunWine({"verify", "--json", project.path()}, TestModule("startup_fails"));
+    const ZvhostRun run =
+        RunWine({"verify", "--json", project.path()}, TestModule("startup_fails"));
     EXPECT_NE(run.exit_code, 0) << run.out << run.err;
     if (!run.json.is_null()) {
         EXPECT_EQ(run.json.value("startup_result", 0), 7) << run.out;
@@ -107,7 +108,8 @@ TEST(ZvhostExeDocuments, LeadBytesComeFromTheSystemCodePage) {
     for (const char* codepage : {"1252", "932", "936", "949", "950"}) {
         ExpectSameRun({"verify", "--json", "--codepage", codepage, project.path()},
                       std::string("code page ") + codepage);
-        const ZvhostRun wine = RunWine({"verify", "--json", "--codepage", codepage, project.path()});
+        const ZvhostRun wine =
+            RunWine({"verify", "--json", "--codepage", codepage, project.path()});
         EXPECT_EQ(wine.json.value("can_import", false), std::string(codepage) == "1252")
             << codepage;
     }

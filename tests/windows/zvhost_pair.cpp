@@ -11,8 +11,8 @@ std::string ShellQuote(const std::string& text) {
     return quoted + "'";
 }
 
-void Differences(const nlohmann::json& native, const nlohmann::json& wine,
-                 const std::string& where, std::vector<std::string>& out) {
+void Differences(const nlohmann::json& native, const nlohmann::json& wine, const std::string& where,
+                 std::vector<std::string>& out) {
     const auto both = [&] { return native.dump() + " native, " + wine.dump() + " wine"; };
     if (native.type() != wine.type()) {
         out.push_back(where + ": " + both());
@@ -25,7 +25,8 @@ void Differences(const nlohmann::json& native, const nlohmann::json& wine,
             }
         }
         for (auto it = wine.begin(); it != wine.end(); ++it) {
-            if (!native.contains(it.key())) out.push_back(where + "/" + it.key() + ": only under wine");
+            if (!native.contains(it.key()))
+                out.push_back(where + "/" + it.key() + ": only under wine");
         }
     } else if (native.is_array()) {
         if (native.size() != wine.size()) {

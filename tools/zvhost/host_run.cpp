@@ -133,9 +133,8 @@ RunOutcome RunHost(const Options& o, const std::string& default_plugin) {
     }
     const std::string plugin = o.plugin.empty() ? default_plugin : o.plugin;
     ZvEntryPoint entry = nullptr;
-    const bool loaded = CheckedCall("loading the plug-in module", [&] {
-        return LoadPluginModule(plugin, &entry, &out.error);
-    });
+    const bool loaded = CheckedCall("loading the plug-in module",
+                                    [&] { return LoadPluginModule(plugin, &entry, &out.error); });
     if (!loaded) {
         RestoreFpControl(own);
         return out;
