@@ -13,7 +13,7 @@
 #include "format/description_cursor.h"
 #include "format/vlm_parser.h"
 #include "model/vlm_importer.h"
-#include "shell/suite_set.h"
+#include "services/suite_set.h"
 
 namespace vlmbench {
 

@@ -1,7 +1,7 @@
 # The plug-in's sources are checked for extended-precision types before its
 # objects build (check_float_types.cmake says why); the check reruns whenever a
 # source changes. Included by the top-level CMakeLists.txt after the plug-in's
-# object library.
+# layers (plugin_layers.cmake).
 file(GLOB_RECURSE VLM_FLOAT_CHECKED CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/src/*.cpp ${CMAKE_SOURCE_DIR}/src/*.h)
 set(VLM_FLOAT_STAMP ${CMAKE_BINARY_DIR}/float-types.stamp)
@@ -12,4 +12,6 @@ add_custom_command(OUTPUT ${VLM_FLOAT_STAMP}
   COMMENT "No extended-precision types in the plug-in"
   VERBATIM)
 add_custom_target(vlm_float_types DEPENDS ${VLM_FLOAT_STAMP})
-add_dependencies(vlm_import_objs vlm_float_types)
+foreach(layer ${VLM_LAYERS})
+  add_dependencies(vlm_${layer} vlm_float_types)
+endforeach()

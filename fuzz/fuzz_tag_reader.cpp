@@ -18,7 +18,7 @@
 #include "format/vlm_parser.h"
 #include "fuzz_config.h"
 #include "harness/inprocess_import.h"
-#include "shell/suite_set.h"
+#include "services/suite_set.h"
 #include "zv_substitute.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "zv_entry.h"
+#include "zelvane/zv_entry.h"
 #include "zv_substitute.h"
 
 namespace vlmh {

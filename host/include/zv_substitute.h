@@ -6,9 +6,9 @@
 #ifndef ZV_SUBSTITUTE_H
 #define ZV_SUBSTITUTE_H
 
-#include "zelvcore1.h"
-#include "zv_entry.h"
-#include "zv_suites.h"
+#include "zelvane/zelvcore1.h"
+#include "zelvane/zv_entry.h"
+#include "zelvane/zv_suites.h"
 
 /* Phases: fault rules and missing suites apply per phase. */
 enum {

@@ -3,7 +3,7 @@
 #include "host_state.h"
 #include "time_math.h"
 #include "value_checks.h"
-#include "zelvcore1.h"
+#include "zelvane/zelvcore1.h"
 
 using namespace zvh;
 

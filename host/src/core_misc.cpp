@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "host_state.h"
-#include "zelvcore1.h"
+#include "zelvane/zelvcore1.h"
 
 using namespace zvh;
 

@@ -7,7 +7,7 @@
 
 #include "host_state.h"
 #include "text_rules.h"
-#include "zelvcore1.h"
+#include "zelvane/zelvcore1.h"
 
 using namespace zvh;
 

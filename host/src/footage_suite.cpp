@@ -6,7 +6,7 @@
 #include "host_state.h"
 #include "text_rules.h"
 #include "value_checks.h"
-#include "zelvcore1.h"
+#include "zelvane/zelvcore1.h"
 
 namespace zvh {
 namespace {

@@ -18,7 +18,7 @@
 #include "handle_codec.h"
 #include "host_errors.h"
 #include "project_model.h"
-#include "zv_suites.h"
+#include "zelvane/zv_suites.h"
 
 namespace zvh {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "zv_types.h"
+#include "zelvane/zv_types.h"
 
 namespace zvh {
 

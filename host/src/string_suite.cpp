@@ -2,7 +2,7 @@
 #include <cstdint>
 
 #include "host_state.h"
-#include "zelvcore1.h"
+#include "zelvane/zelvcore1.h"
 
 namespace zvh {
 namespace {

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "zv_types.h"
+#include "zelvane/zv_types.h"
 
 namespace zvh {
 

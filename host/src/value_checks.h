@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "zv_types.h"
+#include "zelvane/zv_types.h"
 
 namespace zvh {
 

@@ -2,13 +2,13 @@
 // effect is found by its match name, applied, and given its keyframes.
 #include <cstring>
 
-#include "abi/zelvcore1.h"
+#include "zelvane/zelvcore1.h"
 #include "format/records6.h"
 #include "model/vlm_importer6.h"
-#include "shell/host_handles.h"
-#include "shell/module_state.h"
-#include "shell/user_messages.h"
-#include "shell/verification.h"
+#include "services/host_handles.h"
+#include "services/module_state.h"
+#include "services/user_messages.h"
+#include "services/verification.h"
 
 namespace vlm {
 

@@ -6,9 +6,9 @@
 
 #include "effects/param_types.h"
 #include "format/records6.h"
-#include "shell/suite_set.h"
-#include "shell/user_messages.h"
-#include "shell/verification.h"
+#include "services/suite_set.h"
+#include "services/user_messages.h"
+#include "services/verification.h"
 
 namespace vlm {
 

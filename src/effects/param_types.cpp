@@ -3,7 +3,7 @@
 #include <iterator>
 
 #include "effects/description_builder.h"
-#include "shell/verification.h"
+#include "services/verification.h"
 
 namespace vlm {
 

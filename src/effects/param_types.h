@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "abi/zv_types.h"
+#include "zelvane/zv_types.h"
 
 namespace vlm {
 

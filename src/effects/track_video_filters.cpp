@@ -1,13 +1,13 @@
 // The filter sections that follow a version-6 track clip record: the
 // host-effect filters are kept with the record, the others passed over.
-#include "effects/video_filter_list.h"
+#include "format/video_filter_list.h"
 #include "format/file_types.h"
 #include "format/four_cc.h"
 #include "format/records6.h"
 #include "format/vlm_parser.h"
 #include "model/vlm_importer6.h"
-#include "shell/user_messages.h"
-#include "shell/verification.h"
+#include "services/user_messages.h"
+#include "services/verification.h"
 
 namespace vlm {
 

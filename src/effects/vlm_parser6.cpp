@@ -4,10 +4,10 @@
 
 #include "effects/descriptor_text.h"
 #include "effects/param_types.h"
-#include "shell/host_handles.h"
-#include "shell/module_state.h"
-#include "shell/suite_set.h"
-#include "shell/user_messages.h"
+#include "services/host_handles.h"
+#include "services/module_state.h"
+#include "services/suite_set.h"
+#include "services/user_messages.h"
 
 namespace vlm {
 

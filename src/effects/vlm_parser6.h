@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "abi/zv_types.h"
+#include "zelvane/zv_types.h"
 #include "format/vlm_parser.h"
 
 namespace vlm {

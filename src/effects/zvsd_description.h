@@ -2,7 +2,7 @@
 // from its keyframe descriptor.
 #pragma once
 
-#include "abi/zv_types.h"
+#include "zelvane/zv_types.h"
 
 namespace vlm {
 

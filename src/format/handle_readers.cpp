@@ -7,8 +7,8 @@
 #include "format/text_scan.h"
 #include "format/value_readers.h"
 #include "format/vlm_parser.h"
-#include "shell/host_handles.h"
-#include "shell/module_state.h"
+#include "services/host_handles.h"
+#include "services/module_state.h"
 
 namespace vlm {
 

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "abi/zv_types.h"
-#include "model/importer_types.h"
+#include "zelvane/zv_types.h"
+#include "format/record_links.h"
 
 namespace vlm {
 

@@ -6,8 +6,8 @@
 #include "format/four_cc.h"
 #include "format/text_scan.h"
 #include "format/vlm_parser.h"
-#include "shell/suite_set.h"
-#include "shell/user_messages.h"
+#include "services/suite_set.h"
+#include "services/user_messages.h"
 
 namespace vlm {
 

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "abi/zv_types.h"
+#include "zelvane/zv_types.h"
 #include "format/packing.h"
 #include "format/stream_cursor.h"
 #include "format/description_cursor.h"

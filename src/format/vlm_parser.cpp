@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "abi/zelvcore1.h"
+#include "zelvane/zelvcore1.h"
 #include "format/four_cc.h"
 #include "format/packing.h"
 #include "format/project_records.h"
@@ -11,8 +11,8 @@
 #include "format/records6.h"
 #include "format/text_scan.h"
 #include "format/value_readers.h"
-#include "shell/suite_set.h"
-#include "shell/user_messages.h"
+#include "services/suite_set.h"
+#include "services/user_messages.h"
 
 namespace vlm {
 

@@ -4,7 +4,8 @@
 
 #include <cstdint>
 
-#include "abi/zv_types.h"
+#include "services/lead_byte.h"
+#include "zelvane/zv_types.h"
 #include "stream_cursor.h"
 #include "description_cursor.h"
 
@@ -37,9 +38,6 @@ void SkipToNextLine(StreamCursor& cursor);
 // (a walk from the start of text). The tag search uses a forward walk of its
 // own with the same result.
 bool StartsCharacterAt(const uint8_t* text, int32_t offset);
-
-// The double-byte lead-byte test of the system's ANSI code page.
-bool IsLeadByte(uint8_t byte);
 
 // The run of decimal digits at pos as a number (no sign; none gives 0), as the
 // marker time lists write them. Leaves pos after the digits.

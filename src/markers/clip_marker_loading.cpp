@@ -11,7 +11,7 @@
 #include "markers/marker_lines.h"
 #include "model/importer_slots.h"
 #include "model/vlm_importer5.h"
-#include "shell/user_messages.h"
+#include "services/user_messages.h"
 
 namespace vlm {
 

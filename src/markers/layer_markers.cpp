@@ -2,12 +2,12 @@
 // markers on a solid of their own.
 #include <cstring>
 
-#include "abi/zelvcore1.h"
-#include "build/build_support.h"
+#include "zelvane/zelvcore1.h"
+#include "services/host_time.h"
 #include "model/vlm_importer.h"
-#include "shell/host_handles.h"
-#include "shell/user_messages.h"
-#include "shell/verification.h"
+#include "services/host_handles.h"
+#include "services/user_messages.h"
+#include "services/verification.h"
 
 namespace vlm {
 

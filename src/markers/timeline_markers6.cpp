@@ -9,8 +9,8 @@
 #include "format/records6.h"
 #include "format/vlm_parser.h"
 #include "model/vlm_importer6.h"
-#include "shell/user_messages.h"
-#include "shell/verification.h"
+#include "services/user_messages.h"
+#include "services/verification.h"
 
 namespace vlm {
 

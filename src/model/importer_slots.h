@@ -53,15 +53,15 @@
 #include <limits>
 #include <new>
 
-#include "abi/zelvcore1.h"
+#include "zelvane/zelvcore1.h"
 #include "format/file_types.h"
 #include "format/four_cc.h"
 #include "format/description_cursor.h"
 #include "format/vlm_parser.h"
 #include "model/vlm_importer.h"
-#include "shell/suite_set.h"
-#include "shell/user_messages.h"
-#include "shell/verification.h"
+#include "services/suite_set.h"
+#include "services/user_messages.h"
+#include "services/verification.h"
 
 namespace vlm {
 

@@ -7,20 +7,12 @@
 #include <unordered_map>
 #include <vector>
 
-#include "abi/zv_types.h"
+#include "zelvane/zv_types.h"
 #include "format/project_records.h"
+#include "format/record_links.h"
 
 namespace vlm {
 
-// Version-specific records, reached through the importer's slots only; each
-// version casts them to its own layout.
-struct FileRec;
-struct ProjRec;
-struct TrackRec;
-struct ClipRec;
-
-using FolderItems = std::vector<ProjRec*>;    // children of a folder item
-using ClipMarkerList = std::vector<int32_t>;  // extra marker times of a clip
 
 // The file map's value.
 struct FileEntry {
@@ -81,23 +73,6 @@ struct FootageKeyEqual {
     bool operator()(const FootageKey& a, const FootageKey& b) const;
 };
 using FootageTable = std::unordered_map<FootageKey, ZvItem, FootageKeyHash, FootageKeyEqual>;
-
-// One parameter keyframe of a host effect.
-struct ParamKeyframe {
-    int32_t time_value = 0;
-    uint32_t time_scale = 0;
-    int32_t host_param_type = 0;
-    uint8_t value[32] = {};
-    int32_t host_param_index = 0;
-};
-using ParamKeyframeList = std::vector<ParamKeyframe>;
-
-// One host-effect filter of a version-6 track clip.
-struct VideoFilterEntry {
-    int32_t file_id = 0;                     // low 16 bits: the FileEntry that names the effect
-    ParamKeyframeList* keyframes = nullptr;  // owned
-};
-using VideoFilterList = std::vector<VideoFilterEntry>;
 
 // Footage types of GetClipFootageType.
 enum FootageType : int32_t {

@@ -5,7 +5,7 @@
 #include <new>
 #include <vector>
 
-#include "abi/zelvcore1.h"
+#include "zelvane/zelvcore1.h"
 #include "format/file_types.h"
 #include "format/four_cc.h"
 #include "format/project_records.h"

@@ -12,7 +12,7 @@
 #include "importer_types.h"
 #include "model/clip_map.h"
 #include "model/file_map.h"
-#include "shell/suite_set.h"
+#include "services/suite_set.h"
 
 namespace vlm {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "effects/video_filter_list.h"
+#include "format/video_filter_list.h"
 #include "format/records6.h"
 #include "model/vlm_importer.h"
 

@@ -2,9 +2,9 @@
 // "Velmora Project" file type, and the probe that both of them use.
 #pragma once
 
-#include "abi/zv_file_import_suite.h"
-#include "abi/zv_types.h"
-#include "shell/suite_set.h"
+#include "zelvane/zv_file_import_suite.h"
+#include "zelvane/zv_types.h"
+#include "services/suite_set.h"
 
 namespace vlm {
 

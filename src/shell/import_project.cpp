@@ -1,16 +1,16 @@
 // ImportProject: one import from the host's call to its return.
 #include <memory>
 
-#include "abi/zelvcore1.h"
+#include "zelvane/zelvcore1.h"
 #include "format/four_cc.h"
 #include "format/project_records.h"
 #include "format/vlm_parser.h"
 #include "model/vlm_importer.h"
-#include "shell/guard.h"
-#include "shell/host_handles.h"
+#include "services/guard.h"
+#include "services/host_handles.h"
 #include "shell/import_callbacks.h"
-#include "shell/module_state.h"
-#include "shell/verification.h"
+#include "services/module_state.h"
+#include "services/verification.h"
 
 namespace vlm {
 namespace {

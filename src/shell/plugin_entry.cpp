@@ -2,15 +2,15 @@
 // table, the hook and the "Velmora Project" file type.
 #include "shell/plugin_entry.h"
 
-#include "abi/zelvcore1.h"
-#include "abi/zv_entry.h"
+#include "zelvane/zelvcore1.h"
+#include "zelvane/zv_entry.h"
 #include "format/four_cc.h"
-#include "shell/guard.h"
-#include "shell/host_handles.h"
+#include "services/guard.h"
+#include "services/host_handles.h"
 #include "shell/import_callbacks.h"
-#include "shell/module_state.h"
-#include "shell/user_messages.h"
-#include "shell/verification.h"
+#include "services/module_state.h"
+#include "services/user_messages.h"
+#include "services/verification.h"
 
 namespace vlm {
 namespace {

@@ -1,8 +1,8 @@
 // The shut-down hook that the entry point registers; GPMain_VelmoraImport
-// itself is declared in abi/zv_entry.h.
+// itself is declared in zelvane/zv_entry.h.
 #pragma once
 
-#include "abi/zv_types.h"
+#include "zelvane/zv_types.h"
 
 namespace vlm {
 

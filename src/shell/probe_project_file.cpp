@@ -1,13 +1,13 @@
 // The header probe shared by the import and verify callbacks.
 #include <algorithm>
 
-#include "abi/zelvcore1.h"
+#include "zelvane/zelvcore1.h"
 #include "format/four_cc.h"
 #include "format/project_records.h"
 #include "format/vlm_parser.h"
-#include "shell/host_handles.h"
+#include "services/host_handles.h"
 #include "shell/import_callbacks.h"
-#include "shell/user_messages.h"
+#include "services/user_messages.h"
 
 namespace vlm {
 namespace {

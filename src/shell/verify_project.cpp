@@ -1,9 +1,9 @@
 // VerifyProject: whether a file can be imported, without a word to the user.
-#include "abi/zelvcore1.h"
-#include "shell/guard.h"
-#include "shell/host_handles.h"
+#include "zelvane/zelvcore1.h"
+#include "services/guard.h"
+#include "services/host_handles.h"
 #include "shell/import_callbacks.h"
-#include "shell/module_state.h"
+#include "services/module_state.h"
 
 namespace vlm {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/module_state.h"
+#include "services/module_state.h"
 #include "temp_files.h"
 
 namespace vlm_test {

@@ -10,7 +10,7 @@
 #include "filter_sections.h"
 #include "host_fixture.h"
 #include "project_builder.h"
-#include "shell/suite_set.h"
+#include "services/suite_set.h"
 
 namespace vlm_test {
 

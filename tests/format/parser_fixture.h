@@ -13,9 +13,9 @@
 #include "format/stream_cursor.h"
 #include "format/description_cursor.h"
 #include "format/vlm_parser.h"
-#include "shell/module_state.h"
-#include "shell/suite_set.h"
-#include "shell/user_messages.h"
+#include "services/module_state.h"
+#include "services/suite_set.h"
+#include "services/user_messages.h"
 #include "zv_substitute.h"
 
 namespace format_test {

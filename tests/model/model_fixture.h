@@ -12,7 +12,7 @@
 #include "format/stream_cursor.h"
 #include "host_fixture.h"
 #include "model/vlm_importer5.h"
-#include "shell/suite_set.h"
+#include "services/suite_set.h"
 
 namespace model_test {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "zv_entry.h"
+#include "zelvane/zv_entry.h"
 #include "zvhost_runner.h"
 
 namespace vlm_test {

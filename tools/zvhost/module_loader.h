@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "zv_entry.h"
+#include "zelvane/zv_entry.h"
 
 namespace zvhost {
 

@@ -6,9 +6,9 @@
 #include <stdint.h>
 
 #if defined(VARIANT_fp_changes)
-#include "zv_basic_suite.h"
-#include "zv_file_import_suite.h"
-#include "zv_register_suite.h"
+#include "zelvane/zv_basic_suite.h"
+#include "zelvane/zv_file_import_suite.h"
+#include "zelvane/zv_register_suite.h"
 #endif
 
 #if defined(_WIN32)

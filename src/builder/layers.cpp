@@ -1,0 +1,187 @@
+// One layer per clip on the timeline's tracks: a layer of the clip's footage
+// item, or a solid for generated media and plug-in files. Each layer gets the
+// clip's times, speed, fit and markers, and in version 6 its effects.
+#include <vector>
+
+#include "zelvane/zelvcore1.h"
+#include "builder/footage_support.h"
+#include "builder/solids.h"
+#include "format/file_types.h"
+#include "model/vlm_importer.h"
+#include "services/user_messages.h"
+
+namespace vlm {
+
+namespace {
+
+constexpr const char* kContext = "Vlm_Importer::ConvertTrackClipsToLayers";
+constexpr int32_t kLayerFlagVideo = 1;
+constexpr int32_t kLayerFlagAudio = 2;
+constexpr int32_t kLayerFlagGenerated = 0x40;
+
+constexpr size_t kPrefetchAhead = 4;
+
+// A hint to the processor to fetch the record at p (its first 256 bytes,
+// the size of a clip or track record) into the cache; nothing else: a
+// prefetch never faults and changes no value.
+inline void Prefetch(const void* p) {
+#if defined(__GNUC__) || defined(__clang__)
+    if (p == nullptr) return;
+    const char* const bytes = static_cast<const char*>(p);
+    for (int line = 0; line < 4; ++line) __builtin_prefetch(bytes + line * 64);
+#else
+    (void)p;
+#endif
+}
+
+// A failure of the steps that find the clip, its file and its item: the
+// user learns of it once, with this step's name.
+ZvErr Internal(const SuiteSet& suites, ZvErr err) {
+    ShowUserMessage(suites, kContext, kMsgInternalError);
+    return err;
+}
+
+}  // namespace
+
+ZvErr Vlm_Importer::ConvertTrackClipsToLayers() {
+    int32_t missing_effects = 0;
+    int32_t failed_effects = 0;
+    latest_clip_end_ = ZvTime{0, 600};
+    walk_comp_ref_ = nullptr;
+    std::vector<VlmMarker> markers;  // one clip's at a time
+
+    // One clip; returns the first error, the walk ends with it.
+    auto walk_clip = [&](const TrackClipEntry& track_clip) -> ZvErr {
+        // Clip, file and path.
+        ClipRec* clip = nullptr;
+        int16_t file_id = 0;
+        ZvErr err = RetrieveTrackClipRec(track_clip.track, &clip);
+        if (err == kZvErrNone) err = GetClipFileID(clip, &file_id);
+        if (err != kZvErrNone) return Internal(*suites_, err);
+        char path[kPathSize] = {};
+        char title[kPathSize] = {};
+        char name[kPathSize] = {};
+        auto found = file_map_.find(file_id);
+        if (found == file_map_.end()) return Internal(*suites_, kZvErrAlreadyReported);
+        const FileEntry& entry = found->second;
+        err = RetrieveFileFilepath(&entry, path, kPathSize);
+
+        // Title: the clip's, else the file's, else the file's name.
+        bool has_title = false;
+        if (err == kZvErrNone) err = GetClipTitle(clip, title, kPathSize, &has_title);
+        if (err == kZvErrNone && !has_title) {
+            err = GetFileTitle(entry.file, title, kPathSize, &has_title);
+            if (err == kZvErrNone && !has_title) {
+                err = U_CopyString(entry.file_name, kPathSize, title);
+            }
+        }
+        if (err == kZvErrNone) err = CleanAndTruncItemname(title, name, kPathSize);
+
+        uint32_t file_type = 0;
+        int32_t footage_type = kFootageOther;
+        if (err == kZvErrNone) err = GetFileFileType(entry.file, &file_type);
+        if (err == kZvErrNone) {
+            err = GetClipFootageType(entry.file, clip, &footage_type, track_clip.audio_track);
+        }
+        if (err != kZvErrNone) return Internal(*suites_, err);
+
+        // A file of a kind that is neither footage nor generated has no item
+        // to make a layer of: the clip is passed over.
+        if (footage_type == kFootageOther) return kZvErrNone;
+
+        ZvLayer layer = nullptr;
+        ZvItem item = nullptr;
+        if (footage_type != kFootageSolid) {
+            FootageKey key = MakeFootageKey(path);
+            if (file_type == kTypeLayeredImage) {
+                err = GetLayerIDFromRTFile(entry.file, &key.layer_id);
+            } else if (IsVectorStillFileType(file_type)) {
+                key.layer_id = -1;
+            }
+            if (err != kZvErrNone) return Internal(*suites_, err);
+            auto known = footage_table_.find(key);
+            if (known != footage_table_.end()) {
+                item = known->second;
+            } else {
+                err = AddFootageItemToPWp(master_folder_, clip, &item);
+                if (err == kZvErrNone && item == nullptr) err = kZvErrAlreadyReported;
+                if (err != kZvErrNone) return Internal(*suites_, err);
+            }
+            ZvBool8 valid = 0;
+            err = suites_->layer->IsAddLayerValid(item, walk_comp_ref_, &valid);
+            if (err == kZvErrNone && !valid) err = kZvErrAlreadyReported;
+            if (err != kZvErrNone) return Internal(*suites_, err);
+
+            err = suites_->layer->AddLayer(item, walk_comp_ref_, &layer);
+            if (err == kZvErrNone && footage_type == kFootageAudioLike) {
+                err = suites_->layer->SetLayerFlag(layer, kLayerFlagVideo, 0);
+            } else if (err == kZvErrNone && footage_type == kFootageVideoLike) {
+                err = suites_->layer->SetLayerFlag(layer, kLayerFlagAudio, 0);
+            }
+        } else {
+            int32_t width = video_settings_.frame_width;
+            int32_t height = video_settings_.frame_height;
+            ZvColor background{};
+            uint8_t matte[4] = {};
+            err = suites_->comp->GetBackgroundColor(walk_comp_ref_, &background);
+            if (err == kZvErrNone) {
+                ColorToMatte(background, matte);
+                err = UpdateSolidColorForColorMattes(entry.file, matte);
+            }
+            if (err == kZvErrNone)
+                err = UpdateSolidDimensionsForColorMattes(&entry, &width, &height);
+            if (err == kZvErrNone) {
+                const ZvColor color = MatteToColor(matte);
+                err = suites_->comp->CreateSolidLayer(name, width, height, &color, composition_,
+                                                      &layer);
+            }
+            if (err == kZvErrNone && file_type != kTypeColorMatte && file_type != kTypeBlack) {
+                err = suites_->layer->SetLayerFlag(layer, kLayerFlagGenerated, 1);
+                if (err == kZvErrNone)
+                    err = suites_->layer->SetLayerFlag(layer, kLayerFlagVideo, 0);
+            }
+        }
+
+        ZvTime in_point{};
+        ZvTime out_point{};
+        ZvTime end_time{};
+        if (err == kZvErrNone) {
+            err = SetClipLayerTimes(clip, track_clip.track, layer, item, footage_type, &in_point,
+                                    &out_point, &end_time);
+        }
+        if (err == kZvErrNone)
+            err = HandleTimeAndDimensionStretch(clip, layer, &in_point, &out_point);
+        if (err == kZvErrNone)
+            err = UpdateLatestClipEnd(layer, footage_type, &out_point, &end_time);
+        if (err == kZvErrNone) {
+            markers.clear();  // keeps its room from the clips before
+            err = ConvertNativeClipMarkersToVlmMarkers(clip, &markers,
+                                                       footage_type == kFootageStartsLate);
+            if (err == kZvErrNone) err = AddMarkersToLayer(layer, markers);
+        }
+        if (err == kZvErrNone) {
+            // An effect that cannot be applied is counted, not an error.
+            (void)ApplyEffects(track_clip.track, layer, &missing_effects, &failed_effects);
+        }
+        return err;
+    };
+
+    ZvErr err = suites_->comp->GetCompReference(composition_, &walk_comp_ref_);
+    for (size_t i = 0; err == kZvErrNone && i < track_clips_.size(); ++i) {
+        // The records of a clip a few turns ahead are scattered over the
+        // heap: asking for them now hides most of the wait for memory.
+        if (i + kPrefetchAhead < track_clips_.size()) {
+            const TrackClipEntry& ahead = track_clips_[i + kPrefetchAhead];
+            Prefetch(ahead.track);
+            Prefetch(ahead.clip_hint);
+        }
+        err = walk_clip(track_clips_[i]);
+    }
+
+    if (missing_effects != 0) ShowUserMessage(*suites_, nullptr, kMsgEffectsMissing);
+    if (failed_effects != 0) ShowUserMessage(*suites_, nullptr, kMsgEffectInfoError);
+    if (err == kZvErrNone) err = SetCompDurationToLatestClipEnd();
+    return err;
+}
+
+}  // namespace vlm

@@ -1,0 +1,115 @@
+// Item names and paths: joining a folder part and a file name, reducing a
+// path to its last component, host item names, and the first text of a text
+// handle. Texts are 8-bit in the system's ANSI code page.
+#include <cstdint>
+#include <limits>
+
+#include "zelvane/zelvcore1.h"
+#include "format/file_types.h"
+#include "model/vlm_importer.h"
+#include "services/suite_set.h"
+#include "services/verification.h"
+
+namespace vlm {
+namespace {
+
+constexpr int32_t kWorkSize = 260;
+constexpr int32_t kItemNameLength = 32;
+
+// The separator of path components on the project's platform. Projects of
+// other platforms are read as Windows paths.
+char PlatformSeparator(uint32_t platform) { return platform == kPlatformMac ? ':' : '\\'; }
+
+}  // namespace
+
+ZvErr Vlm_Importer::CreateAndCleanFullPath(const char* folder, const char* file_name, char* out,
+                                           int32_t out_size) {
+    // An output without room even for its terminating zero is refused like one
+    // beyond the longest path: nothing can be written into it.
+    if (!folder || !file_name || !out || out_size > kWorkSize || out_size <= 0) {
+        VLM_REPORT_INVALID(
+            "Velmora Import:CreateAndCleanFullPath: path length exceeds max length.");
+        if (out && out_size > 0) out[0] = '\0';
+        return kZvErrBadParameter;
+    }
+    char work[kWorkSize] = {};
+    ZvErr err = U_CopyString(folder, out_size, work);
+    if (err == kZvErrNone) err = U_ConcatString(file_name, out_size, work);
+    if (err != kZvErrNone) {
+        out[0] = '\0';
+        return err;
+    }
+    // Doubled backslashes are reduced pairwise; each byte is looked at on its
+    // own, the trail bytes of double-byte characters included.
+    int32_t from = 0;
+    int32_t to = 0;
+    while (from < kWorkSize - 1 && work[from] != '\0' && to < out_size - 1) {
+        const char c = work[from];
+        out[to++] = c;
+        from += (c == '\\' && work[from + 1] == '\\') ? 2 : 1;
+    }
+    out[to] = '\0';
+    return kZvErrNone;
+}
+
+ZvErr Vlm_Importer::CleanItemName(char* name, char separator, int32_t size) {
+    if (!name) {
+        VLM_REPORT_INVALID("Velmora Import:CleanItemName: invalid parameter.");
+        return kZvErrBadParameter;
+    }
+    char work[kWorkSize] = {};
+    ZvErr err = U_CopyString(name, kWorkSize, work);
+    if (err != kZvErrNone) return err;
+
+    int32_t length = 0;
+    while (length < kWorkSize && work[length] != '\0') ++length;
+    if (length > 0 && work[length - 1] == separator) work[length - 1] = '\0';
+
+    const char* result = work;
+    const char* last = U_strrchr(work, static_cast<unsigned char>(separator));
+    if (last) {
+        const bool network_root = (last == work + 1) && work[0] == separator;
+        if (!network_root) result = last + 1;
+    }
+    char cleaned[kWorkSize] = {};
+    err = U_CopyString(result, kWorkSize, cleaned);
+    if (err == kZvErrNone) err = U_CopyString(cleaned, size, name);
+    return err;
+}
+
+ZvErr Vlm_Importer::CleanAndTruncItemname(const char* source, char* destination, int32_t size) {
+    if (!destination) {
+        VLM_REPORT_INVALID("Velmora Import:CleanAndTruncItemname: invalid parameter.");
+        return kZvErrBadParameter;
+    }
+    if (destination[0] == '\0' && source) {
+        ZvErr err = U_CopyString(source, size, destination);
+        if (err != kZvErrNone) return err;
+        err = CleanItemName(destination, PlatformSeparator(platform_), size);
+        if (err != kZvErrNone) return err;
+    }
+    return U_TruncateString(kItemNameLength, destination);
+}
+
+ZvErr Vlm_Importer::TextHandleToSingleString(ZvMemHandle handle, uint32_t size, char* destination) {
+    if (!destination || size == 0) {
+        VLM_REPORT_INVALID("Velmora Import:TextHandleToSingleString: invalid parameter.");
+        return kZvErrBadParameter;
+    }
+    destination[0] = '\0';
+    if (!handle) return kZvErrNone;
+
+    void* address = nullptr;
+    ZvErr err = suites_->memory->LockHandle(handle, &address);
+    if (err != kZvErrNone) return err;
+    const int32_t capacity = size > static_cast<uint32_t>(std::numeric_limits<int32_t>::max())
+                                 ? std::numeric_limits<int32_t>::max()
+                                 : static_cast<int32_t>(size);
+    if (address) {
+        err = U_CopyString(static_cast<const char*>(address), capacity, destination);
+    }
+    const ZvErr unlock = suites_->memory->UnlockHandle(handle);
+    return err != kZvErrNone ? err : unlock;
+}
+
+}  // namespace vlm
