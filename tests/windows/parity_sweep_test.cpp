@@ -7,9 +7,9 @@
 // is imported with the default background and with 21 background colours in
 // which every component takes every value from 0 to 1 in steps of 0.05, twice
 // more with zvhost running the x87 unit at single precision and rounding
-// toward zero, and verified once. Every case must
-// give the same document and exit status on both sides, with no violation and a clean audit; a
-// failure names the case and the keys that differ.
+// toward zero, and verified once. Every case must give the same document and
+// exit status on both sides, with no violation and a clean audit; a failure
+// names the case and the keys that differ.
 //
 // The runs go to a few worker threads: zvhost.exe under one wine server costs
 // most of the time, and two cores halve it.
@@ -19,7 +19,6 @@
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -474,8 +473,8 @@ TEST(ParitySweep, EveryCaseGivesTheNativeDocumentToTheLastBit) {
         if (++failed <= 25) report += "\n" + cases[i].label + ":" + problems[i];
     }
     if (failed > 25) report += "\n... and " + std::to_string(failed - 25) + " more cases";
-    EXPECT_EQ(failed, 0u) << failed << " of " << cases.size() << " cases differ ("
-                          << projects.size() << " projects)" << report;
+    EXPECT_EQ(failed, 0u) << failed << " of " << cases.size() << " cases fail (" << projects.size()
+                          << " projects)" << report;
     std::printf("parity sweep: %zu cases over %zu projects, %u workers\n", cases.size(),
                 projects.size(), workers);
 }
