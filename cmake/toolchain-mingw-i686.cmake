@@ -33,11 +33,13 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # truncates to 152 instead of 153). The host's stack is only 4-byte aligned
 # by the 32-bit Windows convention; -mstackrealign lets SSE code that needs
 # 16 bytes align its own frame.
-set(VLM_I686_FLOAT_FLAGS "-msse2 -mfpmath=sse -mstackrealign")
+# Applied as compile options by the top-level CMakeLists.txt, so that a
+# build folder configured before they existed takes them too.
+set(VLM_I686_FLOAT_FLAGS -msse2 -mfpmath=sse -mstackrealign)
 
 # Windows headers without the min/max macros that break <algorithm>.
-set(CMAKE_C_FLAGS_INIT "-DNOMINMAX -DWIN32_LEAN_AND_MEAN ${VLM_I686_FLOAT_FLAGS}")
-set(CMAKE_CXX_FLAGS_INIT "-DNOMINMAX -DWIN32_LEAN_AND_MEAN ${VLM_I686_FLOAT_FLAGS}")
+set(CMAKE_C_FLAGS_INIT "-DNOMINMAX -DWIN32_LEAN_AND_MEAN")
+set(CMAKE_CXX_FLAGS_INIT "-DNOMINMAX -DWIN32_LEAN_AND_MEAN")
 
 # -static takes libstdc++, libgcc and winpthread from their archives; the
 # system libraries stay import libraries.
