@@ -21,11 +21,19 @@ enum {
  *   { "media": [ manifest entries ], "effects": [ catalog entries ],
  *     "background": [a, r, g, b], "without_suites": ["ZVGP Layer Suite"],
  *     "fail": ["Footage 4@2", "FILE_NRead"], "fail_startup": ["String 0"],
- *     "codepage": 1252 }
- * Every key is optional. Returns 0, or 3 with ZVSUB_LastError() set when the
- * document is not valid. */
+ *     "codepage": 1252,
+ *     "media_roots": ["/data/media"],
+ *     "media_map": [ { "from": "C:\\Media", "to": "/data/media" } ],
+ *     "probe_timeout_ms": 10000 }
+ * Every key is optional. A path that the manifest does not list is, with
+ * media roots or map rules, mapped, looked for by its name under the roots
+ * and probed. Returns 0, or 3 with ZVSUB_LastError() set when the document is
+ * not valid (a root or a map's folder that is not a folder, media keys in a
+ * build that cannot probe). */
 ZVCORE_API ZvErr ZVCALL ZVSUB_Reset(const char* config_json);
 ZVCORE_API const char* ZVCALL ZVSUB_LastError(void);
+/* 1 when this build can probe real media files ("media_roots", "media_map"). */
+ZVCORE_API int32_t ZVCALL ZVSUB_CanProbeMedia(void);
 
 ZVCORE_API const ZvBasicSuite* ZVCALL ZVSUB_BasicSuite(void);
 ZVCORE_API ZvPluginId ZVCALL ZVSUB_PluginId(void);
@@ -50,6 +58,13 @@ ZVCORE_API const char* ZVCALL ZVSUB_CompactDocumentJson(void);
  * null) receives null, or the reason the view ends early: a number that the
  * JSON document can only write as null, where a reader of it stops. */
 ZVCORE_API const char* ZVCALL ZVSUB_ReadableDocument(const char** stopped);
+/* The document's "report" value alone, as the JSON document writes it. */
+ZVCORE_API const char* ZVCALL ZVSUB_ReportJson(void);
+
+/* Records a contract violation that the caller found itself, such as a
+ * plug-in that left the floating-point control state changed; it is listed in
+ * "violations" after those recorded so far. */
+ZVCORE_API void ZVCALL ZVSUB_RecordViolation(const char* text);
 
 /* Host calls made in the callback phase, in order, each as "CALL@N" (the Nth
  * call of CALL), as a JSON array: the fault sweep fails each in turn. */

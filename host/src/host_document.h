@@ -14,6 +14,8 @@ std::string DocumentJson(const HostState& state);
 // The writer that large projects use, whatever the project's size.
 std::string CompactDocumentJson(const HostState& state);
 std::string CallLogJson(const HostState& state);
+// The document's "report" value alone, as the document writes it.
+std::string ReportJsonText(const HostState& state);
 // What the plug-in still holds, in the document's order.
 std::array<std::pair<const char*, int64_t>, 10> AuditCounts(const HostState& state);
 

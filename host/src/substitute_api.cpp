@@ -7,6 +7,7 @@
 #include "host_document.h"
 #include "host_readable.h"
 #include "host_state.h"
+#include "media_probe.h"
 #include "zv_substitute.h"
 
 using namespace zvh;
@@ -39,6 +40,8 @@ ZVCORE_API ZvErr ZVCALL ZVSUB_Reset(const char* config_json) {
 }
 
 ZVCORE_API const char* ZVCALL ZVSUB_LastError(void) { return LastErrorText().c_str(); }
+
+ZVCORE_API int32_t ZVCALL ZVSUB_CanProbeMedia(void) { return MediaProbeAvailable() ? 1 : 0; }
 
 ZVCORE_API const ZvBasicSuite* ZVCALL ZVSUB_BasicSuite(void) { return BasicSuiteTable(); }
 
@@ -94,6 +97,16 @@ ZVCORE_API const char* ZVCALL ZVSUB_ReadableDocument(const char** stopped) {
     text = ReadableDocument(Host(), &reason);
     if (stopped) *stopped = reason;
     return text.c_str();
+}
+
+ZVCORE_API const char* ZVCALL ZVSUB_ReportJson(void) {
+    static std::string text;
+    text = ReportJsonText(Host());
+    return text.c_str();
+}
+
+ZVCORE_API void ZVCALL ZVSUB_RecordViolation(const char* text) {
+    Host().violations.push_back(text != nullptr ? text : "");
 }
 
 ZVCORE_API const char* ZVCALL ZVSUB_CallLogJson(void) {

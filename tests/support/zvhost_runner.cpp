@@ -37,11 +37,11 @@ std::string ZvhostCommand() {
     return ShellQuote(VLM_ZVHOST_PATH);
 }
 
-ZvhostRun Run(const std::vector<std::string>& args) {
+ZvhostRun Run(const std::string& zvhost, const std::vector<std::string>& args) {
     TempDir dir;
     const std::string out_path = dir.Path("stdout.txt");
     const std::string err_path = dir.Path("stderr.txt");
-    std::string command = ZvhostCommand();
+    std::string command = zvhost;
     for (const std::string& arg : args) command += " " + ShellQuote(arg);
     command += " >" + ShellQuote(out_path) + " 2>" + ShellQuote(err_path) + " </dev/null";
 
@@ -66,15 +66,19 @@ std::string PluginPath() {
 ZvhostRun RunZvhost(const std::vector<std::string>& args) {
     bool has_plugin = false;
     for (const std::string& arg : args) has_plugin = has_plugin || arg == "--plugin";
-    if (has_plugin || args.empty()) return Run(args);
+    if (has_plugin || args.empty()) return Run(ZvhostCommand(), args);
     std::vector<std::string> full;
     full.push_back(args[0]);
     full.push_back("--plugin");
     full.push_back(PluginPath());
     full.insert(full.end(), args.begin() + 1, args.end());
-    return Run(full);
+    return Run(ZvhostCommand(), full);
 }
 
-ZvhostRun RunZvhostRaw(const std::vector<std::string>& args) { return Run(args); }
+ZvhostRun RunZvhostRaw(const std::vector<std::string>& args) { return Run(ZvhostCommand(), args); }
+
+ZvhostRun RunZvhostWith(const std::string& command, const std::vector<std::string>& args) {
+    return Run(command, args);
+}
 
 }  // namespace vlm_test

@@ -24,6 +24,10 @@ ZvhostRun RunZvhost(const std::vector<std::string>& args);
 // The same without adding "--plugin": zvhost picks its default module.
 ZvhostRun RunZvhostRaw(const std::vector<std::string>& args);
 
+// The same with `command` (a shell command prefix) in place of zvhost,
+// whatever VLM_ZVHOST_CMD says; safe to call from several threads at once.
+ZvhostRun RunZvhostWith(const std::string& command, const std::vector<std::string>& args);
+
 // The module path the tests use: VLM_PLUGIN or the built module.
 std::string PluginPath();
 

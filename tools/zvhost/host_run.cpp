@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "fp_control.h"
 #include "module_loader.h"
 #include "zv_substitute.h"
 
@@ -52,8 +53,35 @@ bool BuildConfig(const Options& o, Json* config, std::string* error) {
     if (!o.fail.empty()) c["fail"] = o.fail;
     if (!o.fail_startup.empty()) c["fail_startup"] = o.fail_startup;
     c["codepage"] = o.codepage;
+    if (!o.media_roots.empty() || !o.maps.empty()) {
+        if (ZVSUB_CanProbeMedia() == 0) {
+            *error = "--media-root and --map are not supported in this build: it was made "
+                     "without a media library to probe files (--media still works)";
+            return false;
+        }
+        if (!o.media_roots.empty()) c["media_roots"] = o.media_roots;
+        Json maps = Json::array();
+        for (const auto& rule : o.maps) maps.push_back(Json{{"from", rule.first}, {"to", rule.second}});
+        if (!maps.empty()) c["media_map"] = maps;
+    }
+    if (o.probe_timeout_ms >= 0) c["probe_timeout_ms"] = o.probe_timeout_ms;
     *config = c;
     return true;
+}
+
+// Runs one call into the plug-in between two readings of the floating-point
+// control state. Each register that the call left changed is a violation, and
+// the state is set back, so that the host carries on with its own and the
+// next call is measured from it.
+template <typename Call>
+auto CheckedCall(const std::string& what, Call&& call) {
+    const FpControl before = ReadFpControl();
+    auto result = call();
+    const FpControl after = ReadFpControl();
+    const std::vector<std::string> changes = DescribeFpChanges(what, before, after);
+    for (const std::string& text : changes) ZVSUB_RecordViolation(text.c_str());
+    if (!changes.empty()) RestoreFpControl(before);
+    return result;
 }
 
 }  // namespace
@@ -86,6 +114,19 @@ void RunOutcome::WriteJson(std::ostream& out) const {
         out.write(host_json.data() + from, static_cast<std::streamsize>(host_json.size() - from));
 }
 
+Json RunOutcome::Document() const {
+    const Json host = Json::parse(host_json);
+    Json doc;
+    doc["result"] = result;
+    if (!importing) doc["can_import"] = can_import;
+    for (auto it = host.begin(); it != host.end(); ++it) {
+        doc[it.key()] = it.value();
+        if (it.key() == "verification_reports") doc["startup_result"] = startup_result;
+    }
+    if (!doc.contains("startup_result")) doc["startup_result"] = startup_result;
+    return doc;
+}
+
 RunOutcome RunHost(const Options& o, const std::string& default_plugin) {
     RunOutcome out;
     Json config;
@@ -95,16 +136,29 @@ RunOutcome RunHost(const Options& o, const std::string& default_plugin) {
         out.error = std::string("bad host configuration: ") + ZVSUB_LastError();
         return out;
     }
+    // A host set up for other arithmetic: the plug-in runs under the x87
+    // control word asked for, and zvhost's own work after the run under its own.
+    const FpControl own = ReadFpControl();
+    if (o.has_x87_control && !SetX87ControlWord(o.x87_control)) {
+        out.error = "--x87-control: this machine has no x87 unit";
+        return out;
+    }
     const std::string plugin = o.plugin.empty() ? default_plugin : o.plugin;
     ZvEntryPoint entry = nullptr;
-    if (!LoadPluginModule(plugin, &entry, &out.error)) return out;
+    const bool loaded = CheckedCall("loading the plug-in module",
+                                    [&] { return LoadPluginModule(plugin, &entry, &out.error); });
+    if (!loaded) {
+        RestoreFpControl(own);
+        return out;
+    }
 
     const bool importing = o.command == "import";
     ZvItem target = importing ? ZVSUB_CreateTargetFolder() : nullptr;
 
     ZVSUB_SetPhase(kZvSubPhaseStartup);
-    const int32_t startup =
-        entry(ZVSUB_BasicSuite(), 1, 0, nullptr, plugin.c_str(), ZVSUB_PluginId());
+    const int32_t startup = CheckedCall(std::string("entry point ") + kZvEntryPointName, [&] {
+        return entry(ZVSUB_BasicSuite(), 1, 0, nullptr, plugin.c_str(), ZVSUB_PluginId());
+    });
 
     ZVSUB_SetPhase(kZvSubPhaseCallback);
     const ZvImportCallbacks* callbacks = ZVSUB_RegisteredCallbacks(0);
@@ -112,23 +166,32 @@ RunOutcome RunHost(const Options& o, const std::string& default_plugin) {
     ZvBool8 can_import = 0;
     if (callbacks != nullptr) {
         if (importing) {
-            result = callbacks->import_file(o.file.c_str(), nullptr, nullptr, target);
+            result = CheckedCall("import callback", [&] {
+                return callbacks->import_file(o.file.c_str(), nullptr, nullptr, target);
+            });
         } else {
-            result = callbacks->verify_file(o.file.c_str(), nullptr, &can_import);
+            result = CheckedCall("verify callback", [&] {
+                return callbacks->verify_file(o.file.c_str(), nullptr, &can_import);
+            });
         }
     }
 
     ZVSUB_SetPhase(kZvSubPhaseShutdown);
-    for (int32_t i = 0; ZVSUB_ShutdownHook(i) != nullptr; ++i) (void)ZVSUB_ShutdownHook(i)();
+    for (int32_t i = 0; ZVSUB_ShutdownHook(i) != nullptr; ++i) {
+        (void)CheckedCall("shut-down hook " + std::to_string(i + 1),
+                          [&] { return ZVSUB_ShutdownHook(i)(); });
+    }
+    RestoreFpControl(own);
 
-    // Each view straight from the host's tables: the readable one is not
-    // read back out of the JSON text.
-    if (o.json) {
+    // The readable view comes straight from the host's tables, not read back
+    // out of the JSON text; the other outputs take the document.
+    if (o.json || !o.svg.empty() || o.report_only) {
         out.host_json = ZVSUB_DocumentJson();
     } else {
         const char* stopped = nullptr;
         out.readable = ZVSUB_ReadableDocument(&stopped);
         if (stopped) out.readable_stopped = stopped;
+        out.report_json = ZVSUB_ReportJson();
     }
     UnloadPluginModule();
 

@@ -19,15 +19,21 @@ struct RunOutcome {
     int32_t startup_result = 0;
     bool can_import = false;
     std::string host_json;  // the host's document, without the keys only zvhost knows
-                            // (for --json)
-    std::string readable;   // the host's readable view after zvhost's lines (without --json)
-    std::string readable_stopped;  // why the readable view ends early; empty: it is whole
+                            // (for --json, --svg and --report-only)
+    // The readable view otherwise: the host's part of it, written from its
+    // tables, why it ends early (empty: it is whole), and the host's report.
+    std::string readable;
+    std::string readable_stopped;
+    std::string report_json;
 
     // The whole document as text: zvhost's keys first, then the host's. Built
     // by splicing, so that a project of any size is not parsed again.
     std::string JsonText() const;
     // The same text written to `out`, without a copy of the host's document.
     void WriteJson(std::ostream& out) const;
+    // The whole document, keys in the contract's order (for --svg and
+    // --report-only).
+    nlohmann::ordered_json Document() const;
 };
 
 RunOutcome RunHost(const Options& options, const std::string& default_plugin);

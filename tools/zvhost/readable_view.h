@@ -1,6 +1,7 @@
-// The human-readable view of a zvhost run.
+// The human-readable view of a zvhost document.
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <ostream>
 #include <string>
 
@@ -8,8 +9,15 @@
 
 namespace zvhost {
 
-// zvhost's own lines (command, results), then the host's view of the project.
-void PrintReadable(const RunOutcome& outcome, const std::string& command, const std::string& file,
+void PrintReadable(const nlohmann::ordered_json& doc, const std::string& command,
+                   const std::string& file, std::ostream& out);
+// The same view of a run, with the host's part written by the host from its
+// tables (RunOutcome::readable), then the report. False when the view ends
+// early (RunOutcome::readable_stopped says why), where PrintReadable throws.
+bool PrintReadable(const RunOutcome& outcome, const std::string& command, const std::string& file,
                    std::ostream& out);
+// The report alone (--report-only): what was found, what was not and why,
+// the effects not installed, the messages and what the import made.
+void PrintReport(const nlohmann::ordered_json& doc, bool with_messages, std::ostream& out);
 
 }  // namespace zvhost
