@@ -27,6 +27,15 @@ void Compare(const vlm::SuiteSet& suites, const uint8_t* text, int32_t size) {
     vlm::TagIndex index;
     if (!index.Build(text, size, suites)) return;
     const int32_t spread = size > 512 ? 17 : 1;
+    // The codes of the text's first tags, searched for as well as fixed ones.
+    std::vector<uint32_t> codes = {vlm::FourCC("CLIP"), vlm::FourCC("TA3"), vlm::FourCC("ZZZZ")};
+    {
+        vlm::StreamCursor walk{text, 0, size};
+        for (int k = 0; k < 64 && codes.size() < 12 && walk.pos < size; ++k) {
+            uint32_t code = 0;
+            if (parser.WalkToNextTag(walk, code) == 0) codes.push_back(code);
+        }
+    }
     for (int32_t from = 0; from <= size; ++from) {
         vlm::StreamCursor walked{text, from, size};
         vlm::StreamCursor indexed{text, from, size};
@@ -38,8 +47,9 @@ void Compare(const vlm::SuiteSet& suites, const uint8_t* text, int32_t size) {
             Fail("the next tag differs", from);
         }
         if (from % spread != 0) continue;
-        for (uint32_t tag : {walked_code, vlm::FourCC("CLIP"), vlm::FourCC("TA3"),
-                             vlm::FourCC("ZZZZ")}) {
+        std::vector<uint32_t> searched = codes;
+        searched.push_back(walked_code);
+        for (uint32_t tag : searched) {
             if (tag == 0) continue;
             vlm::StreamCursor w{text, from, size};
             vlm::StreamCursor i{text, from, size};

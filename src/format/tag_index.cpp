@@ -43,7 +43,9 @@ TagEntry ReadTagAt(const uint8_t* data, int32_t size, int32_t open) {
 
 bool TagIndex::Build(const uint8_t* data, int32_t size, const SuiteSet& suites) {
     built_ = false;
-    entries_.clear();
+    slots_.clear();
+    stops_.clear();
+    off_step_.clear();
     steps_.clear();
     hint_ = 0;
     if (data == nullptr || size < 0) return false;
@@ -53,10 +55,17 @@ bool TagIndex::Build(const uint8_t* data, int32_t size, const SuiteSet& suites) 
     for (int byte = 0; byte < 256; ++byte) {
         lead_bytes_[byte] = suites.IsLeadByte(static_cast<uint8_t>(byte)) ? 1 : 0;
     }
+    // Keeps the tag whose '[' is at `open`; false past the index's bound.
+    const auto add = [&](int32_t open) {
+        const TagEntry tag = ReadTagAt(data, size, open);
+        if (tag.kind != TagKind::kFound) stops_.push_back(static_cast<uint32_t>(slots_.size()));
+        slots_.push_back(Slot{open, tag.kind == TagKind::kFound ? tag.code : 0u});
+        return tag.end;
+    };
     try {
         if (!lead_) {
             // Every byte begins a character: every '[' opens a tag. Counted
-            // first, so that the entries take one block of their own size.
+            // first, so that the tags take one block of their own size.
             size_t count = 0;
             for (const uint8_t* p = data; p < data + size; ++p) {
                 p = static_cast<const uint8_t*>(
@@ -64,18 +73,20 @@ bool TagIndex::Build(const uint8_t* data, int32_t size, const SuiteSet& suites) 
                 if (!p) break;
                 ++count;
             }
-            entries_.reserve(count);
+            slots_.reserve(count);
             for (const uint8_t* p = data; p < data + size; ++p) {
                 p = static_cast<const uint8_t*>(
                     std::memchr(p, '[', static_cast<size_t>(data + size - p)));
                 if (!p) break;
-                entries_.push_back(ReadTagAt(data, size, static_cast<int32_t>(p - data)));
+                add(static_cast<int32_t>(p - data));
             }
         } else {
             steps_.assign(static_cast<size_t>(size >> kStepShift) + 1, 0);
             size_t step = 0;
-            int64_t mark = 0;        // the byte of checkpoint `step`
-            size_t unsettled = 0;    // the first entry whose end is not yet passed
+            int64_t mark = 0;  // the byte of checkpoint `step`
+            // The tags whose end the walk has not reached yet: (index, end).
+            std::vector<std::pair<uint32_t, int32_t>> pending;
+            size_t settled = 0;
             int32_t pos = 0;
             while (pos < size) {
                 const uint8_t byte = data[pos];
@@ -84,24 +95,31 @@ bool TagIndex::Build(const uint8_t* data, int32_t size, const SuiteSet& suites) 
                     steps_[step++] = pos;
                     mark += int64_t{1} << kStepShift;
                 }
-                // The entries whose end this walk has reached or stepped over.
-                while (unsettled < entries_.size() && entries_[unsettled].end <= pos) {
-                    entries_[unsettled].end_in_step = entries_[unsettled].end == pos;
-                    ++unsettled;
+                // The tags whose end this walk has reached or stepped over.
+                while (settled < pending.size() && pending[settled].second <= pos) {
+                    if (pending[settled].second != pos) off_step_.push_back(pending[settled].first);
+                    ++settled;
+                }
+                if (settled == pending.size()) {
+                    pending.clear();
+                    settled = 0;
                 }
                 if (byte == '[' && width == 1) {
-                    entries_.push_back(ReadTagAt(data, size, pos));
+                    const uint32_t index = static_cast<uint32_t>(slots_.size());
+                    pending.emplace_back(index, add(pos));
                 }
                 pos += width;
             }
             // The walk ends at the image's end or one byte past it.
-            for (; unsettled < entries_.size(); ++unsettled) {
-                entries_[unsettled].end_in_step = entries_[unsettled].end == pos;
+            for (; settled < pending.size(); ++settled) {
+                if (pending[settled].second != pos) off_step_.push_back(pending[settled].first);
             }
-            entries_.shrink_to_fit();
+            slots_.shrink_to_fit();
         }
     } catch (const std::bad_alloc&) {
-        std::vector<TagEntry>().swap(entries_);
+        std::vector<Slot>().swap(slots_);
+        std::vector<uint32_t>().swap(stops_);
+        std::vector<uint32_t>().swap(off_step_);
         std::vector<int32_t>().swap(steps_);
         return false;
     }
@@ -109,17 +127,28 @@ bool TagIndex::Build(const uint8_t* data, int32_t size, const SuiteSet& suites) 
     return true;
 }
 
+TagEntry TagIndex::Entry(size_t i) const {
+    TagEntry tag = ReadTagAt(data_, size_, slots_[i].open);
+    tag.end_in_step = !std::binary_search(off_step_.begin(), off_step_.end(),
+                                          static_cast<uint32_t>(i));
+    return tag;
+}
+
+size_t TagIndex::NextStop(size_t i) const {
+    const auto it = std::lower_bound(stops_.begin(), stops_.end(), static_cast<uint32_t>(i));
+    return it == stops_.end() ? slots_.size() : static_cast<size_t>(*it);
+}
+
 size_t TagIndex::LowerBound(int32_t pos) const {
-    const size_t n = entries_.size();
+    const size_t n = slots_.size();
     size_t i = hint_ < n ? hint_ : n;
     // Mostly the search goes on from where the last one ended.
-    if ((i == n || entries_[i].open >= pos) && (i == 0 || entries_[i - 1].open < pos)) return i;
-    for (size_t k = 0; k < 4 && i < n && entries_[i].open < pos; ++k) ++i;
-    if ((i == n || entries_[i].open >= pos) && (i == 0 || entries_[i - 1].open < pos)) return i;
-    const auto it = std::lower_bound(
-        entries_.begin(), entries_.end(), pos,
-        [](const TagEntry& e, int32_t p) { return e.open < p; });
-    return static_cast<size_t>(it - entries_.begin());
+    if ((i == n || slots_[i].open >= pos) && (i == 0 || slots_[i - 1].open < pos)) return i;
+    for (size_t k = 0; k < 4 && i < n && slots_[i].open < pos; ++k) ++i;
+    if ((i == n || slots_[i].open >= pos) && (i == 0 || slots_[i - 1].open < pos)) return i;
+    const auto it = std::lower_bound(slots_.begin(), slots_.end(), pos,
+                                     [](const Slot& e, int32_t p) { return e.open < p; });
+    return static_cast<size_t>(it - slots_.begin());
 }
 
 bool TagIndex::Sync(int32_t from, int32_t* synced, TagEntry* found) const {
@@ -162,11 +191,11 @@ bool TagIndex::Find(int32_t from, TagEntry* tag, size_t* next) const {
         }
     }
     const size_t i = LowerBound(at);
-    if (i == entries_.size()) {
+    if (i == slots_.size()) {
         hint_ = i;
         return false;
     }
-    *tag = entries_[i];
+    *tag = Entry(i);
     *next = i + 1;
     hint_ = i + 1;
     return true;
@@ -175,22 +204,21 @@ bool TagIndex::Find(int32_t from, TagEntry* tag, size_t* next) const {
 size_t TagIndex::NextWithCode(size_t after, int32_t pos, uint32_t code) const {
     size_t i = after;
     if (i == npos) {
-        const auto it = std::lower_bound(
-            entries_.begin(), entries_.end(), pos,
-            [](const TagEntry& e, int32_t p) { return e.open < p; });
-        i = static_cast<size_t>(it - entries_.begin());
+        const auto it = std::lower_bound(slots_.begin(), slots_.end(), pos,
+                                         [](const Slot& e, int32_t p) { return e.open < p; });
+        i = static_cast<size_t>(it - slots_.begin());
     } else {
         ++i;
     }
-    for (; i < entries_.size(); ++i) {
-        if (entries_[i].kind != TagKind::kFound) return npos;
-        if (entries_[i].code == code) return i;
+    const size_t stop = NextStop(i);
+    for (; i < stop; ++i) {
+        if (slots_[i].code == code) return i;
     }
     return npos;
 }
 
 bool TagIndex::FindCode(int32_t from, uint32_t code, TagEntry* tag) const {
-    const size_t n = entries_.size();
+    const size_t n = slots_.size();
     int32_t at = from;
     for (;;) {
         TagEntry found;
@@ -203,17 +231,27 @@ bool TagIndex::FindCode(int32_t from, uint32_t code, TagEntry* tag) const {
         at = found.end;
         if (next == npos || !found.end_in_step) continue;
         // The search goes on from the tag's end, which the walk from the top
-        // shares: the entries from there are its answers.
+        // shares: the tags from there are its answers.
         size_t i = next;
+        size_t stop = NextStop(i);
         bool resync = false;
         for (; i < n; ++i) {
-            const TagEntry& e = entries_[i];
-            if (e.open < at) continue;  // a '[' inside the name before
-            if (e.kind != TagKind::kFound || e.code == code) {
-                *tag = e;
+            if (slots_[i].open < at) {  // a '[' inside the name of the tag before
+                if (i == stop) stop = NextStop(i + 1);
+                continue;
+            }
+            if (i == stop || slots_[i].code == code) {
+                *tag = Entry(i);
                 hint_ = i + 1;
                 return true;
             }
+            // A tag ends at most 7 bytes after its '[': when the next '['
+            // is that far on, this tag's end need not be read again.
+            if (off_step_.empty() && (i + 1 >= n || slots_[i + 1].open >= slots_[i].open + 7)) {
+                at = slots_[i].open + 1;
+                continue;
+            }
+            const TagEntry e = Entry(i);
             at = e.end;
             if (!e.end_in_step) {
                 resync = true;

@@ -59,12 +59,14 @@ public:
     // short); false when there is none.
     bool FindCode(int32_t from, uint32_t code, TagEntry* tag) const;
 
-    const std::vector<TagEntry>& entries() const { return entries_; }
+    // The number of tags, and tag `i` of them in file order.
+    size_t size() const { return slots_.size(); }
+    TagEntry Entry(size_t i) const;
 
     // For reading ahead of the search (a guess that changes nothing): the
-    // first entry after `after` (or from the first whose '[' is at or after
-    // `pos`, when `after` is npos) that is a tag with `code`; npos when
-    // there is none before an entry that would end a search.
+    // first tag after tag `after` (or from the first whose '[' is at or after
+    // `pos`, when `after` is npos) with `code`; npos when there is none before
+    // a tag that would end a search.
     size_t NextWithCode(size_t after, int32_t pos, uint32_t code) const;
 
     static constexpr size_t npos = static_cast<size_t>(-1);
@@ -79,12 +81,25 @@ private:
 
     static constexpr int kStepShift = 8;  // a walk checkpoint per 256 bytes
 
+    // A tag as kept: where its '[' is and its code (0 unless found); the
+    // rest is read again from the bytes when it is asked for (ReadTagAt).
+    struct Slot {
+        int32_t open;
+        uint32_t code;
+    };
+    // The first tag at or after `i` that ends a search (slots_.size(): none).
+    size_t NextStop(size_t i) const;
+
     const uint8_t* data_ = nullptr;
     int32_t size_ = 0;
     bool built_ = false;
     bool lead_ = false;
     uint8_t lead_bytes_[256] = {};
-    std::vector<TagEntry> entries_;
+    std::vector<Slot> slots_;
+    // The few tags that are not found ones, and (with lead bytes) those whose
+    // end is not a character start of the walk from the top: indexes, ascending.
+    std::vector<uint32_t> stops_;
+    std::vector<uint32_t> off_step_;
     // With lead bytes: the last character start at or before each 256th byte.
     std::vector<int32_t> steps_;
     mutable size_t hint_ = 0;  // where the last lookup ended

@@ -393,7 +393,7 @@ private:
 
     void Advance() {
         if (filled_ >= kDepth) return;
-        const TagEntry& e = index_->entries()[next_];
+        const TagEntry e = index_->Entry(next_);
         ids_[static_cast<size_t>((head_ + filled_) % kDepth)] = GuessFirstValue(cursor_, e.end);
         ++filled_;
         next_ = index_->NextWithCode(next_, 0, tag_);

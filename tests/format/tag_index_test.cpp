@@ -4,6 +4,7 @@
 // hostile fixtures, writer-made projects), generated projects (with
 // double-byte names too), damaged copies of them and random byte soups of
 // brackets and lead bytes.
+#include <algorithm>
 #include <cstdint>
 #include <dirent.h>
 #include <fstream>
@@ -145,6 +146,23 @@ protected:
         const int32_t size = c.size;
         const int32_t spread = size > 4096 ? 211 : 1;
         int mismatches = 0;
+        // The codes of the text's own tags (of the first few, in a small
+        // text), each searched for from every start as well.
+        std::vector<uint32_t> codes = {FourCC("CLIP"), FourCC("TRK1"), FourCC("TA3"),
+                                       FourCC("FNAM"), FourCC("ZZZZ")};
+        if (size <= 4096) {
+            vlm::StreamCursor walk = Over(text.bytes);
+            for (int k = 0; k < 200 && codes.size() < 24; ++k) {
+                uint32_t code = 0;
+                if (parser_->WalkToNextTag(walk, code) != 0) {
+                    if (walk.pos >= size) break;
+                    continue;  // a malformed tag: the walk goes on after it
+                }
+                if (std::find(codes.begin(), codes.end(), code) == codes.end()) {
+                    codes.push_back(code);
+                }
+            }
+        }
         for (int32_t p = -1; p <= size + 1 && mismatches < 5; ++p) {
             c.pos = p;
             const Answer walked = Next(c, true);
@@ -156,8 +174,9 @@ protected:
                               << "/" << indexed.code << "@" << indexed.pos;
             }
             if (p % spread != 0 && p != size) continue;
-            for (uint32_t tag : {walked.code, FourCC("CLIP"), FourCC("TRK1"), FourCC("TA3"),
-                                 FourCC("FNAM"), FourCC("ZZZZ")}) {
+            std::vector<uint32_t> searched = codes;
+            searched.push_back(walked.code);
+            for (uint32_t tag : searched) {
                 if (tag == 0) continue;
                 const Answer a = Section(c, tag, true);
                 const Answer b = Section(c, tag, false);
@@ -183,7 +202,8 @@ TEST_P(TagIndexTest, EverySearchGivesTheWalksAnswer) {
 TEST_P(TagIndexTest, SearchesFromInsideAPairFollowTheirOwnWalk) {
     for (const std::string& text :
          {std::string("\x81\x81\x81\x81\x81[AB]\x81[CD]"), std::string("x\x81[EF][GH]"),
-          std::string("\x81\x5B\x81\x5B\x81\x5B[IJ]"), std::string(600, '\x81') + "[KL]"}) {
+          std::string("\x81\x5B\x81\x5B\x81\x5B[IJ]"), std::string(600, '\x81') + "[KL]",
+          std::string("[A[B]x[B]y[C[D]]"), std::string("[AB[C][C]\r\n[Q")}) {
         Compare({"pairs", text});
     }
 }
