@@ -145,6 +145,47 @@ struct ClipRec5 {
 
 // "PFC0", version 5: "L3L[10]L7S5C6S7C4IS6B[6]B[8]". Only the ten numbered
 // timeline markers are used.
+// What the import keeps of a clip record: the fields it reads, by the same
+// names (the rest is read and passed over). Made from a whole record by
+// KeepClip.
+struct ClipKeep5 {
+    int32_t range_a;
+    int32_t range_b;
+    int32_t clip_id;
+    int16_t file_id;
+    int16_t direction;
+    int16_t marker_count;
+    uint8_t aspect_lock;
+    float rate;
+    int32_t points[12];
+    int32_t duration;
+    int32_t time_scale;
+    int32_t out_adjust;
+    int32_t layer_test;
+    int32_t footage_test;
+    char title[32];
+    ClipMarkerList* marker_list;
+};
+
+inline void KeepClip(const ClipRec5& whole, ClipKeep5* kept) {
+    kept->range_a = whole.range_a;
+    kept->range_b = whole.range_b;
+    kept->clip_id = whole.clip_id;
+    kept->file_id = whole.file_id;
+    kept->direction = whole.direction;
+    kept->marker_count = whole.marker_count;
+    kept->aspect_lock = whole.aspect_lock;
+    kept->rate = whole.rate;
+    for (int i = 0; i < 12; ++i) kept->points[i] = whole.points[i];
+    kept->duration = whole.duration;
+    kept->time_scale = whole.time_scale;
+    kept->out_adjust = whole.out_adjust;
+    kept->layer_test = whole.layer_test;
+    kept->footage_test = whole.footage_test;
+    for (int i = 0; i < 32; ++i) kept->title[i] = whole.title[i];
+    kept->marker_list = whole.marker_list;
+}
+
 struct TimelineRec5 {
     int32_t f1, f2, f3;
     int32_t markers[10];  // 4: -1 unset

@@ -59,6 +59,14 @@ public:
     // short); false when there is none.
     bool FindCode(int32_t from, uint32_t code, TagEntry* tag) const;
 
+    // How many found tags have a code for which `pred` is true.
+    template <class Pred>
+    size_t CountCodes(Pred pred) const {
+        size_t n = 0;
+        for (const Slot& slot : slots_) n += pred(slot.code) ? 1 : 0;
+        return n;
+    }
+
     // The number of tags, and tag `i` of them in file order.
     size_t size() const { return slots_.size(); }
     TagEntry Entry(size_t i) const;

@@ -15,7 +15,9 @@
 //      Clip : range_a, range_b, clip_id (int32_t), file_id, direction, marker_count
 //             (int16_t), rate (float), points (int32_t[12]), duration, time_scale,
 //             out_adjust, layer_test, footage_test (int32_t), aspect_lock (uint8_t),
-//             title (char[32]), marker_list (ClipMarkerList*)
+//             title (char[32]), marker_list (ClipMarkerList*); ClipRead the whole
+//             record read (the same type, or one that KeepClip(whole, &clip) reduces
+//             to Clip)
 //    The fields may stand anywhere in the layout; only the names matter here.
 //    Proj is the head an item keeps; ProjRead the whole record a section is
 //    read into, whose first fields are the head's at the same offsets
@@ -151,11 +153,22 @@ struct ImporterSlots {
     // ---- Slot 1. ----
     static ZvErr LoadClipRecs(Vlm_Importer& self, StreamCursor& cursor) {
         const Vlm_Parser parser(self.suites());
+        using ClipRead = typename R::ClipRead;
         for (;;) {
             Clip* clip = self.clip_blocks_.template New<Clip>();
             if (!clip) return kZvErrOutOfMemory;
-            StructSpec spec(clip, R::ClipFormat(), R::ClipPacking());
-            const ZvErr err = parser.ReadStruct(cursor, FourCC("CLIP"), spec);
+            ZvErr err = kZvErrNone;
+            if constexpr (std::is_same<Clip, ClipRead>::value) {
+                StructSpec spec(clip, R::ClipFormat(), R::ClipPacking());
+                err = parser.ReadStruct(cursor, FourCC("CLIP"), spec);
+            } else {
+                // The whole record on the stack; the clip keeps what the
+                // import reads of it.
+                ClipRead whole{};
+                StructSpec spec(&whole, R::ClipFormat(), R::ClipPacking());
+                err = parser.ReadStruct(cursor, FourCC("CLIP"), spec);
+                if (err == kZvErrNone) KeepClip(whole, clip);
+            }
             if (err != kZvErrNone) {
                 ReleaseClip(reinterpret_cast<ClipRec*>(clip));
                 return err;

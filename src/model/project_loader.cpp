@@ -91,6 +91,19 @@ ZvErr Vlm_Importer::LoadProject(StreamCursor& cursor) {
         err = LoadTimelineMarkers(cursor);
         if (err == kZvEndOfData) err = kZvErrNone;
     }
+    // The track clip list gets its room once: at most one entry per track
+    // section of the file (a guess; the list still grows if it must).
+    if (err == kZvErrNone && cursor.tags && cursor.tags->Covers(cursor.data, cursor.size)) {
+        const size_t sections = cursor.tags->CountCodes([](uint32_t code) {
+            return (code >> 8) == ((uint32_t{'T'} << 16) | (uint32_t{'R'} << 8) | 'K') ||
+                   (code >> 16) == kTagPrefixAudio || (code >> 16) == kTagPrefixSuper;
+        });
+        try {
+            track_clips_.reserve(track_clips_.size() + sections);
+        } catch (const std::bad_alloc&) {
+            // only room not made in advance
+        }
+    }
     // 6. The item tree, then the tracks that follow it.
     if (err == kZvErrNone) {
         cursor.pos = 0;

@@ -14,7 +14,8 @@ struct Records5 {
     using ProjRead = ProjRec5;  // what a section is read into
     using Track = TrackHead5;
     using TrackRead = TrackRec5;
-    using Clip = ClipRec5;
+    using Clip = ClipKeep5;
+    using ClipRead = ClipRec5;
     static const char* FileFormat() { return kFileRec5Format; }
     static const int32_t* FilePacking() { return kFileRec5Packing; }
     static const char* ProjFormat() { return kProjRec5Format; }

@@ -21,6 +21,7 @@ struct Records6 {
     using Track = TrackRec6;
     using TrackRead = TrackRec6;
     using Clip = ClipRec6;
+    using ClipRead = ClipRec6;
     static const char* FileFormat() { return kFileRec6Format; }
     static const int32_t* FilePacking() { return kFileRec6Packing; }
     static const char* ProjFormat() { return kProjRec6Format; }

@@ -12,15 +12,15 @@
 namespace model_test {
 namespace {
 
-using vlm::ClipRec5;
+using vlm::ClipKeep5;
 
 std::string MarkerList(int32_t clip_id, int count, const std::string& lines) {
     return Section("CLPD", "L", {{1, std::to_string(clip_id)}}) + Count("MRKC", count) +
            "[CLPM]\r\n" + lines;
 }
 
-const ClipRec5& ClipOf(const vlm::Vlm_Importer& importer, int32_t id) {
-    return *reinterpret_cast<const ClipRec5*>(importer.clip_map().at(id));
+const ClipKeep5& ClipOf(const vlm::Vlm_Importer& importer, int32_t id) {
+    return *reinterpret_cast<const ClipKeep5*>(importer.clip_map().at(id));
 }
 
 std::vector<int32_t> Values(const std::vector<vlm::VlmMarker>& markers) {
@@ -41,11 +41,11 @@ TEST(MarkerLoading, ClipMarkerLinesTakeTheirLeadingDigits) {
     ModelHost host;
     vlm::Vlm_Importer5& importer = host.Load(text);
     EXPECT_EQ(host.result(), 0);
-    const ClipRec5& one = ClipOf(importer, 1);
+    const ClipKeep5& one = ClipOf(importer, 1);
     ASSERT_NE(one.marker_list, nullptr);
     EXPECT_EQ(one.marker_count, 3);
     EXPECT_EQ(*one.marker_list, (vlm::ClipMarkerList{0, 120, 7}));
-    const ClipRec5& two = ClipOf(importer, 2);
+    const ClipKeep5& two = ClipOf(importer, 2);
     ASSERT_NE(two.marker_list, nullptr);
     EXPECT_EQ(*two.marker_list, (vlm::ClipMarkerList{8, 9}));  // the second list replaced the first
     EXPECT_CLEAN_AUDIT(host.Finish());
@@ -62,7 +62,7 @@ TEST(MarkerLoading, CountsBeyondTheEndOfTheFileMakeNoLargeList) {
     ModelHost host;
     vlm::Vlm_Importer5& importer = host.Load(text);
     EXPECT_EQ(host.result(), 0);
-    const ClipRec5& clip = ClipOf(importer, 1);
+    const ClipKeep5& clip = ClipOf(importer, 1);
     EXPECT_EQ(clip.marker_count, 30000);
     ASSERT_NE(clip.marker_list, nullptr);
     // The list holds what the file holds, a time per line to its end (the
@@ -83,7 +83,7 @@ TEST(MarkerLoading, CountsBeyondTheEndOfTheFileMakeNoLargeList) {
 TEST(MarkerLoading, ConvertNumberedAndExtraMarkers) {
     ModelHost host;
     vlm::Vlm_Importer5& importer = host.Load(Settings(600));
-    ClipRec5 clip{};
+    ClipKeep5 clip{};
     for (int32_t& p : clip.points) p = -1;
     clip.rate = 50;
     clip.time_scale = 25;

@@ -12,9 +12,9 @@
 namespace model_test {
 namespace {
 
-using vlm::ClipRec5;
+using vlm::ClipKeep5;
 using vlm::ProjRec5;
-using vlm::TrackRec5;
+using vlm::TrackHead5;
 
 // One file, and one clip per ID, all showing that file.
 std::string Media(const std::vector<int32_t>& clip_ids, int32_t kind = 1) {
@@ -32,7 +32,7 @@ std::string Media(const std::vector<int32_t>& clip_ids, int32_t kind = 1) {
 std::vector<int32_t> TrackClipIds(const vlm::Vlm_Importer& importer) {
     std::vector<int32_t> ids;
     for (const vlm::TrackClipEntry& e : importer.track_clips()) {
-        ids.push_back(reinterpret_cast<const TrackRec5*>(e.track)->clip_id);
+        ids.push_back(reinterpret_cast<const TrackHead5*>(e.track)->clip_id);
     }
     return ids;
 }
@@ -208,7 +208,7 @@ TEST(ProjectLoading, FoldersHoldTheirChildrenAndOnlyTheTopLevelIsListed) {
     vlm::ClipRec* clip = nullptr;
     EXPECT_EQ(importer.RetrieveProjectItemClipRec((*inner)[0], &clip), 0);
     ASSERT_NE(clip, nullptr);
-    EXPECT_EQ(reinterpret_cast<const ClipRec5*>(clip)->clip_id, 2);
+    EXPECT_EQ(reinterpret_cast<const ClipKeep5*>(clip)->clip_id, 2);
     const nlohmann::json doc = host.Finish();
     EXPECT_CLEAN_AUDIT(doc);  // every name handle of the tree was disposed of
 }
@@ -316,7 +316,7 @@ TEST(ProjectLoading, LaterRecordsWithTheSameIdReplaceEarlierOnes) {
     ASSERT_EQ(importer.file_map().size(), 1u);
     EXPECT_STREQ(importer.file_map().at(5).file_name, "new.avi");
     ASSERT_EQ(importer.clip_map().size(), 1u);
-    EXPECT_EQ(reinterpret_cast<const ClipRec5*>(importer.clip_map().at(9))->time_scale, 50);
+    EXPECT_EQ(reinterpret_cast<const ClipKeep5*>(importer.clip_map().at(9))->time_scale, 50);
     EXPECT_CLEAN_AUDIT(host.Finish());
 }
 

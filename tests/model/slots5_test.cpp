@@ -14,16 +14,16 @@
 namespace model_test {
 namespace {
 
-using vlm::ClipRec5;
+using vlm::ClipKeep5;
 using vlm::FileRec5;
-using vlm::TrackRec5;
+using vlm::TrackHead5;
 
 vlm::FileRec* AsRec(FileRec5& f) { return reinterpret_cast<vlm::FileRec*>(&f); }
-vlm::ClipRec* AsRec(ClipRec5& c) { return reinterpret_cast<vlm::ClipRec*>(&c); }
-vlm::TrackRec* AsRec(TrackRec5& t) { return reinterpret_cast<vlm::TrackRec*>(&t); }
+vlm::ClipRec* AsRec(ClipKeep5& c) { return reinterpret_cast<vlm::ClipRec*>(&c); }
+vlm::TrackRec* AsRec(TrackHead5& t) { return reinterpret_cast<vlm::TrackRec*>(&t); }
 
-ClipRec5 MakeClip() {
-    ClipRec5 c{};
+ClipKeep5 MakeClip() {
+    ClipKeep5 c{};
     for (int32_t& p : c.points) p = -1;
     c.rate = 100;
     c.time_scale = 1;
@@ -40,8 +40,8 @@ TEST(Records5, DescriptionsMatchTheLayouts) {
     const Case cases[] = {
         {vlm::kFileRec5Format, vlm::kFileRec5Packing, sizeof(FileRec5)},
         {vlm::kProjRec5Format, vlm::kProjRec5Packing, sizeof(vlm::ProjRec5)},
-        {vlm::kTrackRec5Format, vlm::kTrackRec5Packing, sizeof(TrackRec5)},
-        {vlm::kClipRec5Format, vlm::kClipRec5Packing, sizeof(ClipRec5)},
+        {vlm::kTrackRec5Format, vlm::kTrackRec5Packing, sizeof(vlm::TrackRec5)},
+        {vlm::kClipRec5Format, vlm::kClipRec5Packing, sizeof(vlm::ClipRec5)},
         {vlm::kTimelineRec5Format, vlm::kTimelineRec5Packing, sizeof(vlm::TimelineRec5)},
     };
     for (const Case& c : cases) {
@@ -87,7 +87,7 @@ TEST(Slots5, FootageTypeFollowsTheFileKind) {
         FileRec5 file{};
         file.file_type = vlm::PackFourCC(c.type, 4);
         file.kind = c.kind;
-        ClipRec5 clip = MakeClip();
+        ClipKeep5 clip = MakeClip();
         clip.points[0] = c.in_point;
         clip.time_scale = c.scale;
         clip.duration = c.duration;
@@ -130,7 +130,7 @@ TEST(Slots5, TimesFromClipAndTrack) {
     vlm::Vlm_Importer5& importer = host.Load(Settings(600));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ClipRec5 clip = MakeClip();
+        ClipKeep5 clip = MakeClip();
         clip.range_a = c.has_range ? 1 : 0;
         clip.rate = c.rate;
         clip.points[0] = c.in;
@@ -138,7 +138,7 @@ TEST(Slots5, TimesFromClipAndTrack) {
         clip.out_adjust = c.adjust;
         clip.duration = c.duration;
         clip.time_scale = 25;
-        TrackRec5 track{};
+        TrackHead5 track{};
         track.start = c.start;
         track.end = c.end;
         ZvTime in{}, out{}, start{}, end{};
@@ -199,7 +199,7 @@ TEST(Slots5, ColourMattesAndLayerIds) {
 TEST(Slots5, TitlesRateDirectionAndSmallAnswers) {
     ModelHost host;
     vlm::Vlm_Importer5& importer = host.NewImporter();
-    ClipRec5 clip = MakeClip();
+    ClipKeep5 clip = MakeClip();
     char buffer[260] = "stale";
     bool has_title = true;
     EXPECT_EQ(importer.GetClipTitle(AsRec(clip), buffer, sizeof buffer, &has_title), 0);
