@@ -67,10 +67,15 @@ struct FootageKeyEqual {
 };
 using FootageTable = std::unordered_map<FootageKey, ZvItem, FootageKeyHash, FootageKeyEqual>;
 
+// What a file entry keeps of the file's "FDAT" section: its frame.
+struct FileFrame {
+    int32_t rect[4] = {};  // left, top, right, bottom
+};
+
 // The file map's value.
 struct FileEntry {
     FileRec* file = nullptr;  // owned, freed by the importer's version
-    FileDataRec data{};
+    FileFrame data;
     char volume_name[256] = {};
     char file_name[256] = {};
     // The footage item that the layer step last found in the footage table

@@ -194,9 +194,11 @@ ZvErr Vlm_Importer::LoadFileRecs(StreamCursor& cursor) {
             }
         }
         if (err == kZvErrNone) {
-            StructSpec spec(&entry.data, kFileDataFormat, kFileDataPacking);
+            // The whole section on the stack; the entry keeps the frame.
+            FileDataRec data{};
+            StructSpec spec(&data, kFileDataFormat, kFileDataPacking);
             err = parser.ReadStruct(cursor, FourCC("FDAT"), spec);
-            entry.data.f27[0] = '\0';
+            std::memcpy(entry.data.rect, data.rect, sizeof entry.data.rect);
         }
         int16_t id = 0;
         if (err == kZvErrNone) err = GetFileFileID(file, &id);

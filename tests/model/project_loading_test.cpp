@@ -280,7 +280,6 @@ TEST(ProjectLoading, FileNamesByPlatformAndModuleNames) {
         EXPECT_STREQ(files.at(2).volume_name, "");
         EXPECT_STREQ(files.at(2).file_name, "Blur.vfx");
         EXPECT_EQ(files.at(1).data.rect[2], 320);
-        EXPECT_EQ(files.at(1).data.f27[0], '\0');  // emptied after the read
         char path[260] = {};
         EXPECT_EQ(importer.RetrieveFileFilepath(&files.at(1), path, sizeof path), 0);
         EXPECT_STREQ(path, "Disk:Movies:Take 1");
