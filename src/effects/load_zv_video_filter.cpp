@@ -213,6 +213,7 @@ ZvErr Vlm_Importer6::LoadZVVideoFilter(StreamCursor& cursor, TrackRec* track,
     auto keyframes = std::make_unique<ParamKeyframeList>();
     const uint8_t* record = static_cast<const uint8_t*>(record_address);
     uint8_t* working = static_cast<uint8_t*>(entry_address);
+    bool readable = true;
     for (int32_t i = 0; i < n && err == kZvErrNone; ++i) {
         LockedCodes codes(suites, entries[i].codes);
         err = codes.error();
@@ -226,15 +227,17 @@ ZvErr Vlm_Importer6::LoadZVVideoFilter(StreamCursor& cursor, TrackRec* track,
             ParamKeyframe key;
             err = GenerateParamKeyframes(
                 suites, working + kZvsdEntryHeadSize + static_cast<uint64_t>(kZvsdParamSize) * j,
-                clip, code.type, time, j, &key);
-            if (err == kZvErrNone) keyframes->push_back(key);
+                clip, code.type, time, j, &key, timebase());
+            if (err != kZvErrNone) break;
+            readable = readable && ParamKeyframeIsFinite(key, code.type);
+            keyframes->push_back(key);
         }
         KeepFirst(err, codes.Unlock());
     }
     if (err == kZvErrNone) {
         // The effect's file ID, from the last entry copied.
         list->push_back(
-            VideoFilterEntry{Int32At(working, kZvsdEntryFileIdOffset), keyframes.get()});
+            VideoFilterEntry{Int32At(working, kZvsdEntryFileIdOffset), keyframes.get(), readable});
         keyframes.release();  // the entry owns it now
     }
     KeepFirst(err, descriptor.Release());

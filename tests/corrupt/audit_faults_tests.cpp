@@ -313,7 +313,9 @@ TEST(AuditFaults, ANameEndingInADoubleByteCharacterKeepsItsSecondByte) {
         EXPECT_EQ(Messages(run.json), std::vector<std::string>{});
         const std::vector<json> layers = ClipLayers(run.json);
         EXPECT_EQ(layers.size(), 2u);
-        if (!layers.empty()) EXPECT_EQ(layers[0]["name"], c.matte);
+        if (!layers.empty()) {
+            EXPECT_EQ(layers[0]["name"], c.matte);
+        }
         EXPECT_NE(ItemNamed(run.json, c.placeholder), nullptr) << run.json["items"].dump(1);
         EXPECT_CLEAN_AUDIT(run.json);
     }
