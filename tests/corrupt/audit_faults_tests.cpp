@@ -466,5 +466,50 @@ TEST(AuditFaults, AFilterDescriptionHoldsMemoryInProportionToTheFile) {
     }
 }
 
+// ---- Markers at equal times keep the order in which they were given. ----
+
+// The ten numbered timeline markers all at 150, then 32767 further ones at
+// 300 distinct times, each named by its place.
+std::string TimelineMarkersAtFewDistinctTimes(std::vector<std::pair<int, std::string>>* given) {
+    vljw::ProjectBuilder p = EffectsBase();
+    p.Track("TRAK", 1).clips.push_back({10, 0, 300, ""});
+    for (int k = 0; k < 10; ++k) {
+        p.NumberedTimelineMarkers()[static_cast<size_t>(k)].time = 150;
+        p.NumberedTimelineMarkers()[static_cast<size_t>(k)].texts[0] = "n" + std::to_string(k);
+        given->push_back({150, "n" + std::to_string(k)});
+    }
+    for (int i = 0; i < 32767; ++i) {
+        const int time = (i * 7919) % 300;
+        p.AddTimelineMarker(time).texts[0] = std::to_string(i);
+        given->push_back({time, std::to_string(i)});
+    }
+    return p.Build();
+}
+
+TEST(AuditFaults, ManyMarkersAtEqualTimesKeepTheOrderTheyWereGiven) {
+    std::vector<std::pair<int, std::string>> expected;
+    const std::string project = TimelineMarkersAtFewDistinctTimes(&expected);
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    const auto run = Import(project, EffectsMedia(), Catalog());
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(Messages(run.json), std::vector<std::string>{});
+    const json* markers = nullptr;
+    for (const json& layer : run.json["compositions"][0]["layers"]) {
+        if (layer["name"] == "Timeline markers") markers = &layer["markers"];
+    }
+    ASSERT_NE(markers, nullptr);
+    ASSERT_EQ(markers->size(), expected.size());
+    size_t out_of_place = 0;
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const json& m = (*markers)[i];
+        if (m["time"] != Time(expected[i].first, 30) || m["texts"][0] != expected[i].second) {
+            if (out_of_place++ == 0) ADD_FAILURE() << "marker " << i << ": " << m.dump();
+        }
+    }
+    EXPECT_EQ(out_of_place, 0u);
+    EXPECT_CLEAN_AUDIT(run.json);
+}
+
 }  // namespace
 }  // namespace vlm_corrupt
