@@ -21,11 +21,19 @@ enum {
  *   { "media": [ manifest entries ], "effects": [ catalog entries ],
  *     "background": [a, r, g, b], "without_suites": ["ZVGP Layer Suite"],
  *     "fail": ["Footage 4@2", "FILE_NRead"], "fail_startup": ["String 0"],
- *     "codepage": 1252 }
- * Every key is optional. Returns 0, or 3 with ZVSUB_LastError() set when the
- * document is not valid. */
+ *     "codepage": 1252,
+ *     "media_roots": ["/data/media"],
+ *     "media_map": [ { "from": "C:\\Media", "to": "/data/media" } ],
+ *     "probe_timeout_ms": 10000 }
+ * Every key is optional. A path that the manifest does not list is, with
+ * media roots or map rules, mapped, looked for by its name under the roots
+ * and probed. Returns 0, or 3 with ZVSUB_LastError() set when the document is
+ * not valid (a root or a map's folder that is not a folder, media keys in a
+ * build that cannot probe). */
 ZVCORE_API ZvErr ZVCALL ZVSUB_Reset(const char* config_json);
 ZVCORE_API const char* ZVCALL ZVSUB_LastError(void);
+/* 1 when this build can probe real media files ("media_roots", "media_map"). */
+ZVCORE_API int32_t ZVCALL ZVSUB_CanProbeMedia(void);
 
 ZVCORE_API const ZvBasicSuite* ZVCALL ZVSUB_BasicSuite(void);
 ZVCORE_API ZvPluginId ZVCALL ZVSUB_PluginId(void);

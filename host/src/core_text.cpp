@@ -106,6 +106,16 @@ ZVCORE_API int32_t ZVCALL U_stricmp(const char* a, const char* b) {
         h.Violation(kStricmp, "null text");
         return a == b ? 0 : (a == nullptr ? -1 : 1);
     }
+    // During a search through the installed effects the plug-in compares each
+    // effect's name with the one it looks for: that other text names the
+    // effect, should none be applied.
+    if (h.effect_search_open && h.match_name_out != nullptr &&
+        (a == h.match_name_out || b == h.match_name_out)) {
+        const char* sought = a == h.match_name_out ? b : a;
+        h.effect_search.named = true;
+        h.effect_search.match_name.assign(sought, BoundedLength(sought, kZvMatchNameSize));
+        h.match_name_out = nullptr;
+    }
     // The second byte of a double-byte character is compared as it is.
     for (size_t i = 0;; ++i) {
         uint8_t ca = static_cast<uint8_t>(a[i]);

@@ -59,6 +59,7 @@ ZvErr ZVCALL ApplyEffect(ZvPluginId id, ZvLayer layer_handle, ZvEffectRef instal
     const int32_t applied_index = static_cast<int32_t>(h.applied.size());
     h.applied.push_back(applied);
     h.layers[static_cast<size_t>(layer)].effects.push_back(applied_index);
+    h.EndEffectSearch(true);
     EffectRef ref;
     ref.applied = applied_index;
     *out_applied = EncodeHandle<ZvEffectRef>(HandleKind::kAppliedEffect,
@@ -73,6 +74,12 @@ ZvErr ZVCALL GetNumInstalledEffects(int32_t* out_count) {
     if (h.Enter(kEffectCount)) return kHostErrInjected;
     if (out_count == nullptr) return h.Violation(kEffectCount, "null out-address for the count");
     *out_count = static_cast<int32_t>(h.effects.size());
+    // A count begins the plug-in's search for an effect: the previous search,
+    // if it applied nothing, was for an effect that is not installed.
+    h.EndEffectSearch(false);
+    h.effect_search_open = true;
+    h.effect_search = EffectSearch{};
+    h.effect_search.layer = static_cast<int32_t>(h.layers.size()) - 1;
     return kZvErrNone;
 }
 
@@ -102,6 +109,7 @@ ZvErr ZVCALL GetEffectMatchName(ZvEffectRef installed, char* out_name) {
     const size_t count = name.size() < kZvMatchNameSize - 1 ? name.size() : kZvMatchNameSize - 1;
     name.copy(out_name, count);
     out_name[count] = '\0';
+    if (h.effect_search_open) h.match_name_out = out_name;
     return kZvErrNone;
 }
 

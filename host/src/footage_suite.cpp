@@ -1,9 +1,13 @@
 // The ZVGP Footage Suite and the placeholders of the core library: footage
-// from the media manifest, added to the project as items.
+// from the media manifest or, with media roots and map rules, from real files
+// found and probed, added to the project as items. Every request for a file
+// is recorded for the report, with where the file was looked for.
 #include <cstring>
 #include <utility>
 
 #include "host_state.h"
+#include "media_lookup.h"
+#include "media_probe.h"
 #include "text_rules.h"
 #include "value_checks.h"
 #include "zelvane/zelvcore1.h"
@@ -33,7 +37,14 @@ ZvErr ZVCALL GetMainFootage(ZvItem handle, ZvFootage* out_footage) {
 ZvErr ZVCALL NewFootageFromFile(ZvPluginId id, const char* path, ZvBool8 is_sequence,
                                 ZvCoreHandle options, ZvFootage* out_footage) {
     HostState& h = Host();
-    if (h.Enter(kFootageFromFile)) return kHostErrInjected;
+    h.pending_lookup = -1;
+    if (h.Enter(kFootageFromFile)) {
+        FileLookup lookup;
+        if (path != nullptr) lookup.path.assign(path, BoundedLength(path, kMaxPath));
+        h.FailLookup(std::move(lookup), MediaProblem::kHostError,
+                     "the host's call to open it was made to fail (fault rule)");
+        return kHostErrInjected;
+    }
     if (out_footage == nullptr)
         return h.Violation(kFootageFromFile, "null out-address for the footage");
     *out_footage = nullptr;
@@ -67,16 +78,47 @@ ZvErr ZVCALL NewFootageFromFile(ZvPluginId id, const char* path, ZvBool8 is_sequ
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     }
     const auto found = h.media_by_path.find(key);
-    if (found == h.media_by_path.end()) return kHostErrCannotImport;
     const std::string given(path, length);
-    const MediaEntry& media = h.media[static_cast<size_t>(found->second)];
+    FileLookup lookup;
+    lookup.path = given;
+    if (found != h.media_by_path.end()) {
+        // The manifest wins where it lists a path.
+        const MediaEntry& media = h.media[static_cast<size_t>(found->second)];
+        footage.width = media.width;
+        footage.height = media.height;
+        footage.pixel_aspect = media.pixel_aspect;
+        footage.duration = media.duration;
+        footage.flags = media.flags;
+        lookup.from_manifest = true;
+    } else if (!h.finder.active()) {
+        h.FailLookup(std::move(lookup), MediaProblem::kNotListed,
+                     "the media manifest does not list it");
+        return kHostErrCannotImport;
+    } else {
+        lookup.trace = h.finder.Find(given);
+        if (lookup.trace.problem != MediaProblem::kNone) {
+            const MediaProblem problem = lookup.trace.problem;
+            const std::string detail = lookup.trace.detail;
+            h.FailLookup(std::move(lookup), problem, detail);
+            return kHostErrCannotImport;
+        }
+        ProbeOutcome probe = ProbeMediaFile(lookup.trace.file, h.probe_timeout_ms);
+        if (probe.problem != MediaProblem::kNone) {
+            h.FailLookup(std::move(lookup), probe.problem, probe.detail);
+            return kHostErrCannotImport;
+        }
+        footage.width = probe.media.width;
+        footage.height = probe.media.height;
+        footage.pixel_aspect = probe.media.pixel_aspect;
+        footage.duration = probe.media.duration;
+        footage.flags = 0;
+        lookup.media = std::move(probe.media);
+    }
+    lookup.found = true;
     footage.path = given;
     footage.name = BaseName(given);
-    footage.width = media.width;
-    footage.height = media.height;
-    footage.pixel_aspect = media.pixel_aspect;
-    footage.duration = media.duration;
-    footage.flags = media.flags;
+    footage.lookup = static_cast<int32_t>(h.lookups.size());
+    h.lookups.push_back(std::move(lookup));
     *out_footage =
         EncodeHandle<ZvFootage>(HandleKind::kFootage, static_cast<uint32_t>(h.footage.size()));
     h.footage.push_back(std::move(footage));
@@ -150,6 +192,9 @@ ZVCORE_API ZvErr ZVCALL PIN_NewSeqSpecMissingPlus(int32_t width, int32_t height,
         return h.Violation(kPlaceholder, "name without an end within 4096 bytes");
     Footage footage;
     footage.placeholder = true;
+    // The request that failed just before is the one this placeholder stands for.
+    footage.lookup = h.pending_lookup;
+    h.pending_lookup = -1;
     footage.path.assign(name, length);
     footage.name = BaseName(footage.path);
     footage.width = width;

@@ -1,7 +1,10 @@
 #include "host_config.h"
 
+#include <filesystem>
 #include <nlohmann/json.hpp>
+#include <system_error>
 
+#include "media_probe.h"
 #include "text_rules.h"
 
 namespace zvh {
@@ -96,6 +99,43 @@ bool ParseEffects(const json& list, HostState* s, std::string* error) {
     return true;
 }
 
+bool IsFolder(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::is_directory(std::filesystem::u8path(path), ec);
+}
+
+bool ParseRoots(const json& list, std::vector<std::string>* roots, std::string* error) {
+    if (!list.is_array()) return Fail(error, "\"media_roots\" is not an array");
+    for (const json& root : list) {
+        if (!root.is_string() || root.get<std::string>().empty())
+            return Fail(error, "\"media_roots\" holds something that is not a folder's path");
+        const std::string path = root.get<std::string>();
+        if (!IsFolder(path)) return Fail(error, "media root \"" + path + "\" is not a folder");
+        roots->push_back(path);
+    }
+    return true;
+}
+
+bool ParseMaps(const json& list, std::vector<MediaMapRule>* maps, std::string* error) {
+    if (!list.is_array()) return Fail(error, "\"media_map\" is not an array");
+    for (size_t i = 0; i < list.size(); ++i) {
+        const json& e = list[i];
+        const std::string where = "media_map[" + std::to_string(i) + "]";
+        if (!e.is_object() || !e.contains("from") || !e["from"].is_string() ||
+            !e.contains("to") || !e["to"].is_string()) {
+            return Fail(error, where + " is not {\"from\": text, \"to\": text}");
+        }
+        MediaMapRule rule{e["from"].get<std::string>(), e["to"].get<std::string>()};
+        if (PathComponents(rule.from).empty())
+            return Fail(error, where + ": the path it maps from is empty");
+        if (!IsFolder(rule.to))
+            return Fail(error, "map " + rule.from + "=" + rule.to + ": \"" + rule.to +
+                                   "\" is not a folder");
+        maps->push_back(rule);
+    }
+    return true;
+}
+
 bool ParseRules(const json& list, const char* key, FaultRules* rules, std::string* error) {
     if (!list.is_array()) return Fail(error, std::string("\"") + key + "\" is not an array");
     for (const json& rule : list) {
@@ -136,6 +176,8 @@ bool ParseConfig(const char* text, HostState* s, std::string* error) {
     const json doc = json::parse(text, nullptr, false);
     if (doc.is_discarded()) return Fail(error, "the configuration is not JSON");
     if (!doc.is_object()) return Fail(error, "the configuration is not a JSON object");
+    std::vector<std::string> roots;
+    std::vector<MediaMapRule> maps;
     for (auto it = doc.begin(); it != doc.end(); ++it) {
         const std::string& key = it.key();
         const json& v = it.value();
@@ -170,10 +212,24 @@ bool ParseConfig(const char* text, HostState* s, std::string* error) {
                 return Fail(error, "\"codepage\" must be 1252, 932, 936, 949 or 950");
             }
             s->codepage = static_cast<int32_t>(cp);
+        } else if (key == "media_roots" || key == "media_map") {
+            if (!MediaProbeAvailable()) {
+                return Fail(error, "\"" + key +
+                                       "\": this build of the host cannot probe media files "
+                                       "(it has no media library)");
+            }
+            if (key == "media_roots" ? !ParseRoots(v, &roots, error) : !ParseMaps(v, &maps, error))
+                return false;
+        } else if (key == "probe_timeout_ms") {
+            int64_t ms = 0;
+            if (!GetInt(v, 0, 3600000, &ms))
+                return Fail(error, "\"probe_timeout_ms\" must be a number from 0 to 3600000");
+            s->probe_timeout_ms = static_cast<int32_t>(ms);
         } else {
             return Fail(error, "unknown configuration key \"" + key + "\"");
         }
     }
+    s->finder.Configure(std::move(roots), std::move(maps));
     return true;
 }
 

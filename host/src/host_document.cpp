@@ -91,6 +91,101 @@ Json LayerJson(const HostState& s, const Layer& layer) {
     return j;
 }
 
+// What did not carry over, and what did: every footage item with where it came
+// from, every placeholder with where its file was looked for and why it was not
+// opened, the effects searched for and not installed, the messages and counts.
+Json ReportJson(const HostState& s) {
+    Json found = Json::array();
+    Json placeholders = Json::array();
+    int64_t counts[5] = {0, 0, 0, 0, 0};  // by ItemKind
+    for (const Item& item : s.items) {
+        ++counts[static_cast<int>(item.kind)];
+        if (item.kind != ItemKind::kFootage && item.kind != ItemKind::kPlaceholder) continue;
+        const Footage& f = s.footage[static_cast<size_t>(item.footage)];
+        const FileLookup* lookup =
+            f.lookup >= 0 ? &s.lookups[static_cast<size_t>(f.lookup)] : nullptr;
+        Json j;
+        j["item"] = item.id;
+        j["name"] = item.name;
+        if (item.kind == ItemKind::kFootage) {
+            const bool probed = lookup != nullptr && !lookup->from_manifest;
+            j["path"] = item.path;
+            j["source"] = probed ? "probe" : "manifest";
+            if (probed) {
+                j["file"] = lookup->trace.file;
+                j["format"] = lookup->media.format;
+            }
+            j["width"] = item.width;
+            j["height"] = item.height;
+            j["pixel_aspect"] = RatioJson(item.pixel_aspect);
+            j["duration"] = TimeJson(item.duration);
+            j["frame_rate"] = probed && lookup->media.has_frame_rate
+                                  ? RatioJson(lookup->media.frame_rate)
+                                  : Json(nullptr);
+            j["still"] = probed && lookup->media.still;
+            found.push_back(std::move(j));
+            continue;
+        }
+        if (lookup == nullptr) {
+            j["path"] = item.path;
+            j["mapped"] = nullptr;
+            j["roots"] = Json::array();
+            j["reason"] = "no_request";
+            j["detail"] = "the plug-in made this placeholder without asking the host for a file";
+        } else {
+            j["path"] = lookup->path;
+            j["mapped"] = lookup->trace.mapped.empty() ? Json(nullptr) : Json(lookup->trace.mapped);
+            j["roots"] = lookup->trace.roots;
+            if (!lookup->trace.file.empty()) j["file"] = lookup->trace.file;
+            j["reason"] = MediaProblemCode(lookup->problem);
+            j["detail"] = lookup->detail;
+        }
+        placeholders.push_back(std::move(j));
+    }
+    Json missing = Json::array();
+    std::vector<EffectSearch> searches = s.missing_effects;
+    if (s.effect_search_open) searches.push_back(s.effect_search);
+    for (const EffectSearch& search : searches) {
+        Json j;
+        if (search.layer >= 0 && static_cast<size_t>(search.layer) < s.layers.size()) {
+            const Layer& layer = s.layers[static_cast<size_t>(search.layer)];
+            j["composition"] = s.comps[static_cast<size_t>(layer.comp)].item;
+            j["layer"] = layer.name;
+            j["made"] = layer.made;
+        } else {
+            j["composition"] = nullptr;
+            j["layer"] = nullptr;
+            j["made"] = nullptr;
+        }
+        // With no effect installed the plug-in compares no name: the host
+        // knows that an effect was wanted, not which.
+        j["match_name"] = search.named ? Json(search.match_name) : Json(nullptr);
+        missing.push_back(std::move(j));
+    }
+    int64_t keyframes = 0;
+    for (const AppliedEffect& applied : s.applied) {
+        for (const auto& param : applied.keys) keyframes += static_cast<int64_t>(param.second.size());
+    }
+    int64_t markers = 0;
+    for (const Layer& layer : s.layers) markers += static_cast<int64_t>(layer.markers.size());
+    Json r;
+    r["found"] = std::move(found);
+    r["placeholders"] = std::move(placeholders);
+    r["missing_effects"] = std::move(missing);
+    r["messages"] = s.messages;
+    r["counts"] = Json{{"items", static_cast<int64_t>(s.items.size())},
+                       {"folders", counts[static_cast<int>(ItemKind::kFolder)]},
+                       {"footage", counts[static_cast<int>(ItemKind::kFootage)]},
+                       {"placeholders", counts[static_cast<int>(ItemKind::kPlaceholder)]},
+                       {"solids", counts[static_cast<int>(ItemKind::kSolid)]},
+                       {"compositions", counts[static_cast<int>(ItemKind::kComposition)]},
+                       {"layers", static_cast<int64_t>(s.layers.size())},
+                       {"effects", static_cast<int64_t>(s.applied.size())},
+                       {"keyframes", keyframes},
+                       {"markers", markers}};
+    return r;
+}
+
 // The compact document written straight into one text, without building the
 // tree first: the same keys in the same order, and the tree's own serializer
 // for every number with a fraction and every text that is not plain ASCII,
@@ -367,7 +462,10 @@ std::string CompactDocument(const HostState& s) {
         first = false;
         w.Int(entry.second);
     }
-    w.Raw("}}");
+    w.Raw('}');
+    w.Key("report");
+    w.Raw(ReportJson(s).dump(-1, ' ', false, Json::error_handler_t::replace).c_str());
+    w.Raw('}');
     return out;
 }
 
@@ -408,6 +506,7 @@ std::string TreeDocument(const HostState& s, int indent) {
     Json audit = Json::object();
     for (const auto& entry : AuditCounts(s)) audit[entry.first] = entry.second;
     doc["audit"] = std::move(audit);
+    doc["report"] = ReportJson(s);
     return doc.dump(indent, ' ', false, Json::error_handler_t::replace);
 }
 

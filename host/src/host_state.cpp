@@ -319,3 +319,22 @@ const void* HostState::SuiteByName(const std::string& name, int32_t version) con
 void ZVCALL ReservedSlot() { Host().Violation(kReservedSlot, "a reserved suite slot was called"); }
 
 }  // namespace zvh
+
+namespace zvh {
+
+void HostState::FailLookup(FileLookup lookup, MediaProblem problem, const std::string& detail) {
+    lookup.found = false;
+    lookup.problem = problem;
+    lookup.detail = detail;
+    pending_lookup = static_cast<int32_t>(lookups.size());
+    lookups.push_back(std::move(lookup));
+}
+
+void HostState::EndEffectSearch(bool effect_applied) {
+    if (!effect_search_open) return;
+    effect_search_open = false;
+    match_name_out = nullptr;
+    if (!effect_applied) missing_effects.push_back(effect_search);
+}
+
+}  // namespace zvh

@@ -17,6 +17,8 @@
 #include "call_ids.h"
 #include "handle_codec.h"
 #include "host_errors.h"
+#include "media_lookup.h"
+#include "media_probe.h"
 #include "project_model.h"
 #include "zelvane/zv_suites.h"
 
@@ -74,6 +76,26 @@ struct FileType {
     ZvImportCallbacks callbacks{nullptr, nullptr, nullptr};
 };
 
+// One request of the plug-in for a file (Footage Suite slot 4) and how it
+// ended: the report's record of what was found and what was not.
+struct FileLookup {
+    std::string path;  // as the plug-in gave it
+    bool found = false;
+    bool from_manifest = false;
+    LookupTrace trace;  // with probing: where the file was looked for
+    MediaProblem problem = MediaProblem::kNone;
+    std::string detail;
+    ProbedMedia media;  // what the probe found
+};
+
+// A search of the plug-in through the installed effects (Effect Suite slot 11
+// onwards) that ended without applying one.
+struct EffectSearch {
+    int32_t layer = -1;  // the layer made last when the search began
+    bool named = false;  // the plug-in compared a name while searching
+    std::string match_name;
+};
+
 struct FaultRules {
     // Per call, the numbers (1-based) of the calls that fail.
     std::vector<std::set<uint32_t>> nth = std::vector<std::set<uint32_t>>(kCallCount);
@@ -90,6 +112,8 @@ public:
     FaultRules fail_callback;
     FaultRules fail_startup;
     int32_t codepage = 1252;
+    MediaFinder finder;  // media roots and map rules; inactive without either
+    int32_t probe_timeout_ms = 10000;
 
     // --- phases, counters, call log ---
     int32_t phase = 0;
@@ -131,6 +155,18 @@ public:
     int32_t beeps = 0;
     std::vector<std::string> verification_reports;
     std::vector<std::string> violations;
+
+    // --- what the report tells ---
+    std::vector<FileLookup> lookups;
+    int32_t pending_lookup = -1;  // the failed request that the next placeholder stands for
+    std::vector<EffectSearch> missing_effects;
+    bool effect_search_open = false;
+    EffectSearch effect_search;
+    const char* match_name_out = nullptr;  // the buffer of the last installed effect's name
+    // Records a request that could not be served; it waits for its placeholder.
+    void FailLookup(FileLookup lookup, MediaProblem problem, const std::string& detail);
+    // Ends the open search of installed effects, as missing unless applied.
+    void EndEffectSearch(bool effect_applied);
 
     // --- audit counts, kept as the tables change ---
     int64_t live_mem = 0;

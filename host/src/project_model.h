@@ -45,6 +45,7 @@ struct Footage {
     bool has_layer_id = false;
     int32_t layer_id = 0;
     int32_t item = 0;  // item id once added to the project
+    int32_t lookup = -1;  // the request of the plug-in it answers (HostState::lookups)
 };
 
 struct Marker {

@@ -6,6 +6,7 @@
 #include "host_config.h"
 #include "host_document.h"
 #include "host_state.h"
+#include "media_probe.h"
 #include "zv_substitute.h"
 
 using namespace zvh;
@@ -38,6 +39,8 @@ ZVCORE_API ZvErr ZVCALL ZVSUB_Reset(const char* config_json) {
 }
 
 ZVCORE_API const char* ZVCALL ZVSUB_LastError(void) { return LastErrorText().c_str(); }
+
+ZVCORE_API int32_t ZVCALL ZVSUB_CanProbeMedia(void) { return MediaProbeAvailable() ? 1 : 0; }
 
 ZVCORE_API const ZvBasicSuite* ZVCALL ZVSUB_BasicSuite(void) { return BasicSuiteTable(); }
 

@@ -1,12 +1,14 @@
 // zvhost: stands in for the host application. Loads the plug-in, runs its
 // entry point and one callback as the host does, and prints the host project.
 #include <exception>
+#include <fstream>
 #include <iostream>
 #include <string>
 
 #include "host_run.h"
 #include "options.h"
 #include "readable_view.h"
+#include "timeline_svg.h"
 
 namespace {
 
@@ -38,7 +40,29 @@ int main(int argc, char** argv) {
             std::cerr << "zvhost: " << outcome.error << "\n";
             return 2;
         }
-        if (options.json) {
+        if (!options.svg.empty()) {
+            std::ofstream picture(options.svg, std::ios::binary);
+            picture << zvhost::TimelineSvg(outcome.Document());
+            picture.close();
+            if (!picture) {
+                std::cerr << "zvhost: cannot write the timeline picture " << options.svg << "\n";
+                return 2;
+            }
+        }
+        if (options.report_only) {
+            const nlohmann::ordered_json doc = outcome.Document();
+            if (options.json) {
+                nlohmann::ordered_json only;
+                only["result"] = doc["result"];
+                only["report"] = doc["report"];
+                std::cout << only.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
+                          << "\n";
+            } else {
+                std::cout << "zvhost import " << options.file << "\nresult "
+                          << doc["result"].get<int>() << "\n";
+                zvhost::PrintReport(doc, true, std::cout);
+            }
+        } else if (options.json) {
             outcome.WriteJson(std::cout);
             std::cout << "\n";
         } else {

@@ -31,6 +31,23 @@ bool ParseCodepage(const std::string& text, int* out) {
     return true;
 }
 
+// "FROM=TO" at the first '=': a project's paths hold no '=' in practice, a
+// local folder might.
+bool ParseMap(const std::string& text, std::pair<std::string, std::string>* out) {
+    const size_t eq = text.find('=');
+    if (eq == std::string::npos || eq == 0 || eq + 1 == text.size()) return false;
+    *out = {text.substr(0, eq), text.substr(eq + 1)};
+    return true;
+}
+
+bool ParseSeconds(const std::string& text, int* out_ms) {
+    char* end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || !(v >= 0.0 && v <= 3600.0)) return false;
+    *out_ms = static_cast<int>(v * 1000.0 + 0.5);
+    return true;
+}
+
 }  // namespace
 
 const char* UsageText() {
@@ -43,7 +60,14 @@ const char* UsageText() {
            "  --without-suite NAME   the BasicSuite answers null for that suite (repeatable)\n"
            "  --fail CALL[@N]        the Nth call of CALL fails during the callback (repeatable)\n"
            "  --fail-startup CALL[@N] the same for the calls of the entry point (repeatable)\n"
-           "  --codepage N           1252 (default), 932, 936, 949 or 950\n";
+           "  --codepage N           1252 (default), 932, 936, 949 or 950\n"
+           "  --media-root DIR       find files the manifest does not list by their name\n"
+           "                         under DIR, and probe them (repeatable)\n"
+           "  --map FROM=TO          a path prefix as the project writes it (C:\\Media) and the\n"
+           "                         local folder that holds its files (repeatable)\n"
+           "  --probe-timeout S      give up probing a file after S seconds (default 10)\n"
+           "  --svg OUT.svg          import: draw the compositions' timelines into OUT.svg\n"
+           "  --report-only          import: print only the report of what did not carry over\n";
 }
 
 bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
@@ -110,6 +134,41 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
                 *error = "--codepage must be 1252, 932, 936, 949 or 950";
                 return false;
             }
+        } else if (arg == "--media-root") {
+            if (!take(&v)) return false;
+            if (v.empty()) {
+                *error = "--media-root needs a folder";
+                return false;
+            }
+            o->media_roots.push_back(v);
+        } else if (arg == "--map") {
+            if (!take(&v)) return false;
+            std::pair<std::string, std::string> rule;
+            if (!ParseMap(v, &rule)) {
+                *error = "--map needs FROM=TO, a path prefix as the project writes it and a "
+                         "local folder, such as \"C:\\Media=/data/media\" (got \"" +
+                         v + "\")";
+                return false;
+            }
+            o->maps.push_back(rule);
+        } else if (arg == "--probe-timeout") {
+            if (!take(&v)) return false;
+            if (!ParseSeconds(v, &o->probe_timeout_ms)) {
+                *error = "--probe-timeout needs a number of seconds from 0 to 3600";
+                return false;
+            }
+        } else if (arg == "--svg") {
+            if (!take(&o->svg)) return false;
+            if (o->svg.empty()) {
+                *error = "--svg needs a file name";
+                return false;
+            }
+        } else if (arg == "--report-only") {
+            if (has_inline) {
+                *error = "option --report-only takes no value";
+                return false;
+            }
+            o->report_only = true;
         } else if (arg.size() > 1 && arg[0] == '-') {
             *error = "unknown option " + arg;
             return false;
@@ -132,6 +191,11 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
         return false;
     }
     o->file = positional[1];
+    if (o->command != "import" && (o->report_only || !o->svg.empty())) {
+        *error = std::string(o->report_only ? "--report-only" : "--svg") +
+                 " is for import: verify makes no project";
+        return false;
+    }
     return true;
 }
 

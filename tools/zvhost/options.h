@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zvhost {
@@ -20,6 +21,12 @@ struct Options {
     std::vector<std::string> fail;
     std::vector<std::string> fail_startup;
     int codepage = 1252;
+    // Real media: folders searched by file name, and map rules (FROM, TO).
+    std::vector<std::string> media_roots;
+    std::vector<std::pair<std::string, std::string>> maps;
+    int probe_timeout_ms = -1;  // -1: the host's default
+    std::string svg;            // the timeline picture to write, or empty
+    bool report_only = false;
 };
 
 // Parses argv[1..]; false with a readable error for a bad command line.

@@ -110,7 +110,102 @@ void PrintList(const char* title, const Json& list, std::ostream& out) {
     for (const Json& text : list) out << "  " << text.get<std::string>() << "\n";
 }
 
+std::string Plural(long long n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// "720 x 480, pixel aspect 8/9, 2.002 s, 29.97 fps".
+std::string FoundText(const Json& f) {
+    std::string text = std::to_string(f["width"].get<int>()) + " x " +
+                       std::to_string(f["height"].get<int>());
+    if (f["width"].get<int>() == 0) text = "sound";
+    text += ", pixel aspect " + RatioText(f["pixel_aspect"]);
+    if (f.value("still", false)) {
+        text += ", still";
+    } else {
+        char seconds[48];
+        std::snprintf(seconds, sizeof seconds, ", %.3f s", Seconds(f["duration"]));
+        text += seconds;
+        text += " (" + std::to_string(f["duration"]["value"].get<long long>()) + "/" +
+                std::to_string(f["duration"]["scale"].get<long long>()) + ")";
+    }
+    const Json& rate = f["frame_rate"];
+    if (rate.is_object() && rate["den"].get<double>() != 0) {
+        text += ", " + Number(std::round(rate["num"].get<double>() / rate["den"].get<double>() * 1000) /
+                              1000) +
+                " fps";
+    }
+    return text;
+}
+
 }  // namespace
+
+void PrintReport(const Json& doc, bool with_messages, std::ostream& out) {
+    if (!doc.contains("report")) return;
+    const Json& r = doc["report"];
+    const size_t asked = r["found"].size() + r["placeholders"].size();
+    out << "report:\n";
+    out << "  found " << r["found"].size() << " of " << Plural(static_cast<long long>(asked), "file", "files")
+        << "\n";
+    for (const Json& f : r["found"]) {
+        out << "    [" << f["item"].get<int>() << "] " << f["path"].get<std::string>();
+        if (f["source"] == "probe") {
+            out << "  <- " << f["file"].get<std::string>() << " (" << f["format"].get<std::string>()
+                << ")";
+        } else {
+            out << "  (manifest)";
+        }
+        out << "  " << FoundText(f) << "\n";
+    }
+    if (!r["placeholders"].empty()) {
+        out << "  " << Plural(static_cast<long long>(r["placeholders"].size()), "placeholder", "placeholders")
+            << ":\n";
+        for (const Json& p : r["placeholders"]) {
+            out << "    [" << p["item"].get<int>() << "] " << p["path"].get<std::string>() << ": "
+                << p["reason"].get<std::string>() << ", " << p["detail"].get<std::string>() << "\n";
+            if (p.contains("file")) out << "        file " << p["file"].get<std::string>() << "\n";
+            if (p["mapped"].is_string())
+                out << "        mapped to " << p["mapped"].get<std::string>() << "\n";
+            if (!p["roots"].empty()) {
+                out << "        searched by name under";
+                for (const Json& root : p["roots"]) out << " " << root.get<std::string>();
+                out << "\n";
+            }
+        }
+    }
+    if (!r["missing_effects"].empty()) {
+        out << "  " << Plural(static_cast<long long>(r["missing_effects"].size()), "effect", "effects")
+            << " not installed:\n";
+        for (const Json& e : r["missing_effects"]) {
+            out << "    "
+                << (e["match_name"].is_string() ? "\"" + e["match_name"].get<std::string>() + "\""
+                                                 : std::string("an effect (no effect is installed, so "
+                                                               "the plug-in named none)"));
+            if (e["layer"].is_string()) {
+                out << " for layer \"" << e["layer"].get<std::string>() << "\" (made "
+                    << e["made"].get<int>() << ") of composition [" << e["composition"].get<int>()
+                    << "]";
+            }
+            out << "\n";
+        }
+    }
+    if (with_messages) {
+        for (const Json& m : r["messages"]) out << "  message: " << m.get<std::string>() << "\n";
+    } else if (!r["messages"].empty()) {
+        out << "  " << Plural(static_cast<long long>(r["messages"].size()), "message", "messages")
+            << " shown (above)\n";
+    }
+    const Json& c = r["counts"];
+    const auto n = [&](const char* key) { return c[key].get<long long>(); };
+    out << "  made " << Plural(n("items"), "item", "items") << " ("
+        << Plural(n("folders"), "folder", "folders") << ", " << n("footage") << " footage, "
+        << Plural(n("placeholders"), "placeholder", "placeholders") << ", "
+        << Plural(n("solids"), "solid", "solids") << ", "
+        << Plural(n("compositions"), "composition", "compositions") << "), "
+        << Plural(n("layers"), "layer", "layers") << ", " << Plural(n("effects"), "effect", "effects")
+        << ", " << Plural(n("keyframes"), "keyframe", "keyframes") << ", "
+        << Plural(n("markers"), "marker", "markers") << "\n";
+}
 
 void PrintReadable(const Json& doc, const std::string& command, const std::string& file,
                    std::ostream& out) {
@@ -158,6 +253,7 @@ void PrintReadable(const Json& doc, const std::string& command, const std::strin
         out << "\n";
     }
     PrintList("contract violations", doc["violations"], out);
+    PrintReport(doc, false, out);
 }
 
 }  // namespace zvhost

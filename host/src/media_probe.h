@@ -1,0 +1,62 @@
+// Real media files as the host opens them: what a probe of a file tells the
+// host (size, pixel aspect, duration, frame rate) and why a file cannot be
+// opened. The probe itself needs the media libraries (libavformat and
+// libavcodec); a build without them has none, and then only the manifest
+// gives footage.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "zelvane/zv_types.h"
+
+namespace zvh {
+
+// Why the host could not open a file that the plug-in asked for.
+enum class MediaProblem {
+    kNone,
+    kNotListed,  // no probing configured and the manifest does not list the path
+    kAbsent,     // not at the mapped path, nor by its name under any root
+    kNotAFile,   // a folder, a pipe, a device or a socket of that name
+    kUnreadable,
+    kEmpty,
+    kNotProbed,  // the media library could not read it
+    kRefused,    // numbers that the host cannot hold: sizes past its limit, overlong durations
+    kTimedOut,
+    kHostError  // the host call itself failed (a fault rule)
+};
+
+// The word of the report for a problem: "absent", "not_a_file", ...
+const char* MediaProblemCode(MediaProblem problem);
+
+struct ProbedMedia {
+    int32_t width = 0;  // 0 and 0 for a file of sound alone
+    int32_t height = 0;
+    ZvRatio pixel_aspect{1, 1};
+    ZvTime duration{0, 1};  // 0 for a still
+    bool has_frame_rate = false;
+    ZvRatio frame_rate{0, 1};
+    bool still = false;
+    std::string format;  // the container's name as the library gives it
+};
+
+struct ProbeOutcome {
+    MediaProblem problem = MediaProblem::kNone;
+    std::string detail;  // a readable reason when problem is not kNone
+    ProbedMedia media;
+};
+
+// Whether this build can probe files at all.
+bool MediaProbeAvailable();
+
+// Probes the regular, non-empty file at path, giving up after timeout_ms
+// milliseconds (0: at the first chance). Results are kept for the process,
+// keyed by the file's path, size and modification time.
+ProbeOutcome ProbeMediaFile(const std::string& path, int32_t timeout_ms);
+
+// Exact seconds value/scale (both 64-bit, scale > 0) as a host time: the
+// same fraction when it fits, else reduced by the common divisor; false when
+// no exact host time holds it.
+bool ExactHostTime(int64_t value, int64_t scale, ZvTime* out);
+
+}  // namespace zvh

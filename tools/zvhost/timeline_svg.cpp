@@ -1,0 +1,421 @@
+#include "timeline_svg.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <vector>
+
+namespace zvhost {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// Sizes in pixels. A row keeps 12-pixel names legible; the track is wide
+// enough for a ten-minute timeline at a tick per minute with room between.
+constexpr double kMargin = 16;
+constexpr double kLabelWidth = 300;
+constexpr double kTrackWidth = 1400;
+constexpr double kTrackX = kMargin + kLabelWidth;
+constexpr double kBarHeight = 18;
+constexpr double kRowGap = 4;
+constexpr double kMarkerLane = 13;  // above the bar of a layer with markers
+constexpr double kTitleHeight = 28;
+constexpr double kRulerHeight = 36;
+constexpr double kCompMarkerLane = 16;
+constexpr double kBlockGap = 28;
+constexpr double kLegendHeight = 34;
+constexpr double kMinTickSpacing = 80;
+constexpr const char* kTimelineMarkersLayer = "Timeline markers";
+
+std::string Num(double v) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%.2f", v);
+    std::string s(text);
+    while (!s.empty() && s.back() == '0') s.pop_back();
+    if (!s.empty() && s.back() == '.') s.pop_back();
+    return s == "-0" ? "0" : s;
+}
+
+// A number for a reader of the picture: as precise as the double.
+std::string Exact(double v) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%.17g", v);
+    return text;
+}
+
+// Text for XML: the five specials escaped, control characters (not allowed
+// in XML 1.0) as blanks. The document's texts are UTF-8 already.
+std::string Escape(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\'':
+                out += "&apos;";
+                break;
+            default:
+                out += static_cast<unsigned char>(c) < 0x20 ? ' ' : c;
+        }
+    }
+    return out;
+}
+
+// At most max_chars characters (UTF-8 sequences kept whole), "…" when cut.
+std::string Shorten(const std::string& text, size_t max_chars) {
+    size_t chars = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+        if (++chars > max_chars) return text.substr(0, i) + "\xE2\x80\xA6";
+    }
+    return text;
+}
+
+double Seconds(const Json& t) {
+    const double scale = t.value("scale", 1.0);
+    return scale == 0 ? 0.0 : t.value("value", 0.0) / scale;
+}
+
+double RatioValue(const Json& r, double otherwise) {
+    const double den = r.value("den", 1.0);
+    return den == 0 ? otherwise : r.value("num", 0.0) / den;
+}
+
+// "1.500 s (45 f)".
+std::string TimeText(double seconds, double fps) {
+    char text[96];
+    if (fps > 0) {
+        std::snprintf(text, sizeof text, "%.3f s (%s f)", seconds,
+                      Num(std::round(seconds * fps * 100.0) / 100.0).c_str());
+    } else {
+        std::snprintf(text, sizeof text, "%.3f s", seconds);
+    }
+    return text;
+}
+
+// A tick's label: "1:30" or "1:00:00" past a minute, "12 s" or "0.40 s" below.
+std::string TickLabel(double t, double step, double span_end) {
+    char text[48];
+    const double rounded = std::round(t * 1000.0) / 1000.0;
+    if (step < 1.0) {
+        std::snprintf(text, sizeof text, "%.2f s", rounded);
+    } else if (span_end >= 60.0) {
+        const long long whole = std::llround(rounded);
+        const long long sign = whole < 0 ? -1 : 1;
+        const long long v = whole * sign;
+        if (v >= 3600) {
+            std::snprintf(text, sizeof text, "%s%lld:%02lld:%02lld", sign < 0 ? "-" : "", v / 3600,
+                          (v / 60) % 60, v % 60);
+        } else {
+            std::snprintf(text, sizeof text, "%s%lld:%02lld", sign < 0 ? "-" : "", v / 60, v % 60);
+        }
+    } else {
+        std::snprintf(text, sizeof text, "%s s", Num(rounded).c_str());
+    }
+    return text;
+}
+
+// The first round step (frames, then seconds, then minutes and hours) whose
+// ticks lie at least kMinTickSpacing apart.
+double TickStep(double px_per_second, double fps) {
+    std::vector<double> steps;
+    if (fps > 0) {
+        for (double frames : {1.0, 2.0, 5.0, 10.0}) {
+            if (frames / fps < 1.0) steps.push_back(frames / fps);
+        }
+    }
+    for (double s : {1.0, 2.0, 5.0, 10.0, 15.0, 30.0, 60.0, 120.0, 300.0, 600.0, 900.0, 1800.0,
+                     3600.0, 7200.0, 14400.0, 21600.0, 43200.0, 86400.0}) {
+        steps.push_back(s);
+    }
+    for (double s : steps) {
+        if (s * px_per_second >= kMinTickSpacing) return s;
+    }
+    // Beyond a day per tick: whole days, as many as needed.
+    return 86400.0 * std::ceil(kMinTickSpacing / (86400.0 * px_per_second));
+}
+
+struct Fill {
+    std::string paint;  // a colour or url(#...)
+    std::string kind;
+    bool dark = true;  // white text on it
+};
+
+Fill LayerFill(const Json* source) {
+    if (source == nullptr) return {"#9a9a9a", "unknown", true};
+    const std::string kind = source->value("kind", "");
+    if (kind == "placeholder") return {"url(#placeholder)", "placeholder", false};
+    if (kind == "composition") return {"#7d5ba6", "composition", true};
+    if (kind == "solid" && source->contains("color")) {
+        const Json& c = (*source)["color"];
+        const double r = c[1].get<double>();
+        const double g = c[2].get<double>();
+        const double b = c[3].get<double>();
+        char text[16];
+        std::snprintf(text, sizeof text, "#%02x%02x%02x", static_cast<int>(std::lround(r * 255)),
+                      static_cast<int>(std::lround(g * 255)),
+                      static_cast<int>(std::lround(b * 255)));
+        const double light = 0.299 * r + 0.587 * g + 0.114 * b;
+        return {text, "solid", light < 0.55};
+    }
+    if (kind == "footage") {
+        if (source->value("width", 0) == 0) return {"#2e8b57", "sound", true};
+        if (source->contains("duration") && Seconds((*source)["duration"]) == 0.0)
+            return {"#4f93c9", "still", true};
+        return {"#2f66b0", "footage", true};
+    }
+    return {"#9a9a9a", kind, true};
+}
+
+struct Span {
+    double start = 0;
+    double end = 0;
+};
+
+// Where the host puts the layer in its composition: layer time t at
+// start + t * stretch (as BEE_LayerToCompTime maps it), from the in point
+// to the out point.
+Span LayerSpan(const Json& layer) {
+    const double stretch = RatioValue(layer["stretch"], 1.0);
+    const double start = Seconds(layer["start_time"]);
+    const double a = start + Seconds(layer["in_point"]) * stretch;
+    const double b = start + Seconds(layer["out_point"]) * stretch;
+    return {std::min(a, b), std::max(a, b)};
+}
+
+double MarkerTime(const Json& layer, const Json& marker) {
+    return Seconds(layer["start_time"]) +
+           Seconds(marker["time"]) * RatioValue(layer["stretch"], 1.0);
+}
+
+std::string MarkerText(const Json& marker) {
+    std::string text;
+    for (const Json& t : marker["texts"]) {
+        const std::string part = t.get<std::string>();
+        if (part.empty()) continue;
+        text += (text.empty() ? "" : " / ") + part;
+    }
+    return text;
+}
+
+std::string BarText(const Json& layer, double fps) {
+    std::string text = layer["name"].get<std::string>();
+    text += "  \xC2\xB7  in " + TimeText(Seconds(layer["in_point"]), fps) + ", out " +
+            TimeText(Seconds(layer["out_point"]), fps);
+    const double stretch = RatioValue(layer["stretch"], 1.0);
+    if (stretch != 1.0 && stretch != 0.0) {
+        text += "  \xC2\xB7  speed " + Num(100.0 / std::fabs(stretch)) + " %";
+        if (stretch < 0) text += ", reversed";
+    }
+    std::string effects;
+    for (const Json& e : layer["effects"]) {
+        effects += (effects.empty() ? "" : ", ") + e["match_name"].get<std::string>();
+    }
+    if (!effects.empty()) text += "  \xC2\xB7  fx: " + effects;
+    return text;
+}
+
+class Picture {
+public:
+    void Line(double x1, double y1, double x2, double y2, const char* stroke, double width,
+              const std::string& extra = "") {
+        out_ += "<line x1=\"" + Num(x1) + "\" y1=\"" + Num(y1) + "\" x2=\"" + Num(x2) + "\" y2=\"" +
+                Num(y2) + "\" stroke=\"" + stroke + "\" stroke-width=\"" + Num(width) + "\"" +
+                extra + "/>\n";
+    }
+    // With a title, a viewer shows it when the pointer rests on the rectangle.
+    void Rect(double x, double y, double w, double h, const std::string& fill,
+              const std::string& extra = "", const std::string& title = "") {
+        out_ += "<rect x=\"" + Num(x) + "\" y=\"" + Num(y) + "\" width=\"" + Num(w) +
+                "\" height=\"" + Num(h) + "\" fill=\"" + fill + "\"" + extra;
+        out_ += title.empty() ? "/>\n" : "><title>" + Escape(title) + "</title></rect>\n";
+    }
+    void Text(double x, double y, double size, const char* fill, const std::string& text,
+              const std::string& extra = "") {
+        out_ += "<text x=\"" + Num(x) + "\" y=\"" + Num(y) + "\" font-size=\"" + Num(size) +
+                "\" fill=\"" + fill + "\"" + extra + ">" + Escape(text) + "</text>\n";
+    }
+    void Raw(const std::string& text) { out_ += text; }
+    const std::string& text() const { return out_; }
+
+private:
+    std::string out_;
+};
+
+// One composition's block, from y; returns its height.
+double DrawComposition(Picture& p, const Json& comp, const std::map<int, const Json*>& items,
+                       double y0) {
+    const double fps = RatioValue(comp["frame_rate"], 0.0);
+    const Json& layers = comp["layers"];
+    std::vector<Span> spans;
+    double t0 = 0.0;
+    double t1 = Seconds(comp["duration"]);
+    const Json* timeline_markers = nullptr;
+    for (const Json& layer : layers) {
+        spans.push_back(LayerSpan(layer));
+        t0 = std::min(t0, spans.back().start);
+        t1 = std::max(t1, spans.back().end);
+        if (timeline_markers == nullptr && layer["name"] == kTimelineMarkersLayer &&
+            !layer["markers"].empty()) {
+            timeline_markers = &layer;
+        }
+    }
+    if (!(t1 > t0)) t1 = t0 + 1.0;
+    const double pps = kTrackWidth / (t1 - t0);
+    const auto X = [&](double t) { return kTrackX + (t - t0) * pps; };
+
+    // Rows first, for the block's height.
+    std::vector<double> row_top;
+    double y = y0 + kTitleHeight + kRulerHeight + (timeline_markers ? kCompMarkerLane : 0) + 4;
+    for (const Json& layer : layers) {
+        row_top.push_back(y);
+        y += (layer["markers"].empty() ? 0 : kMarkerLane) + kBarHeight + kRowGap;
+    }
+    const double bottom = y;
+
+    p.Raw("<g class=\"composition\" data-item=\"" + std::to_string(comp["item"].get<int>()) +
+          "\" data-x0=\"" + Exact(X(0.0)) + "\" data-t0=\"" + Exact(t0) +
+          "\" data-px-per-second=\"" + Exact(pps) + "\">\n");
+    char title[160];
+    std::snprintf(title, sizeof title, "  %d x %d, %s fps, %s, %zu layers",
+                  comp["width"].get<int>(), comp["height"].get<int>(),
+                  Num(std::round(fps * 1000) / 1000).c_str(),
+                  TimeText(Seconds(comp["duration"]), fps).c_str(), layers.size());
+    p.Text(kMargin, y0 + 18, 15, "#111",
+           "composition [" + std::to_string(comp["item"].get<int>()) + "] \"" +
+               comp["name"].get<std::string>() + "\"" + title,
+           " font-weight=\"bold\"");
+
+    // The time axis: round ticks labelled in seconds and frames, and a grid.
+    const double ruler = y0 + kTitleHeight;
+    p.Rect(kTrackX, ruler, kTrackWidth, kRulerHeight, "#f2f2f2");
+    const double step = TickStep(pps, fps);
+    for (double k = std::ceil(t0 / step - 1e-9);; k += 1.0) {
+        const double t = k * step;
+        if (t > t1 + 1e-9) break;
+        const double x = X(t);
+        p.Line(x, ruler + kRulerHeight, x, bottom, "#dddddd", 1);
+        p.Line(x, ruler + kRulerHeight - 9, x, ruler + kRulerHeight, "#333333", 1.5,
+               " class=\"tick\" data-seconds=\"" + Num(t) + "\"");
+        p.Text(x + 3, ruler + 13, 11, "#222", TickLabel(t, step, t1));
+        if (fps > 0) {
+            p.Text(x + 3, ruler + 25, 9.5, "#777", Num(std::round(t * fps * 100.0) / 100.0) + " f");
+        }
+    }
+    if (timeline_markers != nullptr) {
+        const double lane = ruler + kRulerHeight;
+        for (const Json& m : (*timeline_markers)["markers"]) {
+            const double t = MarkerTime(*timeline_markers, m);
+            const double x = X(t);
+            p.Raw("<path d=\"M" + Num(x - 5) + " " + Num(lane + 1) + " L" + Num(x + 5) + " " +
+                  Num(lane + 1) + " L" + Num(x) + " " + Num(lane + 9) +
+                  " Z\" fill=\"#d35400\" class=\"comp-marker\" data-seconds=\"" + Num(t) +
+                  "\"/>\n");
+            const std::string text = MarkerText(m);
+            if (!text.empty()) p.Text(x + 7, lane + 10, 10, "#a04000", Shorten(text, 40));
+        }
+    }
+
+    for (size_t i = 0; i < layers.size(); ++i) {
+        const Json& layer = layers[i];
+        const double top = row_top[i];
+        const double bar_y = top + (layer["markers"].empty() ? 0 : kMarkerLane);
+        const auto source = items.find(layer["source"].get<int>());
+        const Fill fill = LayerFill(source == items.end() ? nullptr : source->second);
+        p.Text(kMargin, bar_y + 13, 12, "#222",
+               std::to_string(i + 1) + ". " + Shorten(layer["name"].get<std::string>(), 34));
+        if (i % 2 == 1)
+            p.Rect(kTrackX, top - kRowGap / 2, kTrackWidth, bar_y - top + kBarHeight + kRowGap,
+                   "#000000", " fill-opacity=\"0.03\"");
+        const Span& span = spans[i];
+        const double x = X(span.start);
+        const double w = std::max(1.0, X(span.end) - x);
+        p.Rect(x, bar_y, w, kBarHeight, fill.paint,
+               " stroke=\"#333333\" stroke-width=\"0.6\" class=\"bar\" data-kind=\"" + fill.kind +
+                   "\" data-layer=\"" + std::to_string(i + 1) + "\" data-start=\"" +
+                   Num(span.start) + "\" data-end=\"" + Num(span.end) + "\"",
+               BarText(layer, fps));
+        // The bar's text, cut at the bar's end.
+        p.Raw("<svg x=\"" + Num(x) + "\" y=\"" + Num(bar_y) + "\" width=\"" + Num(w) +
+              "\" height=\"" + Num(kBarHeight) + "\" overflow=\"hidden\">");
+        p.Text(4, 13, 11, fill.dark ? "#ffffff" : "#111111", BarText(layer, fps));
+        p.Raw("</svg>\n");
+        for (const Json& m : layer["markers"]) {
+            const double t = MarkerTime(layer, m);
+            const double mx = X(t);
+            p.Line(mx, top + 1, mx, bar_y + kBarHeight, "#d35400", 2,
+                   " class=\"marker\" data-seconds=\"" + Num(t) + "\"");
+            const std::string text = MarkerText(m);
+            if (!text.empty()) p.Text(mx + 3, top + 10, 10, "#a04000", Shorten(text, 30));
+        }
+    }
+    p.Raw("</g>\n");
+    return bottom - y0;
+}
+
+void DrawLegend(Picture& p, double y) {
+    struct Entry {
+        const char* paint;
+        const char* text;
+    };
+    const Entry entries[] = {{"#2f66b0", "footage"},     {"#4f93c9", "still"},
+                             {"#2e8b57", "sound"},       {"url(#placeholder)", "placeholder"},
+                             {"#7d5ba6", "composition"}, {"#c8c8c8", "solid (its colour)"}};
+    double x = kMargin;
+    for (const Entry& e : entries) {
+        p.Rect(x, y, 22, 14, e.paint, " stroke=\"#333333\" stroke-width=\"0.6\"");
+        p.Text(x + 28, y + 11, 11, "#222", e.text);
+        x += 150;
+    }
+    p.Line(x + 6, y - 1, x + 6, y + 15, "#d35400", 2);
+    p.Text(x + 12, y + 11, 11, "#222", "marker");
+}
+
+}  // namespace
+
+std::string TimelineSvg(const Json& doc) {
+    std::map<int, const Json*> items;
+    if (doc.contains("items")) {
+        for (const Json& item : doc["items"]) items[item["id"].get<int>()] = &item;
+    }
+    Picture body;
+    double y = kMargin;
+    if (doc.contains("compositions")) {
+        for (const Json& comp : doc["compositions"]) {
+            y += DrawComposition(body, comp, items, y) + kBlockGap;
+        }
+    }
+    if (y == kMargin) {
+        body.Text(kMargin, y + 16, 13, "#222", "no composition was made");
+        y += 40;
+    }
+    DrawLegend(body, y);
+    y += kLegendHeight;
+    const double width = kTrackX + kTrackWidth + kMargin;
+    std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + Num(width) + "\" height=\"" +
+           Num(y) + "\" viewBox=\"0 0 " + Num(width) + " " + Num(y) +
+           "\" font-family=\"DejaVu Sans, Verdana, sans-serif\">\n";
+    svg +=
+        "<defs><pattern id=\"placeholder\" patternUnits=\"userSpaceOnUse\" width=\"8\" "
+        "height=\"8\" patternTransform=\"rotate(45)\"><rect width=\"8\" height=\"8\" "
+        "fill=\"#fbe3e3\"/><rect width=\"2.5\" height=\"8\" fill=\"#d0605a\"/></pattern></defs>\n";
+    svg += "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
+    svg += body.text();
+    svg += "</svg>\n";
+    return svg;
+}
+
+}  // namespace zvhost
