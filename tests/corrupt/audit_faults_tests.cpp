@@ -350,7 +350,17 @@ TEST(AuditFaults, AParameterThatIsNoFiniteNumberMakesItsEffectUnreadable) {
         EXPECT_EQ(Get(layer, "/effects/0/match_name"), "XVNT Gaussian Blur");
         EXPECT_EQ(layer["effects"].size(), 1u) << layer.dump();
     }
-    EXPECT_EQ(run.out.find("null,"), std::string::npos);
+    // Every number of the compositions (times, scales, keyframe values) is one.
+    std::function<bool(const json&)> has_null = [&](const json& j) {
+        if (j.is_null()) return true;
+        if (j.is_structured()) {
+            for (const json& e : j) {
+                if (has_null(e)) return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_FALSE(has_null(run.json["compositions"]));
     EXPECT_CLEAN_AUDIT(run.json);
 }
 
