@@ -439,10 +439,25 @@ std::string ALargeFilterWrittenInFull() {
     return p.Build();
 }
 
+// Built with AddressSanitizer, zvhost's peak is mostly the sanitizer's own:
+// its quarantine keeps up to 256 MB of what a run frees.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 TEST(AuditFaults, AFilterDescriptionHoldsMemoryInProportionToTheFile) {
     if (const char* cmd = std::getenv("VLM_ZVHOST_CMD"); cmd != nullptr && *cmd != '\0') {
         GTEST_SKIP() << "the peak of a zvhost run is measured natively only";
     }
+    if (kAddressSanitizer) GTEST_SKIP() << "the peak is measured without AddressSanitizer";
     // What zvhost itself takes, with a small project.
     const auto small = Import(FiltersOnTwoSuperimposeTracks(), EffectsMedia(), Catalog(), {}, true);
     ASSERT_EQ(small.exit_code, 0) << small.err;
