@@ -26,6 +26,17 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
+# Floating point in SSE2 registers, never on the x87 unit: every double
+# result is then rounded to double precision at each operation, as in the
+# 64-bit build, whatever precision the host process runs the x87 unit at
+# (left to itself the x87 unit keeps 64-bit intermediates, and 0.6 * 255
+# truncates to 152 instead of 153). The host's stack is only 4-byte aligned
+# by the 32-bit Windows convention; -mstackrealign lets SSE code that needs
+# 16 bytes align its own frame.
+# Applied as compile options by the top-level CMakeLists.txt, so that a
+# build folder configured before they existed takes them too.
+set(VLM_I686_FLOAT_FLAGS -msse2 -mfpmath=sse -mstackrealign)
+
 # Windows headers without the min/max macros that break <algorithm>.
 set(CMAKE_C_FLAGS_INIT "-DNOMINMAX -DWIN32_LEAN_AND_MEAN")
 set(CMAKE_CXX_FLAGS_INIT "-DNOMINMAX -DWIN32_LEAN_AND_MEAN")

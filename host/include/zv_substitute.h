@@ -54,6 +54,11 @@ ZVCORE_API const char* ZVCALL ZVSUB_DocumentJson(void);
  * layers) makes it, unindented, whatever the project's size. */
 ZVCORE_API const char* ZVCALL ZVSUB_CompactDocumentJson(void);
 
+/* Records a contract violation that the caller found itself, such as a
+ * plug-in that left the floating-point control state changed; it is listed in
+ * "violations" after those recorded so far. */
+ZVCORE_API void ZVCALL ZVSUB_RecordViolation(const char* text);
+
 /* Host calls made in the callback phase, in order, each as "CALL@N" (the Nth
  * call of CALL), as a JSON array: the fault sweep fails each in turn. */
 ZVCORE_API const char* ZVCALL ZVSUB_CallLogJson(void);

@@ -1,4 +1,5 @@
 // Host-time functions of the core library and M_RoundDouble.
+#include <cfloat>
 #include <cmath>
 
 #include "host_state.h"
@@ -7,6 +8,12 @@
 #include "zelvane/zelvcore1.h"
 
 using namespace zvh;
+
+// The host rounds what the plug-in computed in double precision, in double
+// precision too: the 32-bit build computes in SSE2 registers, not on the x87
+// unit (cmake/toolchain-mingw-i686.cmake).
+static_assert(FLT_EVAL_METHOD == 0,
+              "floating point must be evaluated in the precision of its type");
 
 namespace {
 
@@ -50,11 +57,16 @@ ZVCORE_API ZvErr ZVCALL T_CompareTime(const ZvTime* a, const ZvTime* b, int32_t*
 }
 
 // Halves go away from zero; values past the 32-bit range give its nearest end,
-// and NaN gives 0.
+// and NaN gives 0. Rounded here rather than by std::round: the 32-bit
+// runtime's round works on the x87 unit and, under a process that runs it at
+// single precision, gives 1000000000 for 999999985.1.
 ZVCORE_API int32_t ZVCALL M_RoundDouble(double value) {
     if (std::isnan(value)) return 0;
-    const double rounded = std::round(value);
-    if (rounded >= 2147483647.0) return INT32_MAX;
-    if (rounded <= -2147483648.0) return INT32_MIN;
-    return static_cast<int32_t>(rounded);
+    if (value >= 2147483646.5) return INT32_MAX;
+    if (value <= -2147483647.5) return INT32_MIN;
+    const int32_t whole = static_cast<int32_t>(value);  // toward zero
+    const double fraction = value - whole;              // exact: value's own low bits
+    if (fraction >= 0.5) return whole + 1;
+    if (fraction <= -0.5) return whole - 1;
+    return whole;
 }

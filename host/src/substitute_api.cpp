@@ -90,6 +90,10 @@ ZVCORE_API const char* ZVCALL ZVSUB_CompactDocumentJson(void) {
     return text.c_str();
 }
 
+ZVCORE_API void ZVCALL ZVSUB_RecordViolation(const char* text) {
+    Host().violations.push_back(text != nullptr ? text : "");
+}
+
 ZVCORE_API const char* ZVCALL ZVSUB_CallLogJson(void) {
     static std::string text;
     text = CallLogJson(Host());

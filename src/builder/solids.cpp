@@ -2,6 +2,7 @@
 // files: colour, size and the layer flags of a generated picture.
 #include "builder/solids.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -13,6 +14,13 @@
 namespace vlm {
 
 namespace {
+
+// Each double operation must round to double precision, as the 64-bit build
+// does: kept at the x87 unit's 64 bits, 0.6 * 255 stays below 153 and the
+// byte comes out one less. The 32-bit build computes in SSE2 registers
+// (cmake/toolchain-mingw-i686.cmake); a build without that stops here.
+static_assert(FLT_EVAL_METHOD == 0,
+              "floating point must be evaluated in the precision of its type");
 
 uint8_t ComponentToByte(double component) {
     // Truncated toward zero; a host colour outside 0..1 is held to the range.

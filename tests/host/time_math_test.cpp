@@ -1,5 +1,6 @@
 // Host-time arithmetic is exact across time scales.
 #include <cmath>
+#include <limits>
 
 #include "host_harness.h"
 
@@ -81,6 +82,18 @@ TEST(TimeMath, RoundDoubleGoesHalfAwayFromZeroAndClamps) {
     EXPECT_EQ(M_RoundDouble(1e12), INT32_MAX);
     EXPECT_EQ(M_RoundDouble(-1e12), INT32_MIN);
     EXPECT_EQ(M_RoundDouble(std::nan("")), 0);
+    // The ends of the range, and values whose sum with 0.5 would round away.
+    EXPECT_EQ(M_RoundDouble(2147483646.5), INT32_MAX);
+    EXPECT_EQ(M_RoundDouble(2147483646.4999998), 2147483646);
+    EXPECT_EQ(M_RoundDouble(-2147483647.5), INT32_MIN);
+    EXPECT_EQ(M_RoundDouble(-2147483647.4999998), -2147483647);
+    EXPECT_EQ(M_RoundDouble(0.49999999999999994), 0);
+    EXPECT_EQ(M_RoundDouble(-0.49999999999999994), 0);
+    EXPECT_EQ(M_RoundDouble(-0.5), -1);
+    EXPECT_EQ(M_RoundDouble(4503599627370497.0), INT32_MAX);
+    EXPECT_EQ(M_RoundDouble(999999985.09883881), 999999985);
+    EXPECT_EQ(M_RoundDouble(std::numeric_limits<double>::infinity()), INT32_MAX);
+    EXPECT_EQ(M_RoundDouble(-std::numeric_limits<double>::infinity()), INT32_MIN);
 }
 
 TEST(TimeMath, LayerToCompTimeAppliesStartAndStretch) {

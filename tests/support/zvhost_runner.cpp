@@ -47,11 +47,11 @@ void ReadOutputs(const std::string& out_path, const std::string& err_path, Zvhos
     if (run->json.is_discarded()) run->json = nullptr;
 }
 
-ZvhostRun Run(const std::vector<std::string>& args) {
+ZvhostRun Run(const std::string& zvhost, const std::vector<std::string>& args) {
     TempDir dir;
     const std::string out_path = dir.Path("stdout.txt");
     const std::string err_path = dir.Path("stderr.txt");
-    std::string command = ZvhostCommand();
+    std::string command = zvhost;
     for (const std::string& arg : args) command += " " + ShellQuote(arg);
     command += " >" + ShellQuote(out_path) + " 2>" + ShellQuote(err_path) + " </dev/null";
 
@@ -114,12 +114,18 @@ std::string PluginPath() {
     return VLM_PLUGIN_PATH;
 }
 
-ZvhostRun RunZvhost(const std::vector<std::string>& args) { return Run(WithPlugin(args)); }
+ZvhostRun RunZvhost(const std::vector<std::string>& args) {
+    return Run(ZvhostCommand(), WithPlugin(args));
+}
 
 ZvhostRun RunZvhostMeasured(const std::vector<std::string>& args) {
     return RunMeasured(WithPlugin(args));
 }
 
-ZvhostRun RunZvhostRaw(const std::vector<std::string>& args) { return Run(args); }
+ZvhostRun RunZvhostRaw(const std::vector<std::string>& args) { return Run(ZvhostCommand(), args); }
+
+ZvhostRun RunZvhostWith(const std::string& command, const std::vector<std::string>& args) {
+    return Run(command, args);
+}
 
 }  // namespace vlm_test

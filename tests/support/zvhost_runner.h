@@ -25,6 +25,10 @@ ZvhostRun RunZvhost(const std::vector<std::string>& args);
 // The same without adding "--plugin": zvhost picks its default module.
 ZvhostRun RunZvhostRaw(const std::vector<std::string>& args);
 
+// The same with `command` (a shell command prefix) in place of zvhost,
+// whatever VLM_ZVHOST_CMD says; safe to call from several threads at once.
+ZvhostRun RunZvhostWith(const std::string& command, const std::vector<std::string>& args);
+
 // RunZvhost in a child process of its own, whose peak resident memory
 // (getrusage of the waited-for child) is given in peak_rss_kb. With
 // VLM_ZVHOST_CMD set, the peak is that of the command's shell and what it

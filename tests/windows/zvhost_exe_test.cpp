@@ -3,108 +3,24 @@
 // with the native plug-in.
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <cstdlib>
+#include <algorithm>
 #include <filesystem>
 
 #include "temp_files.h"
 #include "windows_env.h"
-#include "zvhost_runner.h"
+#include "zvhost_pair.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using vlm_test::ZvhostRun;
-
-std::string ShellQuote(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
-// One run with the given command in place of zvhost (the runner reads
-// VLM_ZVHOST_CMD at each run).
-ZvhostRun RunWith(const std::string& command, const std::vector<std::string>& args) {
-    const std::string saved = vlm_windows::EnvText("VLM_ZVHOST_CMD");
-    setenv("VLM_ZVHOST_CMD", command.c_str(), 1);
-    ZvhostRun run = vlm_test::RunZvhostRaw(args);
-    setenv("VLM_ZVHOST_CMD", saved.c_str(), 1);
-    return run;
-}
-
-// args without "--plugin": each side gets its own module after the command word.
-ZvhostRun Native(std::vector<std::string> args) {
-    args.insert(args.begin() + 1, {"--plugin", VLM_NATIVE_PLUGIN});
-    return RunWith(ShellQuote(VLM_NATIVE_ZVHOST), args);
-}
-
-ZvhostRun Wine(std::vector<std::string> args, const std::string& plugin = "") {
-    args.insert(
-        args.begin() + 1,
-        {"--plugin", plugin.empty() ? vlm_windows::WindowsBin() + "/VlmImport.ZVX" : plugin});
-    return RunWith(vlm_windows::WineZvhostCommand(), args);
-}
-
-std::string TestModule(const std::string& name) {
-    return vlm_windows::WindowsBin() + "/test-modules/" + name + ".ZVX";
-}
-
-// Every difference between two documents, one line each, by JSON pointer.
-// Doubles may differ in the last bits between the two compilers' maths.
-void Compare(const nlohmann::json& native, const nlohmann::json& wine, const std::string& where,
-             std::vector<std::string>& differences) {
-    const bool both_numbers = native.is_number() && wine.is_number();
-    if (both_numbers && (native.is_number_float() || wine.is_number_float())) {
-        const double a = native.get<double>();
-        const double b = wine.get<double>();
-        if (std::fabs(a - b) > 1e-9 * std::max(1.0, std::fabs(a))) {
-            differences.push_back(where + ": " + native.dump() + " native, " + wine.dump() +
-                                  " wine");
-        }
-        return;
-    }
-    if (native.type() != wine.type() && !both_numbers) {
-        differences.push_back(where + ": " + native.dump() + " native, " + wine.dump() + " wine");
-        return;
-    }
-    if (native.is_object()) {
-        for (auto it = native.begin(); it != native.end(); ++it) {
-            if (!wine.contains(it.key())) {
-                differences.push_back(where + "/" + it.key() + ": missing under wine");
-            } else {
-                Compare(it.value(), wine[it.key()], where + "/" + it.key(), differences);
-            }
-        }
-        for (auto it = wine.begin(); it != wine.end(); ++it) {
-            if (!native.contains(it.key()))
-                differences.push_back(where + "/" + it.key() + ": only under wine");
-        }
-    } else if (native.is_array()) {
-        if (native.size() != wine.size()) {
-            differences.push_back(where + ": " + std::to_string(native.size()) +
-                                  " elements native, " + std::to_string(wine.size()) + " wine");
-        }
-        for (size_t i = 0; i < std::min(native.size(), wine.size()); ++i) {
-            Compare(native[i], wine[i], where + "/" + std::to_string(i), differences);
-        }
-    } else if (native != wine) {
-        differences.push_back(where + ": " + native.dump() + " native, " + wine.dump() + " wine");
-    }
-}
+using vlm_windows::RunNative;
+using vlm_windows::RunWine;
+using vlm_windows::TestModule;
 
 void ExpectSameRun(const std::vector<std::string>& args, const std::string& what) {
-    const ZvhostRun native = Native(args);
-    const ZvhostRun wine = Wine(args);
-    ASSERT_FALSE(native.json.is_null()) << what << ": native zvhost gave no JSON: " << native.err;
-    ASSERT_FALSE(wine.json.is_null())
-        << what << ": zvhost.exe gave no JSON: " << wine.err << wine.out;
-    EXPECT_EQ(native.exit_code, wine.exit_code) << what;
-    std::vector<std::string> differences;
-    Compare(native.json, wine.json, "", differences);
-    std::string listed;
-    for (size_t i = 0; i < differences.size() && i < 20; ++i) listed += "\n  " + differences[i];
-    EXPECT_TRUE(differences.empty())
-        << what << ": " << differences.size() << " differences" << listed;
+    const std::string differences = vlm_windows::RunDifferences(RunNative(args), RunWine(args));
+    EXPECT_TRUE(differences.empty()) << what << ":" << differences;
 }
 
 const char kHeader[] = "[HEAD]\r\nFileCode=VLMP\r\nVersion=5\r\nBuild=96\r\nPlatform=PWIN\r\n";
@@ -129,7 +45,7 @@ TEST(ZvhostExeLoader, RefusesUnfitModulesAndSaysWhy) {
         {TestModule("missing_export"), "does not export GPMain_VelmoraImport"},
     };
     for (const Case& c : cases) {
-        const ZvhostRun run = Wine({"verify", "--json", project}, c.module);
+        const ZvhostRun run = RunWine({"verify", "--json", project}, c.module);
         EXPECT_EQ(run.exit_code, 2) << c.module << "\n" << run.err;
         EXPECT_NE(run.err.find(c.said), std::string::npos) << c.module << "\n" << run.err;
         EXPECT_TRUE(run.json.is_null()) << c.module;
@@ -139,7 +55,8 @@ TEST(ZvhostExeLoader, RefusesUnfitModulesAndSaysWhy) {
 TEST(ZvhostExeLoader, ReportsAStartUpFailureOfTheEntryPoint) {
     VLM_REQUIRE_WINE();
     const vlm_test::TempFile project{std::string(kHeader)};
-    const ZvhostRun run = Wine({"verify", "--json", project.path()}, TestModule("startup_fails"));
+    const ZvhostRun run =
+        RunWine({"verify", "--json", project.path()}, TestModule("startup_fails"));
     EXPECT_NE(run.exit_code, 0) << run.out << run.err;
     if (!run.json.is_null()) {
         EXPECT_EQ(run.json.value("startup_result", 0), 7) << run.out;
@@ -191,7 +108,8 @@ TEST(ZvhostExeDocuments, LeadBytesComeFromTheSystemCodePage) {
     for (const char* codepage : {"1252", "932", "936", "949", "950"}) {
         ExpectSameRun({"verify", "--json", "--codepage", codepage, project.path()},
                       std::string("code page ") + codepage);
-        const ZvhostRun wine = Wine({"verify", "--json", "--codepage", codepage, project.path()});
+        const ZvhostRun wine =
+            RunWine({"verify", "--json", "--codepage", codepage, project.path()});
         EXPECT_EQ(wine.json.value("can_import", false), std::string(codepage) == "1252")
             << codepage;
     }

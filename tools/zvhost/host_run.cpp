@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "fp_control.h"
 #include "module_loader.h"
 #include "zv_substitute.h"
 
@@ -68,6 +69,21 @@ bool BuildConfig(const Options& o, Json* config, std::string* error) {
     return true;
 }
 
+// Runs one call into the plug-in between two readings of the floating-point
+// control state. Each register that the call left changed is a violation, and
+// the state is set back, so that the host carries on with its own and the
+// next call is measured from it.
+template <typename Call>
+auto CheckedCall(const std::string& what, Call&& call) {
+    const FpControl before = ReadFpControl();
+    auto result = call();
+    const FpControl after = ReadFpControl();
+    const std::vector<std::string> changes = DescribeFpChanges(what, before, after);
+    for (const std::string& text : changes) ZVSUB_RecordViolation(text.c_str());
+    if (!changes.empty()) RestoreFpControl(before);
+    return result;
+}
+
 }  // namespace
 
 // zvhost's keys up to the host's first key: "{\n  \"result\": ...", and the
@@ -120,16 +136,29 @@ RunOutcome RunHost(const Options& o, const std::string& default_plugin) {
         out.error = std::string("bad host configuration: ") + ZVSUB_LastError();
         return out;
     }
+    // A host set up for other arithmetic: the plug-in runs under the x87
+    // control word asked for, and zvhost's own work after the run under its own.
+    const FpControl own = ReadFpControl();
+    if (o.has_x87_control && !SetX87ControlWord(o.x87_control)) {
+        out.error = "--x87-control: this machine has no x87 unit";
+        return out;
+    }
     const std::string plugin = o.plugin.empty() ? default_plugin : o.plugin;
     ZvEntryPoint entry = nullptr;
-    if (!LoadPluginModule(plugin, &entry, &out.error)) return out;
+    const bool loaded = CheckedCall("loading the plug-in module",
+                                    [&] { return LoadPluginModule(plugin, &entry, &out.error); });
+    if (!loaded) {
+        RestoreFpControl(own);
+        return out;
+    }
 
     const bool importing = o.command == "import";
     ZvItem target = importing ? ZVSUB_CreateTargetFolder() : nullptr;
 
     ZVSUB_SetPhase(kZvSubPhaseStartup);
-    const int32_t startup =
-        entry(ZVSUB_BasicSuite(), 1, 0, nullptr, plugin.c_str(), ZVSUB_PluginId());
+    const int32_t startup = CheckedCall(std::string("entry point ") + kZvEntryPointName, [&] {
+        return entry(ZVSUB_BasicSuite(), 1, 0, nullptr, plugin.c_str(), ZVSUB_PluginId());
+    });
 
     ZVSUB_SetPhase(kZvSubPhaseCallback);
     const ZvImportCallbacks* callbacks = ZVSUB_RegisteredCallbacks(0);
@@ -137,14 +166,22 @@ RunOutcome RunHost(const Options& o, const std::string& default_plugin) {
     ZvBool8 can_import = 0;
     if (callbacks != nullptr) {
         if (importing) {
-            result = callbacks->import_file(o.file.c_str(), nullptr, nullptr, target);
+            result = CheckedCall("import callback", [&] {
+                return callbacks->import_file(o.file.c_str(), nullptr, nullptr, target);
+            });
         } else {
-            result = callbacks->verify_file(o.file.c_str(), nullptr, &can_import);
+            result = CheckedCall("verify callback", [&] {
+                return callbacks->verify_file(o.file.c_str(), nullptr, &can_import);
+            });
         }
     }
 
     ZVSUB_SetPhase(kZvSubPhaseShutdown);
-    for (int32_t i = 0; ZVSUB_ShutdownHook(i) != nullptr; ++i) (void)ZVSUB_ShutdownHook(i)();
+    for (int32_t i = 0; ZVSUB_ShutdownHook(i) != nullptr; ++i) {
+        (void)CheckedCall("shut-down hook " + std::to_string(i + 1),
+                          [&] { return ZVSUB_ShutdownHook(i)(); });
+    }
+    RestoreFpControl(own);
 
     out.host_json = ZVSUB_DocumentJson();
     UnloadPluginModule();

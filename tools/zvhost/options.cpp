@@ -48,6 +48,15 @@ bool ParseSeconds(const std::string& text, int* out_ms) {
     return true;
 }
 
+bool ParseControlWord(const std::string& text, uint16_t* out) {
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long v = std::strtoul(text.c_str(), &end, 0);
+    if (text.empty() || text[0] == '-' || *end != '\0' || errno != 0 || v > 0xFFFF) return false;
+    *out = static_cast<uint16_t>(v);
+    return true;
+}
+
 }  // namespace
 
 const char* UsageText() {
@@ -67,7 +76,8 @@ const char* UsageText() {
            "                         local folder that holds its files (repeatable)\n"
            "  --probe-timeout S      give up probing a file after S seconds (default 10)\n"
            "  --svg OUT.svg          import: draw the compositions' timelines into OUT.svg\n"
-           "  --report-only          import: print only the report of what did not carry over\n";
+           "  --report-only          import: print only the report of what did not carry over\n"
+           "  --x87-control WORD     x86: the x87 control word the plug-in runs under (0x007F)\n";
 }
 
 bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
@@ -128,6 +138,13 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
         } else if (arg == "--fail-startup") {
             if (!take(&v)) return false;
             o->fail_startup.push_back(v);
+        } else if (arg == "--x87-control") {
+            if (!take(&v)) return false;
+            if (!ParseControlWord(v, &o->x87_control)) {
+                *error = "--x87-control needs a 16-bit control word, such as 0x027F";
+                return false;
+            }
+            o->has_x87_control = true;
         } else if (arg == "--codepage") {
             if (!take(&v)) return false;
             if (!ParseCodepage(v, &o->codepage)) {

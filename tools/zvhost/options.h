@@ -1,6 +1,7 @@
 // The command line of zvhost.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,6 +28,8 @@ struct Options {
     int probe_timeout_ms = -1;  // -1: the host's default
     std::string svg;            // the timeline picture to write, or empty
     bool report_only = false;
+    bool has_x87_control = false;
+    uint16_t x87_control = 0;  // set before the plug-in is loaded (x86 only)
 };
 
 // Parses argv[1..]; false with a readable error for a bad command line.
