@@ -38,7 +38,7 @@ vljw::HostEffectFilter WriterFilter(const HostEffectFilter& f) {
         out.entries.push_back(std::move(entry));
     }
     out.entry_count_override = f.declared_entries;
-    if (f.declared_params >= 0) out.param_count_overrides.push_back(f.declared_params);
+    if (f.declared_params) out.param_count_overrides.push_back(*f.declared_params);
     return out;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,10 +17,11 @@ struct HostEffectFilter {
     std::string letters = "F";      // parameter type letters, the same for every entry
     int32_t value = 65536;          // first value of every parameter
     // Parameter count that the descriptor declares for the first entry, when
-    // it is to differ from what the record holds (hostile fixtures); -1: same.
-    int32_t declared_params = -1;
-    // Entry count that the descriptor declares; -1: times.size().
-    int32_t declared_entries = -1;
+    // it is to differ from what the record holds (hostile fixtures); none: the
+    // same. Any value is written as it is, a negative one too.
+    std::optional<int32_t> declared_params;
+    // Entry count that the descriptor declares; none: times.size().
+    std::optional<int32_t> declared_entries;
 };
 
 // A filter that is not a host effect: its second tag is not "ZVSK".

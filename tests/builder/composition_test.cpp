@@ -121,7 +121,7 @@ TEST_F(BuildTest, AFailedFolderLeavesTheComposition) {
     imp().SetTimeline(720, 480, 30, 30);
     const int32_t err = Build();
     const json doc = Finish();
-    EXPECT_NE(err, kOk);
+    EXPECT_EQ(err, kInjected);
     EXPECT_EQ(ItemsOfKind(doc, "composition").size(), 1u);
     EXPECT_EQ(ItemsOfKind(doc, "folder").size(), 1u);
     EXPECT_CLEAN_AUDIT(doc);
@@ -132,7 +132,7 @@ TEST_F(BuildTest, FinishImportHandsTheCompositionToTheHost) {
     imp().SetTimeline(720, 480, 30, 30);
     const int32_t err = Build();
     const json doc = Finish();
-    EXPECT_NE(err, kOk);  // the host's error of the last call is the result
+    EXPECT_EQ(err, kInjected);  // the host's error of the last call is the result
     EXPECT_EQ(ItemsOfKind(doc, "composition").size(), 1u);
     EXPECT_CLEAN_AUDIT(doc);
 }

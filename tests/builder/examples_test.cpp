@@ -28,7 +28,7 @@ TEST(Examples, EveryKindImportsCleanly) {
     EXPECT_EQ(layers[0].at("markers").size(), 4u);
     // The missing file became a placeholder; the bins became folders.
     EXPECT_EQ(ItemsOfKind(doc, "placeholder").size(), 1u);
-    EXPECT_NE(ItemNamed(doc, "Stills"), nullptr);
+    ASSERT_NE(ItemNamed(doc, "Stills"), nullptr);
     EXPECT_EQ(ItemNamed(doc, "Stills")->at("parent"), ItemNamed(doc, "Footage")->at("id"));
     // Made in track order: music (TRK4), then TRK1, TRK3, TRK0.
     const json* music = LayerMade(doc, 1);

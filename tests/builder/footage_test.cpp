@@ -232,7 +232,7 @@ TEST_F(BuildTest, AFailureAfterTheOptionsWereMadeLeavesNothingHeld) {
     layered.layer_id = 2;
     imp().AddFile(1, layered);
     imp().AddClipItem(imp().AddClip(ClipOf(1)));
-    EXPECT_NE(Build(), kOk);
+    EXPECT_EQ(Build(), kInjected);
     const json doc = Finish();
     EXPECT_TRUE(ItemsOfKind(doc, "footage").empty());
     EXPECT_TRUE(doc.at("messages").empty());

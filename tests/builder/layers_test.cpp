@@ -107,7 +107,8 @@ TEST_P(FootageLayerFlags, FollowTheFootageType) {
     const json doc = Finish();
     ASSERT_EQ(Layers(doc).size(), 1u);
     EXPECT_EQ(Layers(doc)[0].at("flags"), GetParam().flags);
-    EXPECT_NE(Layers(doc)[0].at("name"), "ignored");  // footage layers keep the host's name
+    // Footage layers keep the host's name, their item's, not the clip's.
+    EXPECT_EQ(Layers(doc)[0].at("name"), "a.avi");
     EXPECT_CLEAN_AUDIT(doc);
 }
 
@@ -184,7 +185,7 @@ TEST_F(BuildTest, AFailedLayerCreationEndsTheWalkWithoutMessage) {
     imp().SetTimeline(720, 480, 30, 30);
     imp().AddFile(1, FileOf(FourCC("AVI "), kPathA));
     imp().AddTrackClip(imp().AddClip(ClipOf(1, 3)), 0, 90);
-    EXPECT_NE(Build(), kOk);
+    EXPECT_EQ(Build(), kInjected);
     const json doc = Finish();
     EXPECT_TRUE(doc.at("messages").empty());
     EXPECT_TRUE(Layers(doc).empty());

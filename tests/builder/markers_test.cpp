@@ -78,7 +78,7 @@ TEST_F(Markers, AFailedKeyframeStillFreesTheHandleAndTheStream) {
     clip.file_id = 1;
     clip.markers = {Marker(10, 30, "0"), Marker(20, 30, "1")};
     imp().AddTrackClip(imp().AddClip(clip), 0, 90);
-    EXPECT_NE(Build(), kOk);
+    EXPECT_EQ(Build(), kInjected);
     const json doc = Finish();
     EXPECT_EQ(Layers(doc).at(0).at("markers").size(), 1u);
     EXPECT_CLEAN_AUDIT(doc);

@@ -1,9 +1,11 @@
 // Large hostile projects, generated from the example's own sections rather
 // than committed: bins nested twenty thousand deep, megabytes of double-byte
-// text before a tag. Each must import or be refused cleanly within the test's
-// time limit (a quadratic scan or an unbounded recursion fails it).
+// text before a tag. Each must end with its own outcome, cleanly, within the
+// test's time limit (a quadratic scan or an unbounded recursion fails it).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <string>
 
 #include "hostile_run.h"
@@ -36,26 +38,49 @@ std::string NestedBins(int depth) {
     return project.text();
 }
 
+// The folders of a document, and how deep the deepest lies below the first
+// (the target). A folder is made after its parent, so one pass in creation
+// order finds every depth.
+struct FolderTree {
+    size_t folders = 0;
+    size_t depth = 0;
+};
+
+FolderTree Folders(const json& doc) {
+    std::map<int64_t, size_t> depth_of;
+    FolderTree tree;
+    for (const auto& item : doc.value("items", json::array())) {
+        if (item.value("kind", "") != "folder") continue;
+        const json parent = item.value("parent", json());
+        const auto above =
+            parent.is_number() ? depth_of.find(parent.get<int64_t>()) : depth_of.end();
+        const size_t depth = above == depth_of.end() ? 0 : above->second + 1;
+        depth_of[item.at("id").get<int64_t>()] = depth;
+        tree.depth = std::max(tree.depth, depth);
+    }
+    tree.folders = depth_of.size();
+    return tree;
+}
+
+// The whole tree is built: the target folder, the master folder and every
+// bin, each inside the one before, and the example's layers.
 TEST(BigProjects, BinsNestedTwentyThousandDeep) {
     const vlm_test::HostRun run =
         ImportCleanly("bins nested 20000 deep", NestedBins(20000), BasicExampleConfig());
-    // Either the whole tree is built, or the import is refused with a message.
-    if (run.result != 0) {
-        EXPECT_EQ(run.result, 1);
-        EXPECT_FALSE(run.doc.value("messages", json::array()).empty());
-    }
+    ExpectOutcome("bins nested 20000 deep", run, Imports(3));
+    const FolderTree tree = Folders(run.doc);
+    EXPECT_EQ(tree.folders, 20002u);
+    EXPECT_EQ(tree.depth, 20001u);
 }
 
 TEST(BigProjects, BinsNestedAHundredDeepAreBuilt) {
     const vlm_test::HostRun run =
         ImportCleanly("bins nested 100 deep", NestedBins(100), BasicExampleConfig());
-    EXPECT_EQ(run.result, 0);
-    size_t folders = 0;
-    for (const auto& item : run.doc.value("items", json::array())) {
-        if (item.value("kind", "") == "folder") ++folders;
-    }
+    ExpectOutcome("bins nested 100 deep", run, Imports(3));
     // The target, the master folder and the hundred bins.
-    EXPECT_GE(folders, 102u);
+    const FolderTree tree = Folders(run.doc);
+    EXPECT_EQ(tree.folders, 102u);
+    EXPECT_EQ(tree.depth, 101u);
 }
 
 // A value line of `bytes` bytes of code page 932 text before the "PTYP"
@@ -77,21 +102,24 @@ TEST(BigProjects, MegabytesOfDoubleByteTextBeforeATag) {
     config["codepage"] = 932;
     const vlm_test::HostRun plain = ImportCleanly(
         "example under code page 932", ProjectText::FromFile(BasicExamplePath()).text(), config);
-    ASSERT_EQ(plain.result, 0);
+    ExpectOutcome("example under code page 932", plain, Imports(3));
 
     const vlm_test::HostRun run =
         ImportCleanly("4 MB of double-byte text", DoubleByteTextBeforeTag(4u << 20), config);
     // None of the '[' inside the text opens a tag: the project is the same.
-    EXPECT_EQ(run.result, 0);
-    EXPECT_EQ(LayerCount(run.doc), LayerCount(plain.doc));
+    ExpectOutcome("4 MB of double-byte text", run, Imports(3));
     EXPECT_EQ(run.doc.value("items", json::array()).size(),
               plain.doc.value("items", json::array()).size());
 }
 
-// The same text under a single-byte code page holds a million tags named
-// after lead bytes; they must be passed over cleanly too.
+// The same text under a single-byte code page holds a million brackets that
+// open tags; the first of them is not closed within a tag's length, so the
+// reader refuses the file once, before anything is made.
 TEST(BigProjects, MegabytesOfBracketsUnderASingleByteCodePage) {
-    ImportCleanly("4 MB of brackets", DoubleByteTextBeforeTag(4u << 20), BasicExampleConfig());
+    const vlm_test::HostRun run =
+        ImportCleanly("4 MB of brackets", DoubleByteTextBeforeTag(4u << 20), BasicExampleConfig());
+    ExpectOutcome("4 MB of brackets", run, Refused(ReadError("Vlm_Parser::GetNextTag")));
+    EXPECT_EQ(run.doc.value("compositions", json::array()).size(), 0u);
 }
 
 }  // namespace

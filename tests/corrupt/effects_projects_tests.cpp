@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,12 +45,14 @@ vlmh::HostEffectFilter Blur() {
     return f;
 }
 
+const json& OnlyLayer(const json& doc) { return doc.at("compositions").at(0).at("layers").at(0); }
+
 TEST(EffectsProjects, OneFilterIsApplied) {
     const vlm_test::HostRun run = ImportCleanly(
         "one filter", ProjectWithFilters(vlmh::FilterListSections({Blur()})), EffectsHost());
-    EXPECT_EQ(run.result, 0);
+    ExpectOutcome("one filter", run, Imports(1));
     ASSERT_EQ(LayerCount(run.doc), 1u);
-    EXPECT_EQ(run.doc["compositions"][0]["layers"][0]["effects"].size(), 1u);
+    EXPECT_EQ(OnlyLayer(run.doc)["effects"].size(), 1u);
 }
 
 TEST(EffectsProjects, AHundredThousandFiltersOnOneClip) {
@@ -59,53 +62,80 @@ TEST(EffectsProjects, AHundredThousandFiltersOnOneClip) {
     for (int i = 0; i < 100000; ++i) filters += one;
     const vlm_test::HostRun run =
         ImportCleanly("100000 filters", ProjectWithFilters(filters), EffectsHost());
-    if (run.result == 0) {
-        ASSERT_EQ(LayerCount(run.doc), 1u);
-        EXPECT_EQ(run.doc["compositions"][0]["layers"][0]["effects"].size(), 100000u);
-    }
+    // Every filter becomes an effect of the one layer.
+    ExpectOutcome("100000 filters", run, Imports(1));
+    ASSERT_EQ(LayerCount(run.doc), 1u);
+    EXPECT_EQ(OnlyLayer(run.doc)["effects"].size(), 100000u);
 }
 
 TEST(EffectsProjects, HostileDescriptors) {
+    const std::string effect_info = "Error reading effect info. Some effects will be skipped.";
+    const std::string missing = "Some effects are missing and cannot be applied.";
     struct Case {
         const char* name;
-        vlmh::HostEffectFilter filter;
+        std::function<void(vlmh::HostEffectFilter&)> change;  // of the plain blur
+        Outcome expected;
     };
-    std::vector<Case> cases;
-    auto add = [&](const char* name, auto change) {
-        vlmh::HostEffectFilter f = Blur();
-        change(f);
-        cases.push_back({name, f});
+    const Case cases[] = {
+        // A record wider than its descriptor is read as far as the descriptor
+        // lays it out.
+        {"zvsd_more_params_than_descriptor",
+         [](auto& f) {
+             f.letters = "FFF";
+             f.declared_params = 1;
+         },
+         Imports(1)},
+        // Five codes declared, one written: the second "letter" is the closing
+        // quote, which names no type.
+        {"zvsd_fewer_params_than_descriptor",
+         [](auto& f) {
+             f.letters = "F";
+             f.declared_params = 5;
+         },
+         Outcome{1, {}, 0}},
+        {"second_entry_more_params",
+         [](auto& f) {
+             f.letters = "F";
+             f.times = {0, 30};
+             f.declared_params = 1;
+         },
+         Imports(1)},
+        {"param_count_2_31", [](auto& f) { f.declared_params = 2147483647; },
+         Refused(ReadError("Vlm_Parser6::ReadZVSKDesc"))},
+        {"param_count_negative", [](auto& f) { f.declared_params = -3; },
+         Refused(ReadError("Vlm_Parser6::ReadZVSKDesc"))},
+        {"entry_count_2_31", [](auto& f) { f.declared_entries = 2147483647; },
+         Refused(ReadError("Vlm_Parser6::ReadZVSXDesc"))},
+        {"entry_count_negative", [](auto& f) { f.declared_entries = -1; },
+         Refused(ReadError("Vlm_Parser6::ReadZVSXDesc"))},
+        {"entry_count_zero", [](auto& f) { f.declared_entries = 0; },
+         Refused(ReadError("Vlm_Parser6::ReadZVSXDesc"))},
+        // The one documented refusal without a message.
+        {"letter_without_type", [](auto& f) { f.letters = "S"; }, Outcome{1, {}, 0}},
+        {"letter_without_value", [](auto& f) { f.letters = "N"; },
+         Refused(InternalError("Vlm_Importer6::LoadZVVideoFilter"))},
+        // The catalog's blur has parameters of other host types than most of
+        // these letters give: the effect is made and the rest skipped, once.
+        {"every_type",
+         [](auto& f) {
+             f.letters = "IFABCTPDHLR";
+             f.times = {0, 15, 30};
+         },
+         Outcome{0, {effect_info}, 1}},
+        {"keyframe_time_at_limit",
+         [](auto& f) {
+             f.times = {2147483647, -2147483647 - 1};
+         },
+         Imports(1)},
+        {"filter_names_unknown_file", [](auto& f) { f.file_id = 999; },
+         Outcome{0, {InternalError("Vlm_Importer6::ApplyEffects"), missing}, 1}},
     };
-    // The record holds three parameters per entry, the descriptor declares one.
-    add("zvsd_more_params_than_descriptor", [](auto& f) {
-        f.letters = "FFF";
-        f.declared_params = 1;
-    });
-    add("zvsd_fewer_params_than_descriptor", [](auto& f) {
-        f.letters = "F";
-        f.declared_params = 5;
-    });
-    add("second_entry_more_params", [](auto& f) {
-        f.letters = "F";
-        f.times = {0, 30};
-        f.declared_params = 1;
-    });
-    add("param_count_2_31", [](auto& f) { f.declared_params = 2147483647; });
-    add("param_count_negative", [](auto& f) { f.declared_params = -3; });
-    add("entry_count_2_31", [](auto& f) { f.declared_entries = 2147483647; });
-    add("entry_count_negative", [](auto& f) { f.declared_entries = -1; });
-    add("entry_count_zero", [](auto& f) { f.declared_entries = 0; });
-    add("letter_without_type", [](auto& f) { f.letters = "S"; });
-    add("letter_without_value", [](auto& f) { f.letters = "N"; });
-    add("every_type", [](auto& f) {
-        f.letters = "IFABCTPDHLR";
-        f.times = {0, 15, 30};
-    });
-    add("keyframe_time_at_limit", [](auto& f) { f.times = {2147483647, -2147483647 - 1}; });
-    add("filter_names_unknown_file", [](auto& f) { f.file_id = 999; });
     for (const Case& c : cases) {
-        ImportCleanly(c.name, ProjectWithFilters(vlmh::FilterListSections({c.filter})),
-                      EffectsHost());
+        vlmh::HostEffectFilter filter = Blur();
+        c.change(filter);
+        const vlm_test::HostRun run = ImportCleanly(
+            c.name, ProjectWithFilters(vlmh::FilterListSections({filter})), EffectsHost());
+        ExpectOutcome(c.name, run, c.expected);
     }
 }
 
@@ -113,9 +143,15 @@ TEST(EffectsProjects, FiltersCutShort) {
     const std::string whole = ProjectWithFilters(vlmh::FilterListSections({Blur()}));
     const size_t start = whole.find("[RBPT]");
     ASSERT_NE(start, std::string::npos);
+    // Wherever the cut falls, the filters lack their end and the clip its
+    // layer: the import is refused with one message, which names the step
+    // that met the end.
     for (size_t length = start; length < whole.size(); length += 7) {
-        ImportCleanly("filters cut at byte " + std::to_string(length), whole.substr(0, length),
-                      EffectsHost());
+        const std::string what = "filters cut at byte " + std::to_string(length);
+        const vlm_test::HostRun run = ImportCleanly(what, whole.substr(0, length), EffectsHost());
+        EXPECT_EQ(run.result, 1) << what;
+        EXPECT_EQ(run.doc.value("messages", json::array()).size(), 1u) << what;
+        EXPECT_EQ(LayerCount(run.doc), 0u) << what;
     }
 }
 

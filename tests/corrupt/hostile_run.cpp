@@ -35,9 +35,9 @@ std::string EffectsExamplePath() {
 nlohmann::json EffectsExampleConfig() { return ConfigBeside(EffectsExamplePath()); }
 
 vlm_test::HostRun ImportCleanly(const std::string& what, const std::string& bytes,
-                                const nlohmann::json& config) {
+                                const nlohmann::json& config, const std::string& file_name) {
     vlm_test::TempDir dir;
-    const std::string path = dir.Write("hostile.vlj", bytes);
+    const std::string path = dir.Write(file_name, bytes);
     vlm_test::HostFixture host;
     vlm_test::HostRun run = host.Import(path, config);
     const auto problems = vlmh::Problems(run.doc, run.startup_result, run.result, false);
@@ -51,6 +51,25 @@ vlm_test::HostRun ImportCleanly(const std::string& what, const std::string& byte
     EXPECT_TRUE(verify_problems.empty())
         << what << ": verify (result " << verify.result << "): " << vlmh::Describe(verify_problems);
     return run;
+}
+
+std::string ReadError(const std::string& operation) {
+    return operation + ": Error reading project file.";
+}
+std::string InternalError(const std::string& operation) {
+    return operation + ": Internal processing error.";
+}
+Outcome Imports(size_t layers) { return Outcome{0, {}, layers}; }
+Outcome Refused(const std::string& message) { return Outcome{1, {message}, 0}; }
+
+void ExpectOutcome(const std::string& what, const vlm_test::HostRun& run, const Outcome& expected) {
+    std::vector<std::string> shown;
+    for (const auto& m : run.doc.value("messages", nlohmann::json::array())) {
+        shown.push_back(m.is_string() ? m.get<std::string>() : m.dump());
+    }
+    EXPECT_EQ(run.result, expected.result) << what;
+    EXPECT_EQ(shown, expected.messages) << what;
+    EXPECT_EQ(LayerCount(run.doc), expected.layers) << what;
 }
 
 size_t LayerCount(const nlohmann::json& doc) {

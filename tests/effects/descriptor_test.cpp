@@ -157,7 +157,10 @@ TEST(BuildKeyframeDataDescription, TypeWithoutValueFormatFails) {
         vlm::DescriptionBuilder builder(format, sizeof format, packing, 256);
         EXPECT_EQ(vlm::BuildKeyframeDataDescription(host.suites(), d, &builder), 1);
     }
-    EXPECT_CLEAN_AUDIT(host.Finish());
+    // The caller, which knows the filter, tells the user.
+    const auto doc = host.Finish();
+    EXPECT_EQ(Messages(doc), std::vector<std::string>{});
+    EXPECT_CLEAN_AUDIT(doc);
 }
 
 }  // namespace

@@ -75,12 +75,9 @@ TEST(Hostile6, FilterSectionsTheFileGetsWrong) {
     for (const HostileCase& c : cases) {
         const auto run = vlm_test::Import6(c.text, Config());
         EXPECT_EQ(run.result, c.result) << c.name;
-        const auto messages = vlm_test::Messages(run.doc);
-        if (c.message.empty()) {
-            EXPECT_LE(messages.size(), 1u) << c.name;
-        } else {
-            EXPECT_EQ(messages, std::vector<std::string>{c.message}) << c.name;
-        }
+        const std::vector<std::string> shown =
+            c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message};
+        EXPECT_EQ(vlm_test::Messages(run.doc), shown) << c.name;
         EXPECT_CLEAN_AUDIT(run.doc) << c.name;
     }
 }

@@ -13,7 +13,7 @@
 namespace {
 
 using nlohmann::json;
-using vlm_test::CountMessage;
+using vlm_test::Messages;
 
 const char* const kMissing = "Some effects are missing and cannot be applied.";
 const char* const kFailed = "Error reading effect info. Some effects will be skipped.";
@@ -67,8 +67,7 @@ TEST(Import6, FiltersBecomeEffectsWithTheirKeyframes) {
     EXPECT_EQ(tint.at({1, 30}), (std::vector<double>{0.25, 0, 0, 0}));
     EXPECT_EQ(tint.at({2, 30}), (std::vector<double>{3, 0, 0, 0}));
 
-    EXPECT_EQ(CountMessage(run.doc, kMissing), 1);
-    EXPECT_EQ(CountMessage(run.doc, kFailed), 0);
+    EXPECT_EQ(Messages(run.doc), std::vector<std::string>{kMissing});
     EXPECT_CLEAN_AUDIT(run.doc);
 }
 
@@ -76,7 +75,7 @@ TEST(Import6, NoEffectsInstalledCountsEveryFilterMissingOnce) {
     const auto run = vlm_test::Import6(vlm_test::ExampleProject6(), Config(json::array()));
     ASSERT_EQ(run.result, 0);
     EXPECT_TRUE(OnlyLayer(run.doc).value("effects", json::array()).empty());
-    EXPECT_EQ(CountMessage(run.doc, kMissing), 1);
+    EXPECT_EQ(Messages(run.doc), std::vector<std::string>{kMissing});
     EXPECT_CLEAN_AUDIT(run.doc);
 }
 
@@ -88,7 +87,8 @@ TEST(Import6, HostFailuresWhileApplyingAreToldOnce) {
         config["fail"] = {fault};
         const auto run = vlm_test::Import6(vlm_test::ExampleProject6(), config);
         EXPECT_EQ(run.result, 0) << fault;
-        EXPECT_EQ(CountMessage(run.doc, kFailed), 1) << fault;
+        // The missing effect comes after the failure, so it is not looked for.
+        EXPECT_EQ(Messages(run.doc), std::vector<std::string>{kFailed}) << fault;
         EXPECT_CLEAN_AUDIT(run.doc) << fault;
     }
 }
@@ -99,8 +99,7 @@ TEST(Import6, HostFailuresWhileLookingCountAsMissing) {
         config["fail"] = {fault};
         const auto run = vlm_test::Import6(vlm_test::ExampleProject6(), config);
         EXPECT_EQ(run.result, 0) << fault;
-        EXPECT_EQ(CountMessage(run.doc, kMissing), 1) << fault;
-        EXPECT_EQ(CountMessage(run.doc, kFailed), 0) << fault;
+        EXPECT_EQ(Messages(run.doc), std::vector<std::string>{kMissing}) << fault;
         EXPECT_CLEAN_AUDIT(run.doc) << fault;
     }
 }
@@ -120,19 +119,22 @@ TEST(Import6, FilterNamingNoEffectIsAnInternalError) {
         }
         const auto run = vlm_test::Import6(text, Config());
         EXPECT_EQ(run.result, 0);
-        EXPECT_EQ(CountMessage(run.doc, "Vlm_Importer6::ApplyEffects: Internal processing error."),
-                  1);
-        EXPECT_EQ(CountMessage(run.doc, kMissing), 1);
+        EXPECT_EQ(Messages(run.doc),
+                  (std::vector<std::string>{
+                      "Vlm_Importer6::ApplyEffects: Internal processing error.", kMissing}));
         EXPECT_CLEAN_AUDIT(run.doc);
     }
 }
 
-// Version-6 timeline markers carry four texts each.
+// Version-6 timeline markers carry four texts each; the texts of the last
+// numbered entry come in handles like the others' and go back like them.
 TEST(Import6, TimelineMarkersKeepTheirTexts) {
     vljw::ProjectBuilder p = vlm_test::BaseProject6();
     auto& numbered = p.NumberedTimelineMarkers();
     numbered[2].time = 60;
     numbered[2].texts = {"chapter", "a comment", "", "url"};
+    numbered[9].time = 240;
+    numbered[9].texts = {"last", "", "of ten", "entries"};
     p.AddTimelineMarker(150).texts = {"extra", "", std::string(200, 'x'), ""};
     const auto run = vlm_test::Import6(p.Build(), Config());
     ASSERT_EQ(run.result, 0) << run.doc.dump(1);
@@ -141,11 +143,13 @@ TEST(Import6, TimelineMarkersKeepTheirTexts) {
         if (layer["name"] == "Timeline markers") markers = &layer["markers"];
     }
     ASSERT_NE(markers, nullptr);
-    ASSERT_EQ(markers->size(), 2u);
+    ASSERT_EQ(markers->size(), 3u) << markers->dump(1);
     EXPECT_EQ((*markers)[0]["texts"], json({"chapter", "a comment", "", "url"}));
     EXPECT_EQ((*markers)[0]["time"]["value"], 60);
     EXPECT_EQ((*markers)[1]["texts"][0], "extra");
     EXPECT_EQ((*markers)[1]["texts"][2].get<std::string>().size(), 127u);
+    EXPECT_EQ((*markers)[2]["texts"], json({"last", "", "of ten", "entries"}));
+    EXPECT_EQ((*markers)[2]["time"]["value"], 240);
     EXPECT_CLEAN_AUDIT(run.doc);
 }
 
@@ -181,7 +185,7 @@ TEST(Import6, ExampleProjectThroughZvhost) {
     const json& layer = OnlyLayer(run.json);
     ASSERT_EQ(layer["effects"].size(), 2u);
     EXPECT_EQ(Keys(layer["effects"][0]).size(), 6u);
-    EXPECT_EQ(CountMessage(run.json, kMissing), 1);
+    EXPECT_EQ(Messages(run.json), std::vector<std::string>{kMissing});
     EXPECT_CLEAN_AUDIT(run.json);
 }
 

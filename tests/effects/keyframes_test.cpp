@@ -130,12 +130,13 @@ TEST(GenerateParamKeyframes, TypeWithoutValueIsAnInternalError) {
     }
     EXPECT_EQ(vlm::GenerateParamKeyframes(host.suites(), param.data(), nullptr, 1, 0, 0, &key, 30), 3);
     const auto doc = host.Finish();
-    EXPECT_EQ(vlm_test::CountMessage(
-                  doc, "Vlm_Importer6::GenerateParamKeyframes: Internal processing error."),
-              5);
-    ASSERT_EQ(doc["verification_reports"].size(), 1u);
-    EXPECT_EQ(doc["verification_reports"][0],
-              "Velmora Import:GenerateParamKeyframes: invalid parameters.");
+    // Each type without a value is told, and nothing else.
+    const std::string internal =
+        "Vlm_Importer6::GenerateParamKeyframes: Internal processing error.";
+    EXPECT_EQ(vlm_test::Messages(doc), std::vector<std::string>(5, internal));
+    EXPECT_EQ(
+        doc["verification_reports"],
+        nlohmann::json::array({"Velmora Import:GenerateParamKeyframes: invalid parameters."}));
     EXPECT_CLEAN_AUDIT(doc);
 }
 

@@ -3,7 +3,9 @@
 // record, reports the file's errors once and leaves no handle behind.
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "host_fixture.h"
 #include "parser_fixture.h"
 
 namespace format_test {
@@ -27,6 +29,9 @@ TEST_F(HostileTest, LengthsBeyondTheImageAreTheFilesError) {
         {"H of the largest length", "HL", "A=2147483647,abc\r\n"},
         {"M total beyond the image", "ML", "A=100000,2,ab\r\n"},
         {"M strings beyond their total", "ML", "A=4,2,ab,3,xyz\r\nB=1\r\n"},
+        // A string as long as the total leaves no room for its zero.
+        {"M string fills its total exactly", "ML", "A=3,3,abc\r\nB=1\r\n"},
+        {"M last string fills the rest exactly", "ML", "A=6,2,ab,3,xyz\r\nB=1\r\n"},
         {"M string beyond the image", "ML", "A=36,35," + std::string(33, 'x')},
         {"M negative string length", "ML", "A=5,-3,abc\r\nB=1\r\n"},
         {"M total beyond its strings", "ML", "A=5,3,a,b\r\nB=1\r\n"},
@@ -41,8 +46,7 @@ TEST_F(HostileTest, LengthsBeyondTheImageAreTheFilesError) {
         EXPECT_EQ(rec.handle, nullptr);
         auto shown = Messages();
         shown.erase(shown.begin(), shown.begin() + static_cast<ptrdiff_t>(shown_before));
-        ASSERT_EQ(shown.size(), 1u);
-        EXPECT_EQ(shown[0], kReadError);
+        EXPECT_EQ(shown, std::vector<std::string>{kReadError});
         EXPECT_EQ(LiveMemoryHandles(), 0);
     }
 }
@@ -83,7 +87,7 @@ TEST_F(HostileTest, LineFeedOnlyTextStaysInsideTheImage) {
     // the second value search finds nothing.
     EXPECT_EQ(Read(std::string("A=1\nB=2\n"), "LL", packing, two), 1);
     EXPECT_EQ(two[0], 1);
-    EXPECT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages(), std::vector<std::string>{kReadError});
 
     char text[8];
     std::memset(text, 0x55, sizeof text);
@@ -142,8 +146,7 @@ TEST_F(FailingMemoryTest, HostErrorOfATextHandleIsPassedOn) {
     HandleRecord rec;
     std::memset(&rec, 0xAB, sizeof rec);
     const ZvErr err = Read(std::string("A=6,Hello\r\nB=1\r\n"), "HL", kHandlePacking, rec);
-    EXPECT_NE(err, 0);
-    EXPECT_NE(err, 1);
+    EXPECT_EQ(err, vlm_test::kInjected);
     EXPECT_EQ(rec.handle, nullptr);
     EXPECT_TRUE(Messages().empty());
     EXPECT_EQ(LiveMemoryHandles(), 0);
@@ -153,8 +156,7 @@ TEST_F(FailingMemoryTest, HostErrorOfAStringListIsPassedOn) {
     HandleRecord rec;
     std::memset(&rec, 0xAB, sizeof rec);
     const ZvErr err = Read(std::string("A=7,2,ab,3,xyz\r\nB=1\r\n"), "ML", kHandlePacking, rec);
-    EXPECT_NE(err, 0);
-    EXPECT_NE(err, 1);
+    EXPECT_EQ(err, vlm_test::kInjected);
     EXPECT_EQ(rec.handle, nullptr);
     EXPECT_TRUE(Messages().empty());
     EXPECT_EQ(LiveMemoryHandles(), 0);

@@ -277,26 +277,33 @@ std::string CaseName(const ::testing::TestParamInfo<WrongCall>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Host, StrictnessTest, ::testing::ValuesIn(kWrongCalls), CaseName);
 
+// A made-up handle is unknown to the host or names an object of another kind.
+::testing::AssertionResult RefusedAsAHandle(ZvErr err) {
+    if (err == kBadHandle || err == kWrongKind) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "answered " << err << ", not a handle's error";
+}
+
 TEST(StrictnessTest, MadeUpHandlesOfEveryKindAreRefused) {
     Harness h(nlohmann::json{{"effects", {{{"match_name", "XVNT Blur"}, {"params", {0}}}}}});
     const uintptr_t values[] = {1, 0xFFFFFFFFu, 0x30000000u, 0x7000FFFFu, 0x8FFFFFFFu};
     for (uintptr_t v : values) {
         int16_t type = 0;
-        ZvTime t{};
+        ZvTime t{0, 30};  // a sound time: only the handle is wrong
         ZvItem item = nullptr;
         ZvCompRef ref = nullptr;
         ZvStream s = nullptr;
         int32_t n = 0;
         char name[kZvMatchNameSize];
-        EXPECT_NE(h.item->GetItemType(Bogus<ZvItem>(v), &type), 0);
-        EXPECT_NE(h.layer->GetLayerSourceItem(Bogus<ZvLayer>(v), &item), 0);
-        EXPECT_NE(h.layer->GetLayerComp(Bogus<ZvLayer>(v), &ref), 0);
-        EXPECT_NE(h.stream->DisposeStream(Bogus<ZvStream>(v)), 0);
-        EXPECT_NE(h.keyframe->InsertKeyframe(Bogus<ZvStream>(v), 0, &t, &n), 0);
-        EXPECT_NE(h.effect->GetEffectMatchName(Bogus<ZvEffectRef>(v), name), 0);
-        EXPECT_NE(h.stream->GetEffectStream(h.id, Bogus<ZvEffectRef>(v), 0, &s), 0);
-        EXPECT_NE(FILE_Close(Bogus<ZvFile>(v)), 0);
-        EXPECT_NE(BEE_GetLayerTime(Bogus<ZvLayer>(v), 0, &t, 0), 0);
+        EXPECT_TRUE(RefusedAsAHandle(h.item->GetItemType(Bogus<ZvItem>(v), &type)));
+        EXPECT_TRUE(RefusedAsAHandle(h.layer->GetLayerSourceItem(Bogus<ZvLayer>(v), &item)));
+        EXPECT_TRUE(RefusedAsAHandle(h.layer->GetLayerComp(Bogus<ZvLayer>(v), &ref)));
+        EXPECT_TRUE(RefusedAsAHandle(h.stream->DisposeStream(Bogus<ZvStream>(v))));
+        EXPECT_TRUE(RefusedAsAHandle(h.keyframe->InsertKeyframe(Bogus<ZvStream>(v), 0, &t, &n)));
+        EXPECT_TRUE(RefusedAsAHandle(h.effect->GetEffectMatchName(Bogus<ZvEffectRef>(v), name)));
+        EXPECT_TRUE(
+            RefusedAsAHandle(h.stream->GetEffectStream(h.id, Bogus<ZvEffectRef>(v), 0, &s)));
+        EXPECT_TRUE(RefusedAsAHandle(FILE_Close(Bogus<ZvFile>(v))));
+        EXPECT_TRUE(RefusedAsAHandle(BEE_GetLayerTime(Bogus<ZvLayer>(v), 0, &t, 0)));
         EXPECT_EQ(h.string->GetString(Bogus<ZvStringTable>(v), 0, 0), nullptr);
     }
     EXPECT_EQ(h.ViolationCount(), 50u);

@@ -48,7 +48,9 @@ TEST(ZvhostCli, AFailedCallbackExitsWithOneAndShowsEverything) {
     vlm_test::TempFile file("no header here");
     const auto run = RunZvhost({"verify", "--json", file.path()});
     ASSERT_TRUE(run.json.is_object()) << run.out << run.err;
-    EXPECT_EQ(run.exit_code, run.json["result"] == 0 ? 0 : 1);
+    // A file without a header: EndOfData, -39.
+    EXPECT_EQ(run.json["result"], -39);
+    EXPECT_EQ(run.exit_code, 1);
     EXPECT_EQ(run.json["can_import"], false);
     EXPECT_EQ(run.json["startup_result"], 0);
     for (const char* key : {"result", "messages", "beeps", "verification_reports", "violations",
@@ -63,7 +65,7 @@ TEST(ZvhostCli, ImportMakesTheTargetFolderFirst) {
     const auto run = RunZvhost({"import", "--json", file.path()});
     ASSERT_TRUE(run.json.is_object()) << run.err;
     EXPECT_FALSE(run.json.contains("can_import"));
-    ASSERT_GE(run.json["items"].size(), 1u);
+    ASSERT_EQ(run.json["items"].size(), 1u);  // nothing of the headerless file
     EXPECT_EQ(run.json["items"][0]["name"], "Imported");
     EXPECT_EQ(run.json["items"][0]["kind"], "folder");
     EXPECT_TRUE(run.json["items"][0]["parent"].is_null());

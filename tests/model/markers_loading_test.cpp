@@ -54,20 +54,27 @@ TEST(MarkerLoading, ClipMarkerLinesTakeTheirLeadingDigits) {
 TEST(MarkerLoading, CountsBeyondTheEndOfTheFileMakeNoLargeList) {
     ClipSpec a;
     a.clip_id = 1;
-    const std::string text =
-        Settings(600) + Clip(a) + MarkerList(1, 30000, "4\r\n6\r\n") +
+    const std::string timeline =
         Section("PFC0", "L3L[10]L7S5C6S7C4IS6B[6]B[8]", {{4, "-1,-1,-1,-1,-1,-1,-1,-1,-1,-1"}}) +
-        Count("MRKT", 30000) + "[TMLM]\r\n11\r\n12";
+        Count("MRKT", 30000);
+    const std::string text = Settings(600) + Clip(a) + MarkerList(1, 30000, "4\r\n6\r\n") +
+                             timeline + "[TMLM]\r\n11\r\n12";
     ModelHost host;
     vlm::Vlm_Importer5& importer = host.Load(text);
     EXPECT_EQ(host.result(), 0);
     const ClipRec5& clip = ClipOf(importer, 1);
     EXPECT_EQ(clip.marker_count, 30000);
     ASSERT_NE(clip.marker_list, nullptr);
-    // The list holds what the file holds; the rest reads as 0.
-    EXPECT_LE(clip.marker_list->size(), 64u);
-    EXPECT_EQ(clip.marker_list->at(0), 4);
-    EXPECT_EQ(clip.marker_list->at(1), 6);
+    // The list holds what the file holds, a time per line to its end (the
+    // leading digits of each line, 0 for a line without any); the rest of the
+    // count reads as 0 without being stored.
+    vlm::ClipMarkerList held = {4, 6};
+    for (size_t at = timeline.find("\r\n"); at != std::string::npos;
+         at = timeline.find("\r\n", at + 2)) {
+        held.push_back(0);
+    }
+    held.insert(held.end(), {0, 11, 12});  // "[TMLM]" and its two lines
+    EXPECT_EQ(*clip.marker_list, held);
     // The timeline list gets a marker per line that is there.
     EXPECT_EQ(Values(importer.timeline_markers()), (std::vector<int32_t>{11, 12}));
     EXPECT_CLEAN_AUDIT(host.Finish());
@@ -80,10 +87,11 @@ TEST(MarkerLoading, ConvertNumberedAndExtraMarkers) {
     for (int32_t& p : clip.points) p = -1;
     clip.rate = 50;
     clip.time_scale = 25;
-    clip.points[0] = 100;      // in point
-    clip.points[2 + 3] = 300;  // numbered marker 3
+    // Odd times at half speed: every product with a half is truncated toward zero.
+    clip.points[0] = 101;      // in point
+    clip.points[2 + 3] = 301;  // numbered marker 3
     clip.points[2 + 0] = 40;   // numbered marker 0
-    vlm::ClipMarkerList* list = new vlm::ClipMarkerList{60, 500};
+    vlm::ClipMarkerList* list = new vlm::ClipMarkerList{61, 500};
     ASSERT_EQ(importer.AddMoreMarkersToClip(reinterpret_cast<vlm::ClipRec*>(&clip), 3, list), 0);
 
     std::vector<vlm::VlmMarker> plain;
@@ -103,7 +111,7 @@ TEST(MarkerLoading, ConvertNumberedAndExtraMarkers) {
     ASSERT_EQ(importer.ConvertNativeClipMarkersToVlmMarkers(reinterpret_cast<vlm::ClipRec*>(&clip),
                                                             &relative, true),
               0);
-    EXPECT_EQ(Values(relative), (std::vector<int32_t>{-30, 100, -20, 200, -50}));
+    EXPECT_EQ(Values(relative), (std::vector<int32_t>{-30, 100, -20, 199, -50}));
     EXPECT_EQ(relative[1].time_scale, 600u);  // numbered: the project timebase
     EXPECT_EQ(relative[3].time_scale, 25u);   // extra: the clip's scale
     delete clip.marker_list;

@@ -26,8 +26,8 @@ TEST(NamesPaths, CreateAndCleanFullPath) {
         {"a\\\\\\b", "", 260, 0, "a\\\\b"},    // three become two
         {"a\\\\\\\\b", "", 260, 0, "a\\\\b"},  // four become two
         {"", "Take 1", 260, 0, "Take 1"},
-        {"C:\\Media\\", "clip.avi", 261, 3, ""},  // beyond the longest path
-        {"C:\\Media\\", "clip.avi", 0, 3, ""},    // no room at all
+        {"C:\\Media\\", "clip.avi", 261, 3, ""},     // beyond the longest path
+        {"C:\\Media\\", "clip.avi", 0, 3, nullptr},  // no room at all: nothing written
     };
     ModelHost host;
     vlm::Vlm_Importer5& importer = host.NewImporter();
@@ -37,17 +37,16 @@ TEST(NamesPaths, CreateAndCleanFullPath) {
         std::memset(out, 'q', sizeof out);
         out[299] = '\0';
         EXPECT_EQ(importer.CreateAndCleanFullPath(c.folder, c.file, out, c.size), c.result);
-        if (c.size > 0) {
-            EXPECT_STREQ(out, c.expected);
-        }
+        EXPECT_EQ(std::string(out), c.expected ? c.expected : std::string(299, 'q'));
     }
     char out[260] = "x";
     EXPECT_EQ(importer.CreateAndCleanFullPath(nullptr, "a", out, 260), 3);
     EXPECT_STREQ(out, "");
     const nlohmann::json doc = host.Finish();
-    EXPECT_EQ(Reports(doc).size(), 3u);
-    EXPECT_EQ(Reports(doc).at(0),
-              "Velmora Import:CreateAndCleanFullPath: path length exceeds max length.");
+    // One report for each refusal: too long, no room, no folder.
+    const std::string too_long =
+        "Velmora Import:CreateAndCleanFullPath: path length exceeds max length.";
+    EXPECT_EQ(Reports(doc), (std::vector<std::string>{too_long, too_long, too_long}));
     EXPECT_CLEAN_AUDIT(doc);
 }
 

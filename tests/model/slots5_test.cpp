@@ -117,6 +117,14 @@ TEST(Slots5, TimesFromClipAndTrack) {
         {"no duration: timebase", true, 200, 10, 20, 0, 0, 0, false, -1, 20, 40, 600},
         {"rate beyond the range clamps", true, 1e30f, 10, 20, 0, 0, 0, false, 1000, 2147483647,
          2147483647, 25},
+        // Products with a fraction are truncated toward zero, never rounded:
+        // half a frame and more is dropped, below zero as above it.
+        {"half speed from odd points", true, 50, 101, 301, 0, 0, 0, false, 1000, 50, 150, 25},
+        {"a third of the speed", true, 33.3f, 90, 300, 0, 0, 0, false, 1000, 29, 99, 25},
+        {"in point -1 at full speed", true, 100, -1, 300, 0, 0, 0, false, 1000, -1, 300, 25},
+        {"negative points at half speed", true, 50, -101, -3, 0, 0, 0, false, 1000, -50, -1, 25},
+        {"negative points at a third of the speed", true, 33.3f, -90, -300, 0, 0, 0, false, 1000,
+         -29, -99, 25},
     };
     ModelHost host;
     vlm::Vlm_Importer5& importer = host.Load(Settings(600));

@@ -119,9 +119,18 @@ TEST_F(SuiteSetTest, EachMissingSuiteAfterUtilityIsToldOnce) {
         const std::string name = kAcquireOrder[i].substr(0, kAcquireOrder[i].rfind(' '));
         recorder_.missing = {name};
         EXPECT_EQ(Build(), 13) << name;
-        EXPECT_EQ(recorder_.acquired.size(), i + 1) << name;
-        EXPECT_EQ(recorder_.released.size(), i) << name;
-        EXPECT_EQ(recorder_.messages.size(), 1u) << name;
+        // Tried up to the missing one; what was got goes back in field order.
+        const std::vector<std::string> tried(kAcquireOrder.begin(), kAcquireOrder.begin() + i + 1);
+        EXPECT_EQ(recorder_.acquired, tried) << name;
+        std::vector<std::string> got_back;
+        for (const std::string& suite : kFieldOrder) {
+            if (std::find(tried.begin(), tried.end() - 1, suite) != tried.end() - 1) {
+                got_back.push_back(suite);
+            }
+        }
+        EXPECT_EQ(recorder_.released, got_back) << name;
+        EXPECT_EQ(recorder_.messages, std::vector<std::string>{"Cannot acquire a required suite."})
+            << name;
     }
 }
 
@@ -153,12 +162,10 @@ TEST(GuardTest, TurnsEveryExceptionIntoACode) {
     EXPECT_EQ(vlm::RunGuarded([] { return ZvErr{0x5A05}; }), 0x5A05);
     EXPECT_EQ(vlm::RunGuarded([]() -> ZvErr { throw ThrownError{13}; }), 13);
     EXPECT_EQ(vlm::RunGuarded([]() -> ZvErr { throw std::bad_alloc(); }), 4);
-    EXPECT_EQ(vlm::RunGuarded([]() -> ZvErr { throw std::length_error("too long"); }),
-              vlm::kErrUnexpectedFailure);
-    EXPECT_EQ(vlm::RunGuarded([]() -> ZvErr { throw 42; }), vlm::kErrUnexpectedFailure);
-    // Not the success code, nor one that claims the user was told.
-    EXPECT_NE(vlm::kErrUnexpectedFailure, 0);
-    EXPECT_NE(vlm::kErrUnexpectedFailure, 1);
+    // Anything else is a plain failure, 2: neither success nor the code that
+    // claims the user was told.
+    EXPECT_EQ(vlm::RunGuarded([]() -> ZvErr { throw std::length_error("too long"); }), 2);
+    EXPECT_EQ(vlm::RunGuarded([]() -> ZvErr { throw 42; }), 2);
 }
 
 }  // namespace

@@ -70,8 +70,9 @@ TEST_F(ShowUserMessageTest, ALongContextStaysInsideTheBuffer) {
         vlm::SuiteSet suites(ZVSUB_BasicSuite());
         vlm::ShowUserMessage(suites, context.c_str(), vlm::kMsgInternalError);
     }
-    // Either cut to the buffer or not shown at all; never past 1023 characters.
-    for (const auto& message : Messages()) EXPECT_LE(message.get<std::string>().size(), 1023u);
+    // Shown once, as the host cuts it to the plug-in's buffer of 1024 bytes:
+    // the context's first 1023 characters.
+    EXPECT_EQ(Messages(), nlohmann::json::array({std::string(1023, 'x')}));
     host_.Shutdown();
     EXPECT_CLEAN_AUDIT(host_.Document());
 }

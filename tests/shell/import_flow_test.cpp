@@ -174,16 +174,19 @@ TEST(ProbeWindowTest, AMalformedTagIsReportedOnce) {
     EXPECT_CLEAN_AUDIT(import.doc);
 }
 
+// The host's code for a file that is not there, passed on as it is.
+constexpr int32_t kHostNotFound = 0x5A06;
+
 TEST(ImportFlowTest, AMissingFileIsTheHostsError) {
     vlm_test::TempDir dir;
     HostFixture host;
     const auto import = host.Import(dir.Path("absent.vlj"));
-    EXPECT_NE(import.result, 0);
+    EXPECT_EQ(import.result, kHostNotFound);
     EXPECT_TRUE(import.doc["messages"].empty());
     EXPECT_EQ(ItemsMade(import.doc), 0u);
     EXPECT_CLEAN_AUDIT(import.doc);
     const auto verify = host.Verify(dir.Path("absent.vlj"));
-    EXPECT_NE(verify.result, 0);
+    EXPECT_EQ(verify.result, kHostNotFound);
     EXPECT_FALSE(verify.can_import);
     EXPECT_CLEAN_AUDIT(verify.doc);
 }

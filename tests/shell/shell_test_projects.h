@@ -8,9 +8,6 @@
 
 namespace vlm_test {
 
-// The host's code for a call that a fault rule made fail.
-constexpr int32_t kInjected = 0x5A05;
-
 constexpr int32_t kEndOfData = -39;
 
 // Lines joined with CR LF, the project files' line end.

@@ -10,6 +10,10 @@
 
 namespace vlm_test {
 
+// The host's code for a call that a fault rule made fail, which the plug-in
+// passes on as it is.
+constexpr int32_t kInjected = 0x5A05;
+
 struct HostRun {
     int32_t startup_result = 0;
     int32_t result = 0;       // the callback's return code

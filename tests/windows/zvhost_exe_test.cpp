@@ -57,12 +57,11 @@ TEST(ZvhostExeLoader, ReportsAStartUpFailureOfTheEntryPoint) {
     const vlm_test::TempFile project{std::string(kHeader)};
     const ZvhostRun run =
         RunWine({"verify", "--json", project.path()}, TestModule("startup_fails"));
-    EXPECT_NE(run.exit_code, 0) << run.out << run.err;
-    if (!run.json.is_null()) {
-        EXPECT_EQ(run.json.value("startup_result", 0), 7) << run.out;
-    } else {
-        EXPECT_NE(run.err.find('7'), std::string::npos) << run.err;
-    }
+    // The host ran, so it prints its document and exits with 1.
+    EXPECT_EQ(run.exit_code, 1) << run.out << run.err;
+    ASSERT_TRUE(run.json.is_object()) << run.out << run.err;
+    EXPECT_EQ(run.json.value("startup_result", 0), 7) << run.out;
+    EXPECT_TRUE(run.json["file_types"].empty()) << run.out;
 }
 
 // Example projects with their manifests, and any project file among the tests.

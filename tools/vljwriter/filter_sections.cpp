@@ -69,9 +69,8 @@ std::string ValuePieceFormat(char letter) {
 }
 
 std::string DescriptorLine(const HostEffectFilter& filter) {
-    const int32_t n = filter.entry_count_override >= 0
-                          ? filter.entry_count_override
-                          : static_cast<int32_t>(filter.entries.size());
+    const int32_t n =
+        filter.entry_count_override.value_or(static_cast<int32_t>(filter.entries.size()));
     std::string text = "Desc=\"" + std::to_string(n) + ";0;";
     for (size_t i = 0; i < filter.entries.size(); ++i) {
         const FilterEntry& e = filter.entries[i];

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,9 +47,9 @@ struct FilterEntry {
 
 struct HostEffectFilter {
     std::vector<FilterEntry> entries;
-    // Written in the descriptor instead of the real counts when >= 0
-    // (hostile files): the entry count, and per entry the parameter count.
-    int32_t entry_count_override = -1;
+    // Written in the descriptor instead of the real counts, whatever their
+    // value (hostile files): the entry count, and per entry the parameter count.
+    std::optional<int32_t> entry_count_override;
     std::vector<int32_t> param_count_overrides;
     bool host_effect = true;  // false: a filter whose second tag is not "[ZVSK]"
 };
