@@ -15,7 +15,7 @@
 #   VLM_FUZZ_ARGS     further libFuzzer options
 #   VLM_FUZZ_OWN_MB   what the fuzzer process holds besides the import (its
 #                     corpus, coverage and the sanitizers' bookkeeping), added
-#                     to the import's limit for -rss_limit_mb (default 512)
+#                     to the import's limit for -rss_limit_mb (default 768)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
@@ -73,7 +73,7 @@ for spec in "${targets[@]}"; do
     largest="$(find "$seeds" "$corpus" -type f -printf '%s\n' | sort -n | tail -n 1)"
     largest="${largest:-4096}"
     import_mb=$(((4 * largest + 1048575) / 1048576 + 64))
-    rss_mb=$((import_mb + ${VLM_FUZZ_OWN_MB:-512}))
+    rss_mb=$((import_mb + ${VLM_FUZZ_OWN_MB:-768}))
     echo "== fuzz: $target for ${target_seconds}s (inputs up to $largest bytes:" \
         "-malloc_limit_mb=$import_mb -rss_limit_mb=$rss_mb)"
     log="$build/$target.log"
