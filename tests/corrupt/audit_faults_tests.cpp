@@ -491,6 +491,55 @@ TEST(AuditFaults, AFilterDescriptionHoldsMemoryInProportionToTheFile) {
     }
 }
 
+// ---- A clip's markers on many layers stay in proportion to the file. ----
+
+// Clip 10 says it has 32,767 further markers but the file holds one time
+// (the rest count as 0), and the clip is on `layers` track clips: a file of a
+// few kilobytes that would have the host hold `layers` x 32,767 markers.
+std::string OneClipsFullMarkerListOnManyLayers(int layers) {
+    vljw::ProjectBuilder p = EffectsBase();
+    p.AddClipMarkers(10, {5}).count_override = 32767;
+    for (int i = 0; i < layers; ++i)
+        p.Track("TRAK", 1).clips.push_back({10, i * 300, i * 300 + 300, ""});
+    return p.Build();
+}
+
+TEST(AuditFaults, AClipsMarkersOnManyLayersAreRefusedBeyondWhatTheFileAccountsFor) {
+    const bool measured = std::getenv("VLM_ZVHOST_CMD") == nullptr && !kAddressSanitizer;
+    const auto small =
+        Import(FiltersOnTwoSuperimposeTracks(), EffectsMedia(), Catalog(), {}, measured);
+    ASSERT_EQ(small.exit_code, 0) << small.err;
+
+    // One layer of the full list imports: 32,767 markers, the first at 5.
+    {
+        const auto run = Import(OneClipsFullMarkerListOnManyLayers(1), EffectsMedia(), Catalog());
+        ASSERT_EQ(run.exit_code, 0) << run.err;
+        const std::vector<json> layers = ClipLayers(run.json);
+        ASSERT_EQ(layers.size(), 1u);
+        EXPECT_EQ(layers[0]["markers"].size(), 32767u);
+        EXPECT_EQ(Get(layers[0], "/markers/32766/time"), Time(5, 30));
+        EXPECT_EQ(Messages(run.json), std::vector<std::string>{});
+        EXPECT_CLEAN_AUDIT(run.json);
+    }
+    // Twenty layers of it: refused at the second layer, before the host
+    // holds its markers.
+    const std::string project = OneClipsFullMarkerListOnManyLayers(20);
+    ASSERT_LT(project.size(), 16u * 1024u);
+    const auto run = Import(project, EffectsMedia(), Catalog(), {}, measured);
+    ASSERT_FALSE(run.json.is_null()) << run.err;
+    EXPECT_EQ(run.json["result"], 1);
+    EXPECT_EQ(
+        Messages(run.json),
+        std::vector<std::string>{std::string("Vlm_Importer::AddMarkersToLayer: ") + kReadError});
+    EXPECT_EQ(ClipLayers(run.json).size(), 2u);
+    EXPECT_CLEAN_AUDIT(run.json);
+    if (measured) {
+        const double file_mb = static_cast<double>(project.size()) / (1024.0 * 1024.0);
+        const double held_mb = static_cast<double>(run.peak_rss_kb - small.peak_rss_kb) / 1024.0;
+        EXPECT_LE(held_mb, 4.0 * file_mb + 64.0) << "peak " << run.peak_rss_kb / 1024 << " MB";
+    }
+}
+
 // ---- Markers at equal times keep the order in which they were given. ----
 
 // The ten numbered timeline markers all at 150, then 32767 further ones at
