@@ -13,6 +13,9 @@
 #                     runs (default: build/fuzz/corpus, thrown away with the build)
 #   VLM_FUZZ_JOBS     parallel fuzzing processes per target (default 1)
 #   VLM_FUZZ_ARGS     further libFuzzer options
+#   VLM_FUZZ_OWN_MB   what the fuzzer process holds besides the import (its
+#                     corpus, coverage and the sanitizers' bookkeeping), added
+#                     to the import's limit for -rss_limit_mb (default 768)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
@@ -63,10 +66,20 @@ for spec in "${targets[@]}"; do
     [ "$target" != "$spec" ] && target_seconds="${spec#*:}"
     corpus="$corpus_root/$target"
     mkdir -p "$corpus" "$artifacts/$target"
-    echo "== fuzz: $target for ${target_seconds}s"
+    # Memory: an import holds at most four times its input plus 64 MB. The
+    # largest input of the run (new inputs are held to it by -max_len) sets
+    # that limit for every single allocation (-malloc_limit_mb) and, on top of
+    # what the fuzzer itself holds, for the whole process (-rss_limit_mb).
+    largest="$(find "$seeds" "$corpus" -type f -printf '%s\n' | sort -n | tail -n 1)"
+    largest="${largest:-4096}"
+    import_mb=$(((4 * largest + 1048575) / 1048576 + 64))
+    rss_mb=$((import_mb + ${VLM_FUZZ_OWN_MB:-768}))
+    echo "== fuzz: $target for ${target_seconds}s (inputs up to $largest bytes:" \
+        "-malloc_limit_mb=$import_mb -rss_limit_mb=$rss_mb)"
     log="$build/$target.log"
     # shellcheck disable=SC2086
-    if "$build/bin/$target" -max_total_time="$target_seconds" -rss_limit_mb=2560 -timeout=25 \
+    if "$build/bin/$target" -max_total_time="$target_seconds" -max_len="$largest" \
+        -malloc_limit_mb="$import_mb" -rss_limit_mb="$rss_mb" -timeout=25 \
         -dict="$root/fuzz/vlj.dict" -print_final_stats=1 "${parallel[@]}" \
         -artifact_prefix="$artifacts/$target/" ${VLM_FUZZ_ARGS:-} \
         "$corpus" "$seeds" >"$log" 2>&1; then

@@ -21,10 +21,7 @@ int64_t StreamSize(std::FILE* stream) {
     return end;
 }
 
-std::string BaseName(const std::string& path) {
-    const size_t cut = path.find_last_of("\\/");
-    return cut == std::string::npos ? path : path.substr(cut + 1);
-}
+std::string BaseName(const std::string& path) { return FileNamePart(path, Host().codepage); }
 
 }  // namespace
 

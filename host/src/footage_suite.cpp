@@ -17,10 +17,7 @@ namespace {
 
 constexpr size_t kMaxPath = 4096;
 
-std::string BaseName(const std::string& path) {
-    const size_t cut = path.find_last_of("\\/");
-    return cut == std::string::npos ? path : path.substr(cut + 1);
-}
+std::string BaseName(const std::string& path) { return FileNamePart(path, Host().codepage); }
 
 ZvErr ZVCALL GetMainFootage(ZvItem handle, ZvFootage* out_footage) {
     HostState& h = Host();

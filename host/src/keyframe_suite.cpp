@@ -2,8 +2,8 @@
 // Markers keep every keyframe, also two at the same time (a later one goes
 // after the earlier); a parameter keyframe at a time that already has one is
 // that keyframe.
-#include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "host_state.h"
 #include "time_math.h"
@@ -30,32 +30,18 @@ ZvErr ZVCALL InsertKeyframe(ZvStream handle, int32_t time_mode, const ZvTime* ti
     if (stream == nullptr) return h.last_lookup_error;
     const ZvTime at = *time;
     if (stream->kind == StreamKind::kMarkers) {
-        std::vector<Marker>& markers = h.layers[static_cast<size_t>(stream->layer)].markers;
-        const auto place = std::upper_bound(
-            markers.begin(), markers.end(), at,
-            [](const ZvTime& t, const Marker& m) { return CompareTimes(t, m.time) < 0; });
-        const auto position = place - markers.begin();
         Marker marker;
         marker.time = at;
-        markers.insert(place, marker);
-        *out_key_index = static_cast<int32_t>(position);
+        *out_key_index = static_cast<int32_t>(
+            h.layers[static_cast<size_t>(stream->layer)].markers.InsertAfterEqual(
+                std::move(marker)));
         return kZvErrNone;
     }
     if (stream->kind == StreamKind::kEffectParam) {
-        std::vector<ParamKey>& keys =
-            h.applied[static_cast<size_t>(stream->applied)].keys[stream->param];
-        const auto place = std::lower_bound(
-            keys.begin(), keys.end(), at,
-            [](const ParamKey& k, const ZvTime& t) { return CompareTimes(k.time, t) < 0; });
-        if (place != keys.end() && CompareTimes(place->time, at) == 0) {
-            *out_key_index = static_cast<int32_t>(place - keys.begin());
-            return kZvErrNone;
-        }
-        const auto position = place - keys.begin();
         ParamKey key;
         key.time = at;
-        keys.insert(place, key);
-        *out_key_index = static_cast<int32_t>(position);
+        *out_key_index = static_cast<int32_t>(
+            h.applied[static_cast<size_t>(stream->applied)].keys[stream->param].FindOrInsert(key));
         return kZvErrNone;
     }
     return h.Violation(kKeyframeInsert, "position and scale streams take no keyframes here",
@@ -71,7 +57,7 @@ ZvErr ZVCALL SetKeyframeValue(ZvStream handle, int32_t key_index, const ZvStream
     if (value->stream != handle)
         return h.Violation(kKeyframeSetValue, "the value names another stream");
     if (stream->kind == StreamKind::kMarkers) {
-        std::vector<Marker>& markers = h.layers[static_cast<size_t>(stream->layer)].markers;
+        TimeOrdered<Marker>& markers = h.layers[static_cast<size_t>(stream->layer)].markers;
         if (key_index < 0 || static_cast<size_t>(key_index) >= markers.size()) {
             return h.Violation(kKeyframeSetValue,
                                "key index " + std::to_string(key_index) + " out of range");
@@ -96,12 +82,14 @@ ZvErr ZVCALL SetKeyframeValue(ZvStream handle, int32_t key_index, const ZvStream
         return kZvErrNone;
     }
     if (stream->kind == StreamKind::kEffectParam) {
-        std::vector<ParamKey>& keys =
+        TimeOrdered<ParamKey>& keys =
             h.applied[static_cast<size_t>(stream->applied)].keys[stream->param];
         if (key_index < 0 || static_cast<size_t>(key_index) >= keys.size()) {
             return h.Violation(kKeyframeSetValue,
                                "key index " + std::to_string(key_index) + " out of range");
         }
+        if (!AreFinite(value->value.components, 4))
+            return h.Violation(kKeyframeSetValue, "a component that is no finite number");
         ParamKey& key = keys[static_cast<size_t>(key_index)];
         for (size_t i = 0; i < 4; ++i) key.value[i] = value->value.components[i];
         return kZvErrNone;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "time_ordered.h"
 #include "zelvane/zv_types.h"
 
 namespace zvh {
@@ -60,7 +61,7 @@ struct ParamKey {
 struct AppliedEffect {
     int32_t installed = 0;                          // catalog index
     int32_t layer = 0;                              // layer index
-    std::map<int32_t, std::vector<ParamKey>> keys;  // by parameter index, each in time order
+    std::map<int32_t, TimeOrdered<ParamKey>> keys;  // by parameter index, each in time order
 };
 
 struct Layer {
@@ -75,7 +76,7 @@ struct Layer {
     ZvRatio stretch{1, 1};
     std::array<double, 3> scale{{100, 100, 100}};
     std::array<double, 3> position{{0, 0, 0}};
-    std::vector<Marker> markers;   // in time order
+    TimeOrdered<Marker> markers;   // in time order
     std::vector<int32_t> effects;  // applied effect indexes, in order of application
 };
 

@@ -143,6 +143,9 @@ ZvErr ZVCALL SetStreamValue(ZvPluginId id, ZvStream handle, const ZvStreamValue*
         return h.Violation(kStreamSetValue, "the value names another stream");
     Layer& layer = h.layers[static_cast<size_t>(stream->layer)];
     const double* c = value->value.components;
+    const int used = stream->kind == StreamKind::kEffectParam ? 4 : 3;
+    if (stream->kind != StreamKind::kMarkers && !AreFinite(c, used))
+        return h.Violation(kStreamSetValue, "a component that is no finite number");
     switch (stream->kind) {
         case StreamKind::kPosition:
             layer.position = {{c[0], c[1], c[2]}};

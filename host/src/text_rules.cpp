@@ -31,6 +31,16 @@ bool IsLeadByteIn(int32_t codepage, uint8_t byte) {
     }
 }
 
+std::string FileNamePart(const std::string& path, int32_t codepage) {
+    size_t start = 0;
+    for (size_t i = 0; i < path.size();) {
+        const char c = path[i];
+        if (c == '\\' || c == '/') start = i + 1;
+        i += (IsLeadByteIn(codepage, static_cast<uint8_t>(c)) && i + 1 < path.size()) ? 2 : 1;
+    }
+    return path.substr(start);
+}
+
 bool IsKnownCodepage(int32_t codepage) {
     return codepage == 1252 || codepage == 932 || codepage == 936 || codepage == 949 ||
            codepage == 950;

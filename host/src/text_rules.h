@@ -18,5 +18,9 @@ inline bool HasLeadBytes(int32_t codepage) {
     return codepage == 932 || codepage == 936 || codepage == 949 || codepage == 950;
 }
 bool IsKnownCodepage(int32_t codepage);
+// The part of a path after its last '\\' or '/', found character by character
+// in that code page: the second byte of a double-byte character is never a
+// separator.
+std::string FileNamePart(const std::string& path, int32_t codepage);
 
 }  // namespace zvh

@@ -18,6 +18,14 @@ inline bool IsPositiveSize(int32_t width, int32_t height) { return width >= 1 &&
 inline bool IsWithinLimit(int32_t width, int32_t height) {
     return width <= kMaxFrameSize && height <= kMaxFrameSize;
 }
+// A value set through a suite must be a number: an infinity or a NaN is a
+// fault of the caller, and the document has no way to show one.
+inline bool AreFinite(const double* values, int count) {
+    for (int i = 0; i < count; ++i) {
+        if (!std::isfinite(values[i])) return false;
+    }
+    return true;
+}
 inline bool IsUnit(double v) { return std::isfinite(v) && v >= 0.0 && v <= 1.0; }
 inline bool IsValidColor(const ZvColor& c) {
     return IsUnit(c.alpha) && IsUnit(c.red) && IsUnit(c.green) && IsUnit(c.blue);

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # A short fixed run of every fuzz target (about a minute in all), so that a
 # change that lets bad input crash, leak, hang or break the host's contract
-# fails the test command. Longer runs: fuzz/README.md.
+# fails the test command. fuzz/run-fuzzers.sh holds every import to four times
+# its largest input plus 64 MB (-malloc_limit_mb, -rss_limit_mb). Longer runs:
+# fuzz/README.md.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 cd "$root"

@@ -61,9 +61,21 @@ ZvErr Vlm_Importer::CleanItemName(char* name, char separator, int32_t size) {
     ZvErr err = U_CopyString(name, kWorkSize, work);
     if (err != kZvErrNone) return err;
 
-    int32_t length = 0;
-    while (length < kWorkSize && work[length] != '\0') ++length;
-    if (length > 0 && work[length - 1] == separator) work[length - 1] = '\0';
+    // The last character, found with the same walk as the host's search for
+    // the last separator: a lead byte with a byte after it starts a character
+    // of two. A name ending in such a character whose second byte equals the
+    // separator keeps it whole.
+    int32_t last_char = -1;
+    for (int32_t i = 0; i < kWorkSize && work[i] != '\0';) {
+        last_char = i;
+        const bool pair = suites_->IsLeadByte(static_cast<uint8_t>(work[i])) &&
+                          i + 1 < kWorkSize && work[i + 1] != '\0';
+        i += pair ? 2 : 1;
+    }
+    if (last_char >= 0 && work[last_char] == separator &&
+        (last_char + 1 >= kWorkSize || work[last_char + 1] == '\0')) {
+        work[last_char] = '\0';
+    }
 
     const char* result = work;
     const char* last = U_strrchr(work, static_cast<unsigned char>(separator));

@@ -121,10 +121,17 @@ ZvErr Vlm_Importer::StretchLayerToFitComp(ZvLayer layer, uint8_t lock_aspect) {
         err = suites_->item->GetItemDimensions(source, &fit.source_width, &fit.source_height);
     }
     if (err == kZvErrNone) err = suites_->item->GetItemPixelAspect(source, &fit.source_aspect);
+    int16_t source_type = 0;
+    if (err == kZvErrNone) err = suites_->item->GetItemType(source, &source_type);
+    if (err == kZvErrNone && source_type == kZvItemTypeFootage) {
+        // Where a layer of a layered image document lies in its document is
+        // kept by the host with the footage, and no host call gives it: such
+        // a layer is fitted like any other footage (placement all zero). The
+        // footage is still asked for, and its failure ends the fit.
+        ZvFootage footage = nullptr;
+        err = suites_->footage->GetMainFootage(source, &footage);
+    }
     if (err != kZvErrNone) return err;
-    // Where a layer of a layered image document lies in its document is kept
-    // by the host with the footage and no host call gives it: such a layer is
-    // fitted like any other footage (placement all zero).
 
     const FitResult r = ComputeFit(fit);
     if (!r.scale) return kZvErrNone;

@@ -78,6 +78,10 @@ ZvErr Vlm_Importer6::ApplyEffects(const TrackRec* track, ZvLayer layer, int32_t*
             ++*missing;  // not installed: the next filter may be
             continue;
         }
+        if (!filter.readable) {
+            ++*failed;  // a value the host cannot take: this effect is skipped
+            continue;
+        }
         err = ApplyEffect_p(track, layer, installed, filter.keyframes);
         if (err != kZvErrNone) {
             ++*failed;

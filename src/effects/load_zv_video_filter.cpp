@@ -134,6 +134,7 @@ ZvErr Vlm_Importer6::LoadZVVideoFilter(StreamCursor& cursor, TrackRec* track,
     }
     const SuiteSet& suites = *suites_;
     Vlm_Parser6 parser(suites);
+    DescriptionBudget budget(cursor);
 
     uint32_t tag = 0;
     ZvErr err = parser.GetNextTag(cursor, tag);
@@ -142,7 +143,7 @@ ZvErr Vlm_Importer6::LoadZVVideoFilter(StreamCursor& cursor, TrackRec* track,
     SkipToNextLine(cursor);
 
     OwnedKeyframeDescriptor descriptor(suites);
-    err = parser.ReadZVSXDesc(cursor, &descriptor);
+    err = parser.ReadZVSXDesc(cursor, &descriptor, &budget);
     if (err != kZvErrNone) return err;
 
     const int32_t n = descriptor.count();
@@ -153,15 +154,22 @@ ZvErr Vlm_Importer6::LoadZVVideoFilter(StreamCursor& cursor, TrackRec* track,
     // cannot be held. And the data must be able to hold what the descriptor
     // declares before anything is sized by it.
     int64_t min_units = 0;
+    uint64_t keyframe_count = 0;  // at the most: one per parameter
     for (int32_t i = 0; i < n; ++i) {
         if (entries[i].count > m0) {
             ShowUserMessage(suites, kContext, kMsgErrorReadingProject);
             return kZvErrAlreadyReported;
         }
         min_units += kMinEntryUnits + kMinParamUnits * entries[i].count;
+        keyframe_count += static_cast<uint64_t>(entries[i].count);
     }
+    // The blocks, and the keyframes they give, within what the file's bytes
+    // allow: refused before any of them is made.
     const FilterSizes sizes = SizesFor(static_cast<uint64_t>(n), static_cast<uint64_t>(m0));
-    if (min_units > static_cast<int64_t>(cursor.size) - cursor.pos || !FitsHandle(sizes)) {
+    const uint64_t blocks = sizes.format + sizes.packing + sizes.record + sizes.entry +
+                            4 * DescriptionBudget::kHandleCost;
+    if (min_units > static_cast<int64_t>(cursor.size) - cursor.pos || !FitsHandle(sizes) ||
+        !budget.Take(blocks) || !budget.Take(keyframe_count * sizeof(ParamKeyframe))) {
         ShowUserMessage(suites, kContext, kMsgErrorReadingProject);
         return kZvErrAlreadyReported;
     }
@@ -211,8 +219,10 @@ ZvErr Vlm_Importer6::LoadZVVideoFilter(StreamCursor& cursor, TrackRec* track,
     }
     const ClipRec6* clip = reinterpret_cast<const ClipRec6*>(found->second);
     auto keyframes = std::make_unique<ParamKeyframeList>();
+    keyframes->reserve(static_cast<size_t>(keyframe_count));
     const uint8_t* record = static_cast<const uint8_t*>(record_address);
     uint8_t* working = static_cast<uint8_t*>(entry_address);
+    bool readable = true;
     for (int32_t i = 0; i < n && err == kZvErrNone; ++i) {
         LockedCodes codes(suites, entries[i].codes);
         err = codes.error();
@@ -226,15 +236,17 @@ ZvErr Vlm_Importer6::LoadZVVideoFilter(StreamCursor& cursor, TrackRec* track,
             ParamKeyframe key;
             err = GenerateParamKeyframes(
                 suites, working + kZvsdEntryHeadSize + static_cast<uint64_t>(kZvsdParamSize) * j,
-                clip, code.type, time, j, &key);
-            if (err == kZvErrNone) keyframes->push_back(key);
+                clip, code.type, time, j, &key, timebase());
+            if (err != kZvErrNone) break;
+            readable = readable && ParamKeyframeIsFinite(key, code.type);
+            keyframes->push_back(key);
         }
         KeepFirst(err, codes.Unlock());
     }
     if (err == kZvErrNone) {
         // The effect's file ID, from the last entry copied.
         list->push_back(
-            VideoFilterEntry{Int32At(working, kZvsdEntryFileIdOffset), keyframes.get()});
+            VideoFilterEntry{Int32At(working, kZvsdEntryFileIdOffset), keyframes.get(), readable});
         keyframes.release();  // the entry owns it now
     }
     KeepFirst(err, descriptor.Release());

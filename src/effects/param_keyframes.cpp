@@ -37,7 +37,9 @@ int32_t ScaleByRate(int32_t value, float rate) {
 }
 
 ZvErr GenerateParamKeyframes(const SuiteSet& suites, const uint8_t* param, const ClipRec6* clip,
-                             int32_t type, int32_t time, int32_t position, ParamKeyframe* out) {
+                             int32_t type, int32_t time, int32_t position, ParamKeyframe* out,
+                             int32_t timebase) {
+    constexpr const char* kContext = "Vlm_Importer6::GenerateParamKeyframes";
     if (!clip || !param || !out) {
         VLM_REPORT_INVALID("Velmora Import:GenerateParamKeyframes: invalid parameters.");
         return kZvErrBadParameter;
@@ -45,7 +47,11 @@ ZvErr GenerateParamKeyframes(const SuiteSet& suites, const uint8_t* param, const
     ParamKeyframe key;
     key.host_param_index = position + 1;
     key.time_value = ScaleByRate(time, clip->rate);
-    key.time_scale = static_cast<uint32_t>(clip->time_scale);
+    key.time_scale = ClipTimeScale(clip->time_scale, clip->duration, timebase);
+    if (key.time_scale == 0) {
+        ShowUserMessage(suites, kContext, kMsgErrorReadingProject);
+        return kZvErrAlreadyReported;
+    }
     key.host_param_type = Int32At(param, kZvsdParamHostTypeOffset);
 
     const uint8_t* value = param + kZvsdParamHeadSize;
@@ -85,11 +91,21 @@ ZvErr GenerateParamKeyframes(const SuiteSet& suites, const uint8_t* param, const
             std::memcpy(key.value, value, 4);
             break;
         default:
-            ShowUserMessage(suites, "Vlm_Importer6::GenerateParamKeyframes", kMsgInternalError);
+            ShowUserMessage(suites, kContext, kMsgInternalError);
             return kZvErrAlreadyReported;
     }
     *out = key;
     return kZvErrNone;
+}
+
+bool ParamKeyframeIsFinite(const ParamKeyframe& key, int32_t type) {
+    if (type == kParamTypeHandle) return true;  // an identifier, not a number
+    double v[4];
+    std::memcpy(v, key.value, sizeof v);
+    for (double d : v) {
+        if (!std::isfinite(d)) return false;
+    }
+    return true;
 }
 
 }  // namespace vlm

@@ -18,13 +18,24 @@ constexpr uint32_t kTagFilter = FourCC("VFID");
 constexpr uint32_t kTagHostEffect = FourCC("ZVSK");
 constexpr uint32_t kTagClip = FourCC("CLIP");
 
+// The section of a track of any kind and index, as the loader's scans take
+// them: "TRK" and a digit, and every tag that starts with "TA" or "TS".
+bool IsAnyTrackTag(uint32_t tag) {
+    const uint32_t first_two = tag >> 16;
+    return (tag >> 8) == (FourCC("TRK") >> 8) || first_two == (FourCC("TA") >> 16) ||
+           first_two == (FourCC("TS") >> 16);
+}
+
 }  // namespace
 
+// A clip's filters end where the next section of any track or a clip record
+// begins. Ending only at the own track's next index would let the search run
+// into a following track (a second "TS" track, track 3 after track 1): that
+// track's filters would go to this clip and its clips be lost.
 bool Vlm_Importer6::IsTrackEndTag(uint32_t tag, uint32_t kind, int32_t index) {
-    const uint32_t own = BuildTrackTag(kind, index);
-    if (kind == kTrackKindVideo) return tag == own || tag == BuildTrackTag(kind, index + 1);
-    if (kind == kTrackKindSuper) {
-        return tag == own || tag == BuildTrackTag(kTrackKindAudio, 3) || tag == kTagClip;
+    (void)index;
+    if (kind == kTrackKindVideo || kind == kTrackKindSuper) {
+        return IsAnyTrackTag(tag) || tag == kTagClip;
     }
     return true;
 }

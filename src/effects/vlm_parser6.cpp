@@ -39,7 +39,19 @@ ZvErr FileError(const SuiteSet& suites, const char* context) {
 
 }  // namespace
 
-ZvErr Vlm_Parser6::ReadZVSXDesc(StreamCursor& cursor, OwnedKeyframeDescriptor* dest) const {
+DescriptionBudget::DescriptionBudget(const StreamCursor& cursor) {
+    const int64_t rest = static_cast<int64_t>(cursor.size) - (cursor.pos > 0 ? cursor.pos : 0);
+    left_ = 2 * static_cast<uint64_t>(rest > 0 ? rest : 0) + kAllowance;
+}
+
+bool DescriptionBudget::Take(uint64_t bytes) {
+    if (bytes > left_) return false;
+    left_ -= bytes;
+    return true;
+}
+
+ZvErr Vlm_Parser6::ReadZVSXDesc(StreamCursor& cursor, OwnedKeyframeDescriptor* dest,
+                                DescriptionBudget* budget) const {
     // "=", one more character, then: N ";" field ";" and N entries.
     if (!SkipPast(cursor, '=') || cursor.pos >= cursor.size) return FileError(suites(), kSXContext);
     ++cursor.pos;
@@ -48,7 +60,9 @@ ZvErr Vlm_Parser6::ReadZVSXDesc(StreamCursor& cursor, OwnedKeyframeDescriptor* d
         return FileError(suites(), kSXContext);
     }
     // No entries, or more than the rest of the file can describe.
-    if (!CountFits(cursor, count, kMinEntryText, sizeof(ParamDescriptor))) {
+    if (!CountFits(cursor, count, kMinEntryText, sizeof(ParamDescriptor)) ||
+        (budget && !budget->Take(static_cast<uint64_t>(count) *
+                                 (sizeof(ParamDescriptor) + DescriptionBudget::kHandleCost)))) {
         return FileError(suites(), kSXContext);
     }
 
@@ -64,18 +78,20 @@ ZvErr Vlm_Parser6::ReadZVSXDesc(StreamCursor& cursor, OwnedKeyframeDescriptor* d
     dest->Adopt(count, handle.Detach(), entries);  // stays locked until released
 
     for (int32_t i = 0; i < count && err == kZvErrNone; ++i) {
-        err = ReadZVSKDesc(cursor, &entries[i]);
+        err = ReadZVSKDesc(cursor, &entries[i], budget);
     }
     return err;
 }
 
-ZvErr Vlm_Parser6::ReadZVSKDesc(StreamCursor& cursor, ParamDescriptor* dest) const {
+ZvErr Vlm_Parser6::ReadZVSKDesc(StreamCursor& cursor, ParamDescriptor* dest,
+                                DescriptionBudget* budget) const {
     // field ";" field ";" M ";" then M codes.
     int32_t count = 0;
     if (!SkipPast(cursor, ';') || !SkipPast(cursor, ';') || !ReadNumberField(cursor, &count)) {
         return FileError(suites(), kSKContext);
     }
-    if (!CountFits(cursor, count, kMinCodeText, sizeof(ParamCode))) {
+    if (!CountFits(cursor, count, kMinCodeText, sizeof(ParamCode)) ||
+        (budget && !budget->Take(static_cast<uint64_t>(count) * sizeof(ParamCode)))) {
         return FileError(suites(), kSKContext);
     }
 

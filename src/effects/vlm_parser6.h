@@ -48,18 +48,45 @@ private:
     ParamDescriptor* entries_ = nullptr;
 };
 
+// What the description of one filter may hold: its descriptors and the
+// working blocks of its keyframe data together. A filter's data lies between
+// its descriptor and the end of the file, and every block is sized by counts
+// that the descriptor merely states (a first entry of many parameters widens
+// every entry), so the memory is bounded by those bytes instead: twice the
+// bytes from the descriptor on, and 16 MB besides, which no filter written in
+// full comes near.
+class DescriptionBudget {
+public:
+    static constexpr uint64_t kAllowance = 16u << 20;
+    // Counted for every host memory handle besides its block: the host's own
+    // record of it.
+    static constexpr uint64_t kHandleCost = 64;
+
+    // The budget of a filter whose descriptor starts at the cursor.
+    explicit DescriptionBudget(const StreamCursor& cursor);
+    // Takes `bytes`; false, taking nothing, when the budget does not hold them.
+    bool Take(uint64_t bytes);
+    uint64_t left() const { return left_; }
+
+private:
+    uint64_t left_;
+};
+
 class Vlm_Parser6 : public Vlm_Parser {
 public:
     explicit Vlm_Parser6(const SuiteSet& suites) : Vlm_Parser(suites) {}
 
     // Reads the entry count and every entry's parameter descriptor. The
     // destination owns what was made as soon as it is made, also when a later
-    // step fails.
-    ZvErr ReadZVSXDesc(StreamCursor& cursor, OwnedKeyframeDescriptor* dest) const;
+    // step fails. With a budget, a descriptor that it cannot hold is refused
+    // (message 3) before its handles are made.
+    ZvErr ReadZVSXDesc(StreamCursor& cursor, OwnedKeyframeDescriptor* dest,
+                       DescriptionBudget* budget = nullptr) const;
 
     // Reads one entry's parameter count and its parameter codes. The
     // destination receives its handle as soon as it is made.
-    ZvErr ReadZVSKDesc(StreamCursor& cursor, ParamDescriptor* dest) const;
+    ZvErr ReadZVSKDesc(StreamCursor& cursor, ParamDescriptor* dest,
+                       DescriptionBudget* budget = nullptr) const;
 };
 
 }  // namespace vlm

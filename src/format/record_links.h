@@ -33,6 +33,9 @@ using ParamKeyframeList = std::vector<ParamKeyframe>;
 struct VideoFilterEntry {
     int32_t file_id = 0;                     // low 16 bits: the FileEntry that names the effect
     ParamKeyframeList* keyframes = nullptr;  // owned
+    // False when a value of it is no finite number: the host takes no such
+    // value, so the effect is not applied.
+    bool readable = true;
 };
 using VideoFilterList = std::vector<VideoFilterEntry>;
 

@@ -32,6 +32,14 @@ ZvErr Vlm_Importer::AddMarkersToLayer(ZvLayer layer, const std::vector<VlmMarker
             return kZvErrAlreadyReported;
         }
     }
+    // More markers than the file can account for: refused before the host
+    // is handed any of them.
+    const uint64_t bytes = static_cast<uint64_t>(markers.size()) * kMarkerBlockSize;
+    if (bytes > marker_budget_) {
+        ShowUserMessage(*suites_, "Vlm_Importer::AddMarkersToLayer", kMsgErrorReadingProject);
+        return kZvErrAlreadyReported;
+    }
+    marker_budget_ -= bytes;
 
     ScopedStream stream(*suites_);
     ZvErr err = suites_->stream->GetLayerStream(PluginId(), layer, kZvStreamMarkers, stream.out());

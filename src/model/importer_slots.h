@@ -211,6 +211,9 @@ struct ImporterSlots {
         const Clip* c = AsClip(clip);
         const double factor = static_cast<double>(c->rate) / 100.0;
         const int64_t in_point = c->points[0];
+        // 0 when there is no scale: the markers' layer then refuses them.
+        const uint32_t clip_scale = ClipTimeScale(c->time_scale, c->duration, self.timebase());
+        const uint32_t relative_scale = ClipTimeScale(self.timebase(), c->duration, self.timebase());
         try {
             for (int k = 0; k < 10; ++k) {
                 const int32_t v = c->points[k + 2];
@@ -221,9 +224,9 @@ struct ImporterSlots {
                 int64_t t = v;
                 if (relative) {
                     t -= in_point;
-                    m.time_scale = static_cast<uint32_t>(self.timebase());
+                    m.time_scale = relative_scale;
                 } else {
-                    m.time_scale = static_cast<uint32_t>(c->time_scale);
+                    m.time_scale = clip_scale;
                 }
                 m.time_value = TruncateToInt32(static_cast<double>(t) * factor);
             }
@@ -237,7 +240,7 @@ struct ImporterSlots {
                     markers->emplace_back();
                     VlmMarker& m = markers->back();
                     m.time_value = TruncateToInt32(static_cast<double>(t) * factor);
-                    m.time_scale = static_cast<uint32_t>(c->time_scale);
+                    m.time_scale = clip_scale;
                 }
             }
         } catch (const std::bad_alloc&) {
@@ -534,15 +537,17 @@ struct ImporterSlots {
 
     // ---- Slot 28. ----
     // The scale of a clip's own times: its time scale, or the project
-    // timebase when the clip's footage has no duration.
-    static int32_t ClipScale(const Vlm_Importer& self, const Clip* c) {
-        return c->duration == -1 ? self.timebase() : c->time_scale;
+    // timebase when the clip's footage has no duration; 0 when neither is
+    // positive.
+    static uint32_t ClipScale(const Vlm_Importer& self, const Clip* c) {
+        const int32_t named = c->duration == -1 ? self.timebase() : c->time_scale;
+        return ClipTimeScale(named, c->duration, self.timebase());
     }
 
     // An in point of 116 minutes or more. A scale of 0 gives no time at all,
     // so such a clip does not start late.
     static bool ClipStartsLate(const Vlm_Importer& self, const Clip* c) {
-        const uint32_t scale = static_cast<uint32_t>(ClipScale(self, c));
+        const uint32_t scale = ClipScale(self, c);
         if (c->points[0] == -1 || scale == 0) return false;
         const uint32_t minutes = static_cast<uint32_t>(c->points[0]) / scale / 60u;
         return minutes >= 116u;
@@ -616,7 +621,7 @@ struct ImporterSlots {
         *timeline_start = ZvTime{t->start, timebase};
         *timeline_end = ZvTime{t->end, timebase};
 
-        const uint32_t clip_scale = static_cast<uint32_t>(ClipScale(self, c));
+        const uint32_t clip_scale = ClipScale(self, c);
         const bool no_range = (c->range_a == 0 && c->range_b == 0) || whole_track;
         const double factor = static_cast<double>(c->rate) / 100.0;
 
@@ -632,12 +637,14 @@ struct ImporterSlots {
     }
 
     // ---- Slot 31. ----
-    static ZvErr GetFootageDuration(const ClipRec* clip, ZvTime* out_duration) {
+    static ZvErr GetFootageDuration(const Vlm_Importer& self, const ClipRec* clip,
+                                    ZvTime* out_duration) {
         if (!clip || !out_duration) {
             return ReportInvalid("Velmora Import:GetFootageDuration: invalid parameter.");
         }
         const Clip* c = AsClip(clip);
-        *out_duration = ZvTime{c->duration, static_cast<uint32_t>(c->time_scale)};
+        *out_duration =
+            ZvTime{c->duration, ClipTimeScale(c->time_scale, c->duration, self.timebase())};
         return kZvErrNone;
     }
 };

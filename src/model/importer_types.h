@@ -24,6 +24,19 @@ struct TrackClipEntry {
     const ClipRec* clip = nullptr;
 };
 
+// The scale of a clip's time. `named` is the scale the computation takes (the
+// clip's time scale, or the project timebase where the clip's times are in
+// it); it stands when it is positive. A clip without footage duration (-1)
+// has its times in the project timebase, which stands in for a named scale
+// of 0 or less. Otherwise 0: the time has no scale, and the operation that
+// wanted it refuses the file (message 3), so that no time without a positive
+// scale reaches the host.
+constexpr uint32_t ClipTimeScale(int32_t named, int32_t clip_duration, int32_t timebase) {
+    if (named > 0) return static_cast<uint32_t>(named);
+    if (clip_duration == -1 && timebase > 0) return static_cast<uint32_t>(timebase);
+    return 0;
+}
+
 // One marker as it goes to the host: a 1344-byte block of four texts.
 constexpr int kMarkerBlockSize = 1344;
 constexpr int kMarkerText1Offset = 0, kMarkerText1Size = 64;

@@ -54,6 +54,8 @@ ZvErr TrackEnded(ZvErr err) { return err == kZvEndOfData ? kZvErrNone : err; }
 ZvErr Vlm_Importer::LoadProject(StreamCursor& cursor) {
     const Vlm_Parser parser(*suites_);
     ZvErr err = kZvErrNone;
+    marker_budget_ =
+        kMarkerBudgetAllowance + 2 * static_cast<uint64_t>(cursor.size > 0 ? cursor.size : 0);
 
     // 1. Settings.
     {

@@ -119,6 +119,10 @@ public:
     ZvErr CleanAndTruncItemname(const char* source, char* destination, int32_t size);
     ZvErr TextHandleToSingleString(ZvMemHandle handle, uint32_t size, char* destination);
 
+    // What the marker budget starts from before the file's own share: room
+    // for one clip's full list of 32,767 markers and more.
+    static constexpr uint64_t kMarkerBudgetAllowance = 64ull << 20;
+
     // ---- State (read by tests too). ----
     const SuiteSet& suites() const { return *suites_; }
     uint32_t platform() const { return platform_; }
@@ -150,6 +154,12 @@ protected:
     ClipMap clip_map_;
     std::vector<TrackClipEntry> track_clips_;
     std::vector<VlmMarker> timeline_markers_;
+    // Bytes of marker blocks that the import may still hand to the host. A
+    // clip's markers go onto every layer made of it, and a short list of
+    // times can stand for 32,767 markers, so a small file could otherwise
+    // make the host hold markers without end; the budget keeps them in
+    // proportion to the file (LoadProject adds twice its size).
+    uint64_t marker_budget_ = kMarkerBudgetAllowance;
     FolderItems project_items_;
     FootageTable footage_table_;
     // How many times an item of the footage table was replaced by another.

@@ -121,7 +121,7 @@ ZvErr Vlm_Importer5::GetTimesFromClipAndTrack(const ClipRec* clip, const TrackRe
                                             timeline_start, timeline_end, whole_track);
 }
 ZvErr Vlm_Importer5::GetFootageDuration(const ClipRec* clip, ZvTime* out_duration) {
-    return Slots5::GetFootageDuration(clip, out_duration);
+    return Slots5::GetFootageDuration(*this, clip, out_duration);
 }
 // Version-5 projects carry no host effects.
 ZvErr Vlm_Importer5::ApplyEffects(const TrackRec*, ZvLayer, int32_t*, int32_t*) {

@@ -159,7 +159,7 @@ ZvErr Vlm_Importer6::GetTimesFromClipAndTrack(const ClipRec* clip, const TrackRe
                                             timeline_start, timeline_end, whole_track);
 }
 ZvErr Vlm_Importer6::GetFootageDuration(const ClipRec* clip, ZvTime* out_duration) {
-    return Slots6::GetFootageDuration(clip, out_duration);
+    return Slots6::GetFootageDuration(*this, clip, out_duration);
 }
 void Vlm_Importer6::ReleaseFileRec(FileRec* file) { Slots6::ReleaseFile(file); }
 void Vlm_Importer6::ReleaseTrackRec(TrackRec* track) { Slots6::ReleaseTrack(track); }

@@ -82,13 +82,19 @@ TEST(Hostile6, FilterSectionsTheFileGetsWrong) {
     }
 }
 
-// The last clip's filters run to the end of the file without an end tag.
+// The last clip's filters run to the end of the file without an end tag: the
+// clip records, which would end them, stand before the track here.
 TEST(Hostile6, FiltersWithoutEndTagEndTheImport) {
     vljw::ProjectBuilder p = vlm_test::BaseProject6();
     p.StandardTracks(false);
     p.Track("TRAK", 1).clips[0].extra_sections =
         vljw::WriteFilterSections(vlm_test::ExampleFilters6());
-    const auto run = vlm_test::Import6(p.Build(), Config());
+    std::string text = p.Build();
+    const size_t track = text.find("[TRK1]");
+    const size_t clips = text.find("[CLIP]");
+    ASSERT_LT(track, clips);
+    text = text.substr(0, track) + text.substr(clips) + text.substr(track, clips - track);
+    const auto run = vlm_test::Import6(text, Config());
     EXPECT_EQ(run.result, 1);
     EXPECT_EQ(vlm_test::Messages(run.doc),
               std::vector<std::string>{

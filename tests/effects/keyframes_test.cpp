@@ -73,7 +73,7 @@ TEST(GenerateParamKeyframes, ValuesByType) {
         const auto param = Param(40 + c.type, c.value);
         vlm::ParamKeyframe key;
         ASSERT_EQ(
-            vlm::GenerateParamKeyframes(host.suites(), param.data(), &clip, c.type, 90, 0, &key), 0)
+            vlm::GenerateParamKeyframes(host.suites(), param.data(), &clip, c.type, 90, 0, &key, 30), 0)
             << "type " << c.type;
         EXPECT_EQ(Doubles(key), c.expected) << "type " << c.type;
         EXPECT_EQ(key.host_param_type, 40 + c.type);
@@ -89,7 +89,7 @@ TEST(GenerateParamKeyframes, HandleTypeCopiesTheIdentifier) {
     const vlm::ClipRec6 clip = Clip(100.0f, 30);
     const auto param = Param(12, Ints({0x12345678}));
     vlm::ParamKeyframe key;
-    ASSERT_EQ(vlm::GenerateParamKeyframes(host.suites(), param.data(), &clip, 12, 0, 4, &key), 0);
+    ASSERT_EQ(vlm::GenerateParamKeyframes(host.suites(), param.data(), &clip, 12, 0, 4, &key, 30), 0);
     int32_t id = 0;
     std::memcpy(&id, key.value, 4);
     EXPECT_EQ(id, 0x12345678);
@@ -112,7 +112,7 @@ TEST(GenerateParamKeyframes, TimeFollowsTheClipRateTruncated) {
         const vlm::ClipRec6 clip = Clip(c.rate, 600);
         vlm::ParamKeyframe key;
         ASSERT_EQ(
-            vlm::GenerateParamKeyframes(host.suites(), param.data(), &clip, 1, c.time, 2, &key), 0);
+            vlm::GenerateParamKeyframes(host.suites(), param.data(), &clip, 1, c.time, 2, &key, 30), 0);
         EXPECT_EQ(key.time_value, c.expected) << "rate " << c.rate;
         EXPECT_EQ(key.time_scale, 600u);
         EXPECT_EQ(key.host_param_index, 3);
@@ -125,10 +125,10 @@ TEST(GenerateParamKeyframes, TypeWithoutValueIsAnInternalError) {
     const auto param = Param(1, Ints({1}));
     vlm::ParamKeyframe key;
     for (int32_t type : {0, 8, 9, 11, -1}) {
-        EXPECT_EQ(vlm::GenerateParamKeyframes(host.suites(), param.data(), &clip, type, 0, 0, &key),
+        EXPECT_EQ(vlm::GenerateParamKeyframes(host.suites(), param.data(), &clip, type, 0, 0, &key, 30),
                   1);
     }
-    EXPECT_EQ(vlm::GenerateParamKeyframes(host.suites(), param.data(), nullptr, 1, 0, 0, &key), 3);
+    EXPECT_EQ(vlm::GenerateParamKeyframes(host.suites(), param.data(), nullptr, 1, 0, 0, &key, 30), 3);
     const auto doc = host.Finish();
     // Each type without a value is told, and nothing else.
     const std::string internal =

@@ -72,6 +72,8 @@ bool ImportCannotAbsorb(const std::string& rule) {
     static const std::set<std::string> kRequired = {
         "Basic 0",      "FILE_New", "FILE_Open", "FILE_NRead", "FILE_InqSize",
         "FILE_InqName", "Comp 12",  "Item 17",   "Item 3",
+        // The fit step's source item type and its footage.
+        "Item 4",       "Footage 0",
     };
     return kRequired.count(rule) != 0;
 }

@@ -1,6 +1,7 @@
 // Every wrong call is answered with a host error and a violation that names
 // the call; none of them crashes the host.
 #include <functional>
+#include <limits>
 #include <string>
 
 #include "host_harness.h"
@@ -188,6 +189,40 @@ const WrongCall kWrongCalls[] = {
          return h.effect->DisposeEffect(applied);
      },
      kBadHandle, "Effect 8 (DisposeEffect): disposed"},
+    {"a scale that is an infinity",
+     [](Harness& h) {
+         ZvStream s = nullptr;
+         EXPECT_EQ(h.stream->GetLayerStream(h.id, h.MakeSolid(h.MakeComp()), 2, &s), 0);
+         ZvStreamValue v{};
+         v.stream = s;
+         v.value.components[0] = 100;
+         v.value.components[1] = std::numeric_limits<double>::infinity();
+         const ZvErr err = h.stream->SetStreamValue(h.id, s, &v);
+         h.stream->DisposeStream(s);
+         return err;
+     },
+     kBadArgument, "Stream 14 (SetStreamValue): a component that is no finite number"},
+    {"a keyframe value that is not a number",
+     [](Harness& h) {
+         ZvEffectRef installed = nullptr;
+         EXPECT_EQ(h.effect->GetNextInstalledEffect(nullptr, &installed), 0);
+         ZvEffectRef applied = nullptr;
+         EXPECT_EQ(h.effect->ApplyEffect(h.id, h.MakeSolid(h.MakeComp()), installed, &applied), 0);
+         ZvStream s = nullptr;
+         EXPECT_EQ(h.stream->GetEffectStream(h.id, applied, 1, &s), 0);
+         const ZvTime t{0, 30};
+         int32_t key = -1;
+         EXPECT_EQ(h.keyframe->InsertKeyframe(s, 0, &t, &key), 0);
+         ZvStreamValue v{};
+         v.stream = s;
+         v.value.components[0] = -std::numeric_limits<double>::infinity();
+         v.value.components[3] = std::numeric_limits<double>::quiet_NaN();
+         const ZvErr err = h.keyframe->SetKeyframeValue(s, key, &v);
+         h.stream->DisposeStream(s);
+         h.effect->DisposeEffect(applied);
+         return err;
+     },
+     kBadArgument, "Keyframe 5 (SetKeyframeValue): a component that is no finite number"},
     {"layer time command with a bad mode",
      [](Harness& h) {
          ZvLayerTimeData data{h.MakeSolid(h.MakeComp()), 3, 0, 10, 30};

@@ -12,6 +12,7 @@ struct ZvhostRun {
     std::string out;      // standard output
     std::string err;      // standard error
     nlohmann::json json;  // standard output parsed, or null when it is no JSON
+    long peak_rss_kb = 0;  // RunZvhostMeasured: the process's peak resident memory
 };
 
 // Runs zvhost with args (for example {"import", "--json", path}). The command
@@ -27,6 +28,12 @@ ZvhostRun RunZvhostRaw(const std::vector<std::string>& args);
 // The same with `command` (a shell command prefix) in place of zvhost,
 // whatever VLM_ZVHOST_CMD says; safe to call from several threads at once.
 ZvhostRun RunZvhostWith(const std::string& command, const std::vector<std::string>& args);
+
+// RunZvhost in a child process of its own, whose peak resident memory
+// (getrusage of the waited-for child) is given in peak_rss_kb. With
+// VLM_ZVHOST_CMD set, the peak is that of the command's shell and what it
+// runs, not of a native zvhost alone.
+ZvhostRun RunZvhostMeasured(const std::vector<std::string>& args);
 
 // The module path the tests use: VLM_PLUGIN or the built module.
 std::string PluginPath();

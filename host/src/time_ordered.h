@@ -1,0 +1,89 @@
+// The keyframes of one stream (layer markers, an effect parameter's keys) in
+// time order, each reached by its position in that order. Insertion and the
+// lookup of a position take logarithmic time, so that tens of thousands of
+// markers at a few hundred distinct times go in without moving the others.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <ext/pb_ds/assoc_container.hpp>
+#include <ext/pb_ds/tree_policy.hpp>
+#include <functional>
+#include <utility>
+
+#include "time_math.h"
+#include "zelvane/zv_types.h"
+
+namespace zvh {
+
+// T holds its time in a member `time`.
+template <class T>
+class TimeOrdered {
+    struct Key {
+        ZvTime time;
+        uint64_t arrival;  // breaks ties: of two at an equal time, the later goes after
+    };
+    struct KeyLess {
+        bool operator()(const Key& a, const Key& b) const {
+            const int32_t order = CompareTimes(a.time, b.time);
+            return order != 0 ? order < 0 : a.arrival < b.arrival;
+        }
+    };
+    using Tree = __gnu_pbds::tree<Key, T, KeyLess, __gnu_pbds::rb_tree_tag,
+                                  __gnu_pbds::tree_order_statistics_node_update>;
+
+    template <class Base, class Value>
+    class Iterator {
+    public:
+        explicit Iterator(Base at) : at_(at) {}
+        Value& operator*() const { return at_->second; }
+        Value* operator->() const { return &at_->second; }
+        Iterator& operator++() {
+            ++at_;
+            return *this;
+        }
+        bool operator==(const Iterator& other) const { return at_ == other.at_; }
+        bool operator!=(const Iterator& other) const { return at_ != other.at_; }
+
+    private:
+        Base at_;
+    };
+
+public:
+    using iterator = Iterator<typename Tree::iterator, T>;
+    using const_iterator = Iterator<typename Tree::const_iterator, const T>;
+
+    // Adds the entry after every entry at an equal time; gives its position.
+    size_t InsertAfterEqual(T entry) {
+        const Key key{entry.time, next_arrival_++};
+        tree_.insert(std::make_pair(key, std::move(entry)));
+        return tree_.order_of_key(key);
+    }
+
+    // The position of the entry at a time equal to the given entry's; the
+    // entry is added there when there is none.
+    size_t FindOrInsert(T entry) {
+        const Key first{entry.time, 0};
+        const auto found = tree_.lower_bound(first);
+        if (found != tree_.end() && CompareTimes(found->first.time, entry.time) == 0) {
+            return tree_.order_of_key(found->first);
+        }
+        return InsertAfterEqual(std::move(entry));
+    }
+
+    size_t size() const { return tree_.size(); }
+    bool empty() const { return tree_.empty(); }
+    T& operator[](size_t position) { return tree_.find_by_order(position)->second; }
+    const T& operator[](size_t position) const { return tree_.find_by_order(position)->second; }
+
+    iterator begin() { return iterator(tree_.begin()); }
+    iterator end() { return iterator(tree_.end()); }
+    const_iterator begin() const { return const_iterator(tree_.begin()); }
+    const_iterator end() const { return const_iterator(tree_.end()); }
+
+private:
+    Tree tree_;
+    uint64_t next_arrival_ = 0;
+};
+
+}  // namespace zvh
