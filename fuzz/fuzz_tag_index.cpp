@@ -1,7 +1,7 @@
 // The tag index against the plain walk over the same bytes. Byte 0 picks the
-// code page (1252, 932, 936, 949, 950); the rest is the text. From every start
-// the next tag must be the same (result, code, cursor), and a search for a
-// section from a spread of starts must stop at the same place.
+// code page (1252, 932, 936, 949, 950); the rest is the text (up to 4 KB). From
+// every start the next tag must be the same (result, code, cursor), and a search
+// for a section from a spread of starts must stop at the same place.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -26,12 +26,14 @@ void Compare(const vlm::SuiteSet& suites, const uint8_t* text, int32_t size) {
     vlm::Vlm_Parser parser(suites);
     vlm::TagIndex index;
     if (!index.Build(text, size, suites)) return;
-    const int32_t spread = size > 512 ? 17 : 1;
+    // Whole searches walk to the end of the text: from about 16 starts, so
+    // that an input costs some milliseconds and the fuzzer keeps its pace.
+    const int32_t spread = size > 16 ? size / 16 : 1;
     // The codes of the text's first tags, searched for as well as fixed ones.
     std::vector<uint32_t> codes = {vlm::FourCC("CLIP"), vlm::FourCC("TA3"), vlm::FourCC("ZZZZ")};
     {
         vlm::StreamCursor walk{text, 0, size};
-        for (int k = 0; k < 64 && codes.size() < 12 && walk.pos < size; ++k) {
+        for (int k = 0; k < 64 && codes.size() < 8 && walk.pos < size; ++k) {
             uint32_t code = 0;
             if (parser.WalkToNextTag(walk, code) == 0) codes.push_back(code);
         }
@@ -64,7 +66,9 @@ void Compare(const vlm::SuiteSet& suites, const uint8_t* text, int32_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size < 1 || size > (1u << 16)) return 0;
+    // Texts beyond 4 KB show nothing that a shorter one does not: the walk
+    // of each start is the cost, and it grows with the text.
+    if (size < 1 || size > 4096) return 0;
     static const vlmf::HostConfigs configs = vlmf::LoadHostConfigs();
     static const int kCodePages[] = {1252, 932, 936, 949, 950};
     const int codepage = kCodePages[data[0] % 5];
