@@ -1,5 +1,6 @@
 // Section tags of the timeline's tracks.
-#include <cstdio>
+#include <charconv>
+#include <cstring>
 
 #include "format/file_types.h"
 
@@ -16,10 +17,13 @@ uint32_t BuildTrackTag(uint32_t kind, int32_t index) {
     } else {
         return FourCC("TRAK");
     }
+    // The prefix and the index in decimal, as "%s%d" writes them.
     char name[24] = {};
-    const int length = std::snprintf(name, sizeof name, "%s%d", prefix, static_cast<int>(index));
-    const size_t used = length < 0 ? 0 : (length < 4 ? static_cast<size_t>(length) : 4u);
-    return PackFourCC(name, used);
+    size_t length = std::strlen(prefix);
+    std::memcpy(name, prefix, length);
+    const std::to_chars_result r = std::to_chars(name + length, name + sizeof name - 1, index);
+    length = static_cast<size_t>(r.ptr - name);
+    return PackFourCC(name, length < 4 ? length : 4u);
 }
 
 }  // namespace vlm

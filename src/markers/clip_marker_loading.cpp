@@ -83,7 +83,7 @@ ZvErr Vlm_Importer::LoadClipMarkers(StreamCursor& cursor) {
 // A zeroed marker for numbered marker k ("0" to "9" as its first text).
 VlmMarker NumberedMarker(int k, int32_t time_value, uint32_t time_scale) {
     VlmMarker marker{};
-    std::snprintf(marker.text(1), kMarkerText1Size, "%d", k);
+    WriteDecimal(marker.text(1), kMarkerText1Size, k);
     marker.time_value = time_value;
     marker.time_scale = time_scale;
     return marker;

@@ -220,7 +220,7 @@ struct ImporterSlots {
                 if (v == -1) continue;
                 markers->emplace_back();
                 VlmMarker& m = markers->back();
-                std::snprintf(m.text(1), kMarkerText1Size, "%d", k);
+                WriteDecimal(m.text(1), kMarkerText1Size, k);
                 int64_t t = v;
                 if (relative) {
                     t -= in_point;

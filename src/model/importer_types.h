@@ -1,7 +1,9 @@
 // The records and entries that the importer's containers hold.
 #pragma once
 
+#include <charconv>
 #include <cstddef>
+#include <cstring>
 #include <cstdint>
 #include <map>
 #include <unordered_map>
@@ -43,6 +45,18 @@ constexpr int kMarkerText1Offset = 0, kMarkerText1Size = 64;
 constexpr int kMarkerText2Offset = 64, kMarkerText2Size = 1024;
 constexpr int kMarkerText3Offset = 1088, kMarkerText3Size = 128;
 constexpr int kMarkerText4Offset = 1216, kMarkerText4Size = 128;
+
+// `value` in decimal into a text of `size` bytes, terminated, as "%d" writes
+// it (cut to size - 1 characters).
+inline void WriteDecimal(char* text, int size, int32_t value) {
+    char digits[16];
+    const std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, value);
+    size_t n = static_cast<size_t>(r.ptr - digits);
+    if (size <= 0) return;
+    if (n > static_cast<size_t>(size - 1)) n = static_cast<size_t>(size - 1);
+    std::memcpy(text, digits, n);
+    text[n] = '\0';
+}
 
 struct VlmMarker {
     uint8_t block[kMarkerBlockSize] = {};
