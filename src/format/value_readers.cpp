@@ -57,24 +57,30 @@ void ReadOneIntegerAt(StreamCursor& c, char letter, uint8_t* dest) {
 ZvErr ReadNumbers(ReadState& state, const FormatItem& item) {
     StreamCursor& c = state.cursor;
     StructSpec& spec = state.spec;
-    if (!item.array && item.letter != 'F') {
-        // A repeat of integers, each on its own line or after a ',': the
-        // loop below for these letters, without its fraction branches. Once
-        // a line has ended at a CR, the rest are 0 and the cursor stays.
+    if (item.letter != 'F') {
+        // Integers, each on its own line or after a ',': the loop below for
+        // these letters, without its fraction branches. Once a line has ended
+        // at a CR, the rest are 0.
+        const int32_t step = LetterWidth(item.letter);
         bool line_ended = false;
         for (int32_t i = 0; i < item.count; ++i) {
             if (ByteIs(c, kCR)) line_ended = true;
+            uint8_t* at = item.array ? spec.dest + static_cast<ptrdiff_t>(i) * step : spec.dest;
             if (line_ended) {
                 CloseValue(c);
-                StoreInteger(spec.dest, item.letter, 0);
+                StoreInteger(at, item.letter, 0);
             } else {
-                ReadOneIntegerAt(c, item.letter, spec.dest);
+                ReadOneIntegerAt(c, item.letter, at);
             }
-            AdvanceUnit(spec);
-            if (i + 1 < item.count && !(ByteIs(c, '-') || (!c.AtEnd() && IsDigit(c.Peek())))) {
-                SkipPastNextEquals(c);
+            if (!item.array) {
+                AdvanceUnit(spec);
+                if (i + 1 < item.count &&
+                    !(ByteIs(c, '-') || (!c.AtEnd() && IsDigit(c.Peek())))) {
+                    SkipPastNextEquals(c);
+                }
             }
         }
+        if (item.array) AdvanceUnit(spec);
         return kZvErrNone;
     }
     const int32_t width = LetterWidth(item.letter);

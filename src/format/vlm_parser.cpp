@@ -133,37 +133,71 @@ namespace {
 
 // The fixed record descriptions: constant, and checked when the plug-in is
 // built, so a read of one needs no second check (the records read most come
-// first).
-bool IsCheckedRecordDescription(const char* format, const int32_t* packing) {
-    struct Description {
-        const char* format;
-        const int32_t* packing;
+// first). Their items are parsed once, on the first read of any of them.
+struct Description {
+    const char* format;
+    const int32_t* packing;
+};
+const Description kChecked[] = {
+    {kClipRec5Format, kClipRec5Packing},
+    {kClipRec6Format, kClipRec6Packing},
+    {kTrackRec5Format, kTrackRec5Packing},
+    {kTrackRec6Format, kTrackRec6Packing},
+    {kProjRec5Format, kProjRec5Packing},
+    {kProjRec6Format, kProjRec6Packing},
+    {kFileRec5Format, kFileRec5Packing},
+    {kFileRec6Format, kFileRec6Packing},
+    {kFileDataFormat, kFileDataPacking},
+    {kName256Format, kName256Packing},
+    {kName32Format, kName32Packing},
+    {kCountFormat, kCountPacking},
+    {kClipIdFormat, kClipIdPacking},
+    {kTimelineMarkerEntry6Format, kTimelineMarkerEntry6Packing},
+    {kTimelineRec5Format, kTimelineRec5Packing},
+    {kTimelineRec6Format, kTimelineRec6Packing},
+    {kHeaderFormat, kHeaderPacking},
+    {kProjectSettingsFormat, kProjectSettingsPacking},
+    {kVideoSettingsFormat, kVideoSettingsPacking},
+};
+constexpr size_t kCheckedCount = sizeof kChecked / sizeof kChecked[0];
+
+// A description's items in order; count -1 when it has more than fit (it is
+// then parsed as it is read, like any other).
+constexpr int32_t kMaxCompiledItems = 64;
+struct CompiledDescription {
+    int32_t count = 0;
+    FormatItem items[kMaxCompiledItems];
+};
+
+const CompiledDescription* CompiledFor(size_t index) {
+    struct Table {
+        CompiledDescription descriptions[kCheckedCount];
+        Table() {
+            for (size_t d = 0; d < kCheckedCount; ++d) {
+                CompiledDescription& c = descriptions[d];
+                for (const char* f = kChecked[d].format; *f != 0;) {
+                    const FormatItem item = ParseFormatItem(f);
+                    if (c.count == kMaxCompiledItems || item.length <= 0) {
+                        c.count = -1;
+                        break;
+                    }
+                    c.items[c.count++] = item;
+                    f += item.length;
+                }
+            }
+        }
     };
-    static const Description kChecked[] = {
-        {kClipRec5Format, kClipRec5Packing},
-        {kClipRec6Format, kClipRec6Packing},
-        {kTrackRec5Format, kTrackRec5Packing},
-        {kTrackRec6Format, kTrackRec6Packing},
-        {kProjRec5Format, kProjRec5Packing},
-        {kProjRec6Format, kProjRec6Packing},
-        {kFileRec5Format, kFileRec5Packing},
-        {kFileRec6Format, kFileRec6Packing},
-        {kFileDataFormat, kFileDataPacking},
-        {kName256Format, kName256Packing},
-        {kName32Format, kName32Packing},
-        {kCountFormat, kCountPacking},
-        {kClipIdFormat, kClipIdPacking},
-        {kTimelineMarkerEntry6Format, kTimelineMarkerEntry6Packing},
-        {kTimelineRec5Format, kTimelineRec5Packing},
-        {kTimelineRec6Format, kTimelineRec6Packing},
-        {kHeaderFormat, kHeaderPacking},
-        {kProjectSettingsFormat, kProjectSettingsPacking},
-        {kVideoSettingsFormat, kVideoSettingsPacking},
-    };
-    for (const Description& d : kChecked) {
-        if (d.format == format && d.packing == packing) return true;
+    static const Table kTable;
+    const CompiledDescription& c = kTable.descriptions[index];
+    return c.count < 0 ? nullptr : &c;
+}
+
+// The index of a fixed description in kChecked; kCheckedCount for any other.
+size_t CheckedDescriptionIndex(const char* format, const int32_t* packing) {
+    for (size_t i = 0; i < kCheckedCount; ++i) {
+        if (kChecked[i].format == format && kChecked[i].packing == packing) return i;
     }
-    return false;
+    return kCheckedCount;
 }
 
 }  // namespace
@@ -171,8 +205,9 @@ bool IsCheckedRecordDescription(const char* format, const int32_t* packing) {
 ZvErr Vlm_Parser::ReadStruct(StreamCursor& cursor, uint32_t tag, StructSpec& spec) const {
     // A description that would store outside its record is the caller's
     // fault, not the file's: refuse it before anything moves.
-    const bool prechecked =
-        spec.dest != nullptr && IsCheckedRecordDescription(spec.format, spec.packing);
+    const size_t checked =
+        spec.dest != nullptr ? CheckedDescriptionIndex(spec.format, spec.packing) : kCheckedCount;
+    const bool prechecked = checked != kCheckedCount;
     if (!prechecked && (CheckDescription(spec.format, spec.packing) != DescriptionCheck::kOk ||
                         (spec.dest == nullptr && CountFormatUnits(spec.format) != 0))) {
         U_ReportFailedVerification(0, __LINE__, 0,
@@ -192,8 +227,11 @@ ZvErr Vlm_Parser::ReadStruct(StreamCursor& cursor, uint32_t tag, StructSpec& spe
     }
 
     ReadState state(*this, cursor, spec);
+    const CompiledDescription* compiled = prechecked ? CompiledFor(checked) : nullptr;
+    int32_t next_item = 0;
     while (*spec.format != 0) {
-        const FormatItem item = ParseFormatItem(spec.format);
+        const FormatItem item =
+            compiled ? compiled->items[next_item++] : ParseFormatItem(spec.format);
         ZvErr err = kZvErrNone;
         if (!FindNextValue(cursor)) {
             err = ReportBadValue(*this);
