@@ -57,7 +57,17 @@ public:
     // The tag that a search from `from` for `code` stops at: the first one
     // with that code, or the first that ends the search (malformed, cut
     // short); false when there is none.
-    bool FindCode(int32_t from, uint32_t code, TagEntry* tag) const;
+    bool FindCode(int32_t from, uint32_t code, TagEntry* tag) const {
+        int32_t start = 0;
+        return FindFirst(from, [code](uint32_t c) { return c == code; }, tag, &start);
+    }
+
+    // The tag that searches from `from`, each going on from the end of the
+    // tag before, stop at: the first whose code `wanted` accepts, or the
+    // first that ends a search; false when there is none. `*start`: where the
+    // search that finds it starts (`from`, or the end of the tag before).
+    template <class Wanted>
+    bool FindFirst(int32_t from, Wanted wanted, TagEntry* tag, int32_t* start) const;
 
     // How many found tags have a code for which `pred` is true.
     template <class Pred>
@@ -112,5 +122,61 @@ private:
     std::vector<int32_t> steps_;
     mutable size_t hint_ = 0;  // where the last lookup ended
 };
+
+template <class Wanted>
+bool TagIndex::FindFirst(int32_t from, Wanted wanted, TagEntry* tag, int32_t* start) const {
+    const size_t n = slots_.size();
+    int32_t at = from;
+    for (;;) {
+        TagEntry found;
+        size_t next = npos;
+        if (!Find(at, &found, &next)) return false;
+        if (found.kind != TagKind::kFound || wanted(found.code)) {
+            *tag = found;
+            *start = at;
+            return true;
+        }
+        at = found.end;
+        if (next == npos || !found.end_in_step) continue;
+        // The search goes on from the tag's end, which the walk from the top
+        // shares: the tags from there are its answers.
+        size_t i = next;
+        size_t stop = NextStop(i);
+        size_t before = next - 1;  // the tag the next search goes on from
+        bool exact = true;         // `at` is that tag's end
+        bool resync = false;
+        for (; i < n; ++i) {
+            if (slots_[i].open < at) {  // a '[' inside the name of the tag before
+                if (i == stop) stop = NextStop(i + 1);
+                continue;
+            }
+            if (i == stop || wanted(slots_[i].code)) {
+                *tag = Entry(i);
+                *start = exact ? at : Entry(before).end;
+                hint_ = i + 1;
+                return true;
+            }
+            before = i;
+            // A tag ends at most 7 bytes after its '[': when the next '['
+            // is that far on, this tag's end need not be read again.
+            if (off_step_.empty() && (i + 1 >= n || slots_[i + 1].open >= slots_[i].open + 7)) {
+                at = slots_[i].open + 1;
+                exact = false;
+                continue;
+            }
+            const TagEntry e = Entry(i);
+            at = e.end;
+            exact = true;
+            if (!e.end_in_step) {
+                resync = true;
+                break;
+            }
+        }
+        if (!resync) {
+            hint_ = n;
+            return false;
+        }
+    }
+}
 
 }  // namespace vlm

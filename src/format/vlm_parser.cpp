@@ -110,6 +110,33 @@ ZvErr Vlm_Parser::WalkToNextTag(StreamCursor& cursor, uint32_t& code) const {
     return TakeTag(set, tag, cursor, code);
 }
 
+ZvErr Vlm_Parser::FindTagWithPrefix(StreamCursor& cursor, uint16_t prefix, uint32_t* code) const {
+    *code = 0;
+    if (cursor.pos < 0) cursor.pos = 0;
+    if (const TagIndex* index = IndexOf(cursor)) {
+        TagEntry found;
+        int32_t start = 0;
+        if (!index->FindFirst(
+                cursor.pos, [prefix](uint32_t c) { return (c >> 16) == prefix; }, &found,
+                &start)) {
+            cursor.pos = cursor.size;
+            return kZvEndOfData;
+        }
+        const ZvErr err = TakeTag(suites(), found, cursor, *code);
+        if (err == kZvErrNone) cursor.pos = start;
+        return err;
+    }
+    for (;;) {
+        const int32_t mark = cursor.pos;
+        const ZvErr err = WalkToNextTag(cursor, *code);
+        if (err != kZvErrNone) return err;
+        if ((*code >> 16) == prefix) {
+            cursor.pos = mark;
+            return kZvErrNone;
+        }
+    }
+}
+
 ZvErr Vlm_Parser::FindSection(StreamCursor& cursor, uint32_t tag) const {
     if (cursor.pos < 0) cursor.pos = 0;
     if (const TagIndex* index = IndexOf(cursor)) {

@@ -29,6 +29,12 @@ public:
     // it gives that code, or fails).
     ZvErr FindSection(StreamCursor& cursor, uint32_t tag) const;
 
+    // GetNextTag again and again from pos until a tag whose code's first two
+    // characters are `prefix` ("TA", "TS"): kZvErrNone with its code, and
+    // pos where the search that found it started; else the first failure of
+    // those searches, as GetNextTag gives it.
+    ZvErr FindTagWithPrefix(StreamCursor& cursor, uint16_t prefix, uint32_t* code) const;
+
     // Finds the next section with `tag` (0: read at pos) and reads one value
     // per unit of spec.format into spec.dest.
     ZvErr ReadStruct(StreamCursor& cursor, uint32_t tag, StructSpec& spec) const;

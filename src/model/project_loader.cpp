@@ -126,11 +126,10 @@ ZvErr Vlm_Importer::LoadProject(StreamCursor& cursor) {
         cursor.pos = 0;
         int32_t n = 3;
         for (;;) {
-            const int32_t mark = cursor.pos;
+            // Tag after tag from here to the next "TA" one, the cursor back
+            // where the search that found it started.
             uint32_t tag = 0;
-            if (parser.GetNextTag(cursor, tag) != kZvErrNone) break;
-            if ((tag >> 16) != kTagPrefixAudio) continue;
-            cursor.pos = mark;
+            if (parser.FindTagWithPrefix(cursor, kTagPrefixAudio, &tag) != kZvErrNone) break;
             err = LoadTrack(cursor, kTrackKindAudio, n);
             ++n;
             if (err != kZvErrNone) break;
@@ -152,11 +151,8 @@ ZvErr Vlm_Importer::LoadProject(StreamCursor& cursor) {
             cursor.pos = 0;
             int32_t n = 1;
             for (;;) {
-                const int32_t mark = cursor.pos;
                 uint32_t tag = 0;
-                if (parser.GetNextTag(cursor, tag) != kZvErrNone) break;
-                if ((tag >> 16) != kTagPrefixSuper) continue;
-                cursor.pos = mark;
+                if (parser.FindTagWithPrefix(cursor, kTagPrefixSuper, &tag) != kZvErrNone) break;
                 err = LoadTrack(cursor, kTrackKindSuper, n);
                 ++n;
                 if (err != kZvErrNone) break;

@@ -133,6 +133,12 @@ protected:
         const ZvErr err = parser_->FindSection(c, tag);
         return {err, 0, c.pos};
     }
+    Answer Prefixed(vlm::StreamCursor c, uint16_t prefix, bool walk) {
+        if (walk) c.tags = nullptr;
+        uint32_t code = 0;
+        const ZvErr err = parser_->FindTagWithPrefix(c, prefix, &code);
+        return {err, code, c.pos};
+    }
 
     // Every start for the next tag; a spread of starts for whole searches
     // (each a walk to the image's end when the code is not there).
@@ -174,6 +180,17 @@ protected:
                               << "/" << indexed.code << "@" << indexed.pos;
             }
             if (p % spread != 0 && p != size) continue;
+            for (uint32_t prefix : {uint32_t{('T' << 8) | 'A'}, uint32_t{('T' << 8) | 'S'},
+                                    walked.code >> 16}) {
+                const Answer a = Prefixed(c, static_cast<uint16_t>(prefix), true);
+                const Answer b = Prefixed(c, static_cast<uint16_t>(prefix), false);
+                if (!(a == b)) {
+                    ++mismatches;
+                    ADD_FAILURE() << "prefix " << std::hex << prefix << std::dec << " from " << p
+                                  << ": walk " << a.err << "/" << a.code << "@" << a.pos
+                                  << ", index " << b.err << "/" << b.code << "@" << b.pos;
+                }
+            }
             std::vector<uint32_t> searched = codes;
             searched.push_back(walked.code);
             for (uint32_t tag : searched) {
@@ -203,7 +220,8 @@ TEST_P(TagIndexTest, SearchesFromInsideAPairFollowTheirOwnWalk) {
     for (const std::string& text :
          {std::string("\x81\x81\x81\x81\x81[AB]\x81[CD]"), std::string("x\x81[EF][GH]"),
           std::string("\x81\x5B\x81\x5B\x81\x5B[IJ]"), std::string(600, '\x81') + "[KL]",
-          std::string("[A[B]x[B]y[C[D]]"), std::string("[AB[C][C]\r\n[Q")}) {
+          std::string("[A[B]x[B]y[C[D]]"), std::string("[AB[C][C]\r\n[Q"),
+          std::string("[TRK1]\r\n[T[TA3]]x[TA4][TS[TS1]\r\n[TS2][TA")}) {
         Compare({"pairs", text});
     }
 }
