@@ -7,6 +7,7 @@
 // document would have stopped.
 #include "host_readable.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -39,14 +40,18 @@ std::string Shown(const std::string& text) {
     return text;  // ASCII comes back as it went
 }
 
+// Numbers as "%.0f" (whole numbers) or "%.4g" write them, through to_chars,
+// which gives printf's digits in the "C" locale.
 std::string Number(double v) {
     char text[64];
+    std::to_chars_result r{};
     if (std::floor(v) == v && std::fabs(v) < 1e15) {
-        std::snprintf(text, sizeof text, "%.0f", v);
+        if (v == 0 && std::signbit(v)) return "-0";
+        r = std::to_chars(text, text + sizeof text, static_cast<int64_t>(v));
     } else {
-        std::snprintf(text, sizeof text, "%.4g", v);
+        r = std::to_chars(text, text + sizeof text, v, std::chars_format::general, 4);
     }
-    return text;
+    return std::string(text, r.ptr);
 }
 
 double Seconds(const ZvTime& t) {
@@ -56,11 +61,15 @@ double Seconds(const ZvTime& t) {
 
 // "8.000 s (240 f)" at the frame rate of the composition.
 std::string TimeText(const ZvTime& t, double fps) {
-    char text[96];
+    char text[64];
     const double s = Seconds(t);
-    std::snprintf(text, sizeof text, "%.3f s (%s f)", s,
-                  Number(std::round(s * fps * 100.0) / 100.0).c_str());
-    return text;
+    const std::to_chars_result r =
+        std::to_chars(text, text + sizeof text, s, std::chars_format::fixed, 3);
+    std::string out(text, r.ptr);
+    out += " s (";
+    out += Number(std::round(s * fps * 100.0) / 100.0);
+    out += " f)";
+    return out;
 }
 
 std::string RatioText(const ZvRatio& r) {
