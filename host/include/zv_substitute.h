@@ -53,6 +53,10 @@ ZVCORE_API const char* ZVCALL ZVSUB_DocumentJson(void);
 /* The same document as the writer of large projects (over 20000 items and
  * layers) makes it, unindented, whatever the project's size. */
 ZVCORE_API const char* ZVCALL ZVSUB_CompactDocumentJson(void);
+/* The indented document as a JSON tree of the whole project gives it: the same
+ * bytes as ZVSUB_DocumentJson for a project of up to 20000 items and layers
+ * (which writes it straight), for tests to compare with. */
+ZVCORE_API const char* ZVCALL ZVSUB_TreeDocumentJson(void);
 /* The readable view of the same document, from the file types to the contract
  * violations, as zvhost prints it after its first lines. *stopped (when not
  * null) receives null, or the reason the view ends early: a number that the

@@ -514,17 +514,74 @@ std::string TreeDocument(const HostState& s, int indent) {
     return doc.dump(indent, ' ', false, Json::error_handler_t::replace);
 }
 
+// The compact text laid out as the tree's own dump with an indentation of 2
+// lays it out: a line per member and element, "key": value, empty objects
+// and arrays as {} and [], texts copied as they are.
+std::string Indented(const std::string& in) {
+    std::string out;
+    out.reserve(in.size() + in.size() / 2);
+    int depth = 0;
+    const auto new_line = [&out](int d) {
+        out += '\n';
+        out.append(static_cast<size_t>(2 * d), ' ');
+    };
+    for (size_t i = 0; i < in.size(); ++i) {
+        const char c = in[i];
+        switch (c) {
+            case '"': {
+                size_t j = i + 1;
+                while (j < in.size() && in[j] != '"') j += in[j] == '\\' ? 2 : 1;
+                out.append(in, i, j - i + 1);
+                i = j;
+                break;
+            }
+            case '{':
+            case '[': {
+                const char close = c == '{' ? '}' : ']';
+                out += c;
+                if (i + 1 < in.size() && in[i + 1] == close) {
+                    out += close;
+                    ++i;
+                } else {
+                    new_line(++depth);
+                }
+                break;
+            }
+            case '}':
+            case ']':
+                new_line(--depth);
+                out += c;
+                break;
+            case ',':
+                out += ',';
+                new_line(depth);
+                break;
+            case ':':
+                out += ": ";
+                break;
+            default:
+                out += c;
+                break;
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 // Texts are the plug-in's 8-bit texts: valid UTF-8 passes, any other byte
-// becomes U+FFFD. Large projects are written without indentation, and then
-// straight into the text.
+// becomes U+FFFD. Large projects are written without indentation. Both are
+// written straight into the text; the indented one is the same text laid out
+// as the tree's dump lays it out (TreeDocumentJson, which tests compare it
+// with byte for byte).
 std::string DocumentJson(const HostState& s) {
     if (s.items.size() + s.layers.size() > kIndentLimit) return CompactDocument(s);
-    return TreeDocument(s, 2);
+    return Indented(CompactDocument(s));
 }
 
 std::string CompactDocumentJson(const HostState& s) { return CompactDocument(s); }
+
+std::string TreeDocumentJson(const HostState& s) { return TreeDocument(s, 2); }
 
 std::string ReportJsonText(const HostState& s) {
     return ReportJson(s).dump(-1, ' ', false, Json::error_handler_t::replace);

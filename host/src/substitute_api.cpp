@@ -91,6 +91,12 @@ ZVCORE_API const char* ZVCALL ZVSUB_CompactDocumentJson(void) {
     return text.c_str();
 }
 
+ZVCORE_API const char* ZVCALL ZVSUB_TreeDocumentJson(void) {
+    static std::string text;
+    text = TreeDocumentJson(Host());
+    return text.c_str();
+}
+
 ZVCORE_API const char* ZVCALL ZVSUB_ReadableDocument(const char** stopped) {
     static std::string text;
     const char* reason = nullptr;

@@ -1,6 +1,7 @@
-// Large projects are written by a second, direct writer of the host document.
-// Both writers must give the same document: every example project, and a
-// project whose names are not UTF-8, through both.
+// The host document is written straight into its text, compact or indented;
+// a JSON tree of the whole project is the reference. Every example project,
+// and a project whose names are not UTF-8, must give the same document
+// through both, the indented one byte for byte.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -22,6 +23,9 @@ void ExpectWritersAgree(const std::string& file, const json& config) {
     const json compact = json::parse(ZVSUB_CompactDocumentJson());
     EXPECT_EQ(tree, compact);
     EXPECT_FALSE(tree.at("items").empty());
+    // The indented document is written straight too: byte for byte the
+    // tree's own dump.
+    EXPECT_EQ(std::string(ZVSUB_DocumentJson()), std::string(ZVSUB_TreeDocumentJson()));
 }
 
 TEST(DocumentWriters, GiveTheSameDocumentForEveryExample) {
