@@ -54,6 +54,12 @@ bool MediaProbeAvailable();
 // keyed by the file's path, size and modification time.
 ProbeOutcome ProbeMediaFile(const std::string& path, int32_t timeout_ms);
 
+// The module that holds the media libraries, beside the host's core library,
+// and its one entry: it probes the file at path and fills *out.
+constexpr const char* kProbeModuleName = "libzvprobe.so";
+constexpr const char* kProbeEntryName = "ZvProbe_Run";
+using ZvProbeRun = void (*)(const char* path, int32_t timeout_ms, ProbeOutcome* out);
+
 // Exact seconds value/scale (both 64-bit, scale > 0) as a host time: the
 // same fraction when it fits, else reduced by the common divisor; false when
 // no exact host time holds it.

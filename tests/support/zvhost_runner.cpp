@@ -1,9 +1,6 @@
 #include "zvhost_runner.h"
 
-#include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -62,34 +59,23 @@ ZvhostRun Run(const std::string& zvhost, const std::vector<std::string>& args) {
     return run;
 }
 
-// The command in a child of its own, so that its rusage is its own alone.
+// The command in a child of peak_rss, which measures it: a child forked from
+// this process would count the memory this process holds too.
 ZvhostRun RunMeasured(const std::vector<std::string>& args) {
     TempDir dir;
     const std::string out_path = dir.Path("stdout.txt");
     const std::string err_path = dir.Path("stderr.txt");
-    std::string command = "exec " + ZvhostCommand();
+    const std::string peak_path = dir.Path("peak.txt");
+    std::string command = "exec " + ShellQuote(VLM_PEAK_RSS_PATH) + " " + ShellQuote(peak_path) +
+                          " " + ZvhostCommand();
     for (const std::string& arg : args) command += " " + ShellQuote(arg);
+    command += " >" + ShellQuote(out_path) + " 2>" + ShellQuote(err_path) + " </dev/null";
 
     ZvhostRun run;
-    const pid_t child = fork();
-    if (child == 0) {
-        const int in = open("/dev/null", O_RDONLY);
-        const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 ||
-            dup2(err, 2) < 0) {
-            _exit(126);
-        }
-        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    if (child < 0) return run;
-    int status = 0;
-    struct rusage usage {};
-    if (wait4(child, &status, 0, &usage) == child) {
-        if (WIFEXITED(status)) run.exit_code = WEXITSTATUS(status);
-        run.peak_rss_kb = usage.ru_maxrss;
-    }
+    const int status = std::system(command.c_str());
+    if (status != -1 && WIFEXITED(status)) run.exit_code = WEXITSTATUS(status);
+    std::istringstream peak(ReadWhole(peak_path));
+    peak >> run.peak_rss_kb;
     ReadOutputs(out_path, err_path, &run);
     return run;
 }

@@ -29,10 +29,10 @@ ZvhostRun RunZvhostRaw(const std::vector<std::string>& args);
 // whatever VLM_ZVHOST_CMD says; safe to call from several threads at once.
 ZvhostRun RunZvhostWith(const std::string& command, const std::vector<std::string>& args);
 
-// RunZvhost in a child process of its own, whose peak resident memory
-// (getrusage of the waited-for child) is given in peak_rss_kb. With
-// VLM_ZVHOST_CMD set, the peak is that of the command's shell and what it
-// runs, not of a native zvhost alone.
+// RunZvhost measured by the small peak_rss program: the peak resident memory
+// of the zvhost process alone is given in peak_rss_kb. With VLM_ZVHOST_CMD
+// set, the peak is that of the command and what it runs, not of a native
+// zvhost alone.
 ZvhostRun RunZvhostMeasured(const std::vector<std::string>& args);
 
 // The module path the tests use: VLM_PLUGIN or the built module.
