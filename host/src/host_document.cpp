@@ -165,7 +165,8 @@ Json ReportJson(const HostState& s) {
     }
     int64_t keyframes = 0;
     for (const AppliedEffect& applied : s.applied) {
-        for (const auto& param : applied.keys) keyframes += static_cast<int64_t>(param.second.size());
+        for (const auto& param : applied.keys)
+            keyframes += static_cast<int64_t>(param.second.size());
     }
     int64_t markers = 0;
     for (const Layer& layer : s.layers) markers += static_cast<int64_t>(layer.markers.size());
@@ -518,6 +519,12 @@ std::string TreeDocument(const HostState& s, int indent) {
 // lays it out: a line per member and element, "key": value, empty objects
 // and arrays as {} and [], texts copied as they are.
 std::string Indented(const std::string& in) {
+    // The bytes that lay the text out; everything else is copied in runs.
+    static const auto kLayout = [] {
+        std::array<bool, 256> t{};
+        for (unsigned char c : std::string("\"{}[],:")) t[c] = true;
+        return t;
+    }();
     std::string out;
     out.reserve(in.size() + in.size() / 2);
     int depth = 0;
@@ -525,43 +532,53 @@ std::string Indented(const std::string& in) {
         out += '\n';
         out.append(static_cast<size_t>(2 * d), ' ');
     };
-    for (size_t i = 0; i < in.size(); ++i) {
+    const size_t n = in.size();
+    size_t i = 0;
+    while (i < n) {
         const char c = in[i];
         switch (c) {
             case '"': {
                 size_t j = i + 1;
-                while (j < in.size() && in[j] != '"') j += in[j] == '\\' ? 2 : 1;
+                while (j < n && in[j] != '"') j += in[j] == '\\' ? 2 : 1;
                 out.append(in, i, j - i + 1);
-                i = j;
+                i = j + 1;
                 break;
             }
             case '{':
             case '[': {
                 const char close = c == '{' ? '}' : ']';
                 out += c;
-                if (i + 1 < in.size() && in[i + 1] == close) {
+                if (i + 1 < n && in[i + 1] == close) {
                     out += close;
                     ++i;
                 } else {
                     new_line(++depth);
                 }
+                ++i;
                 break;
             }
             case '}':
             case ']':
                 new_line(--depth);
                 out += c;
+                ++i;
                 break;
             case ',':
                 out += ',';
                 new_line(depth);
+                ++i;
                 break;
             case ':':
                 out += ": ";
+                ++i;
                 break;
-            default:
-                out += c;
+            default: {
+                size_t j = i + 1;
+                while (j < n && !kLayout[static_cast<unsigned char>(in[j])]) ++j;
+                out.append(in, i, j - i);
+                i = j;
                 break;
+            }
         }
     }
     return out;
