@@ -166,8 +166,8 @@ public:
     std::vector<std::string> violations;
 
     // --- what the report tells ---
-    std::vector<FileLookup> lookups;
-    int32_t pending_lookup = -1;  // the failed request that the next placeholder stands for
+    std::deque<FileLookup> lookups;  // a deque: no copy of them all as it grows
+    int32_t pending_lookup = -1;     // the failed request that the next placeholder stands for
     std::vector<EffectSearch> missing_effects;
     bool effect_search_open = false;
     EffectSearch effect_search;

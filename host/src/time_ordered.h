@@ -9,6 +9,7 @@
 #include <ext/pb_ds/assoc_container.hpp>
 #include <ext/pb_ds/tree_policy.hpp>
 #include <functional>
+#include <memory>
 #include <utility>
 
 #include "time_math.h"
@@ -53,36 +54,64 @@ public:
     using iterator = Iterator<typename Tree::iterator, T>;
     using const_iterator = Iterator<typename Tree::const_iterator, const T>;
 
+    // Most streams never get an entry: the tree is made at the first one, so
+    // that an empty stream costs a pointer and moves without allocating.
+    TimeOrdered() = default;
+    TimeOrdered(TimeOrdered&&) noexcept = default;
+    TimeOrdered& operator=(TimeOrdered&&) noexcept = default;
+    TimeOrdered(const TimeOrdered& other)
+        : tree_(other.tree_ ? std::make_unique<Tree>(*other.tree_) : nullptr),
+          next_arrival_(other.next_arrival_) {}
+    TimeOrdered& operator=(const TimeOrdered& other) {
+        if (this != &other) *this = TimeOrdered(other);
+        return *this;
+    }
+
     // Adds the entry after every entry at an equal time; gives its position.
     size_t InsertAfterEqual(T entry) {
         const Key key{entry.time, next_arrival_++};
-        tree_.insert(std::make_pair(key, std::move(entry)));
-        return tree_.order_of_key(key);
+        Tree& tree = Made();
+        tree.insert(std::make_pair(key, std::move(entry)));
+        return tree.order_of_key(key);
     }
 
     // The position of the entry at a time equal to the given entry's; the
     // entry is added there when there is none.
     size_t FindOrInsert(T entry) {
         const Key first{entry.time, 0};
-        const auto found = tree_.lower_bound(first);
-        if (found != tree_.end() && CompareTimes(found->first.time, entry.time) == 0) {
-            return tree_.order_of_key(found->first);
+        if (tree_) {
+            const auto found = tree_->lower_bound(first);
+            if (found != tree_->end() && CompareTimes(found->first.time, entry.time) == 0) {
+                return tree_->order_of_key(found->first);
+            }
         }
         return InsertAfterEqual(std::move(entry));
     }
 
-    size_t size() const { return tree_.size(); }
-    bool empty() const { return tree_.empty(); }
-    T& operator[](size_t position) { return tree_.find_by_order(position)->second; }
-    const T& operator[](size_t position) const { return tree_.find_by_order(position)->second; }
+    size_t size() const { return tree_ ? tree_->size() : 0; }
+    bool empty() const { return size() == 0; }
+    // position < size()
+    T& operator[](size_t position) { return tree_->find_by_order(position)->second; }
+    const T& operator[](size_t position) const { return tree_->find_by_order(position)->second; }
 
-    iterator begin() { return iterator(tree_.begin()); }
-    iterator end() { return iterator(tree_.end()); }
-    const_iterator begin() const { return const_iterator(tree_.begin()); }
-    const_iterator end() const { return const_iterator(tree_.end()); }
+    iterator begin() { return iterator(Walked().begin()); }
+    iterator end() { return iterator(Walked().end()); }
+    const_iterator begin() const { return const_iterator(Walked().begin()); }
+    const_iterator end() const { return const_iterator(Walked().end()); }
 
 private:
-    Tree tree_;
+    Tree& Made() {
+        if (!tree_) tree_ = std::make_unique<Tree>();
+        return *tree_;
+    }
+    // The tree to walk: an empty stream walks a shared empty tree, which
+    // nothing ever changes.
+    Tree& Walked() const {
+        static Tree none;
+        return tree_ ? *tree_ : none;
+    }
+
+    std::unique_ptr<Tree> tree_;
     uint64_t next_arrival_ = 0;
 };
 
