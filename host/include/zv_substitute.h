@@ -64,6 +64,9 @@ ZVCORE_API const char* ZVCALL ZVSUB_TreeDocumentJson(void);
 ZVCORE_API const char* ZVCALL ZVSUB_ReadableDocument(const char** stopped);
 /* The document's "report" value alone, as the JSON document writes it. */
 ZVCORE_API const char* ZVCALL ZVSUB_ReportJson(void);
+/* The same report as the readable view ends with it, written straight from
+ * the host's tables: "report:" and its lines, the messages counted. */
+ZVCORE_API const char* ZVCALL ZVSUB_ReadableReport(void);
 
 /* Records a contract violation that the caller found itself, such as a
  * plug-in that left the floating-point control state changed; it is listed in

@@ -33,7 +33,8 @@ const char kNotANumber[] = "[json.exception.type_error.302] type must be number,
 std::string Shown(const std::string& text) {
     for (const char c : text) {
         if (static_cast<unsigned char>(c) >= 0x80) {
-            const std::string literal = Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
+            const std::string literal =
+                Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
             return Json::parse(literal).get<std::string>();
         }
     }
@@ -149,11 +150,11 @@ void PrintTree(const HostState& s, std::string& out) {
 void PrintLayer(const HostState& s, const Layer& layer, size_t position, double fps,
                 std::string& out) {
     out += "  " + std::to_string(position) + ". \"" + Shown(layer.name) + "\"  made " +
-           std::to_string(layer.made) + ", source [" + std::to_string(layer.source) +
-           "], flags " + std::to_string(layer.flags) + "\n";
+           std::to_string(layer.made) + ", source [" + std::to_string(layer.source) + "], flags " +
+           std::to_string(layer.flags) + "\n";
     out += "     in " + TimeText(layer.in_point, fps) + ", out " + TimeText(layer.out_point, fps) +
-           ", start " + TimeText(layer.start_time, fps) + ", stretch " +
-           RatioText(layer.stretch) + "\n";
+           ", start " + TimeText(layer.start_time, fps) + ", stretch " + RatioText(layer.stretch) +
+           "\n";
     out += "     scale ";
     out += DoublesText(layer.scale.data(), 3);
     out += ", position ";
@@ -223,15 +224,148 @@ void PrintBody(const HostState& s, std::string& out) {
     if (held) {
         out += "left held:";
         for (const auto& entry : AuditCounts(s)) {
-            if (entry.second != 0) out += " " + std::string(entry.first) + " " +
-                                          std::to_string(entry.second);
+            if (entry.second != 0)
+                out += " " + std::string(entry.first) + " " + std::to_string(entry.second);
         }
         out += "\n";
     }
     PrintList("contract violations", s.violations, out);
 }
 
+std::string Plural(long long n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// "720 x 480, pixel aspect 8/9, 2.002 s (2002/1000), 29.97 fps".
+std::string FoundText(const Item& item, const FileLookup* probed) {
+    std::string text = item.width == 0
+                           ? std::string("sound")
+                           : std::to_string(item.width) + " x " + std::to_string(item.height);
+    text += ", pixel aspect " + RatioText(item.pixel_aspect);
+    if (probed != nullptr && probed->media.still) {
+        text += ", still";
+    } else {
+        char seconds[48];
+        std::snprintf(seconds, sizeof seconds, ", %.3f s", Seconds(item.duration));
+        text += seconds;
+        text += " (" + std::to_string(item.duration.value) + "/" +
+                std::to_string(item.duration.scale) + ")";
+    }
+    if (probed != nullptr && probed->media.has_frame_rate && probed->media.frame_rate.den != 0) {
+        const ZvRatio& rate = probed->media.frame_rate;
+        text += ", " +
+                Number(std::round(static_cast<double>(rate.num) / static_cast<double>(rate.den) *
+                                  1000) /
+                       1000) +
+                " fps";
+    }
+    return text;
+}
+
 }  // namespace
+
+std::string ReadableReport(const HostState& s) {
+    std::string found;
+    std::string placeholders;
+    size_t found_count = 0;
+    size_t placeholder_count = 0;
+    int64_t counts[5] = {0, 0, 0, 0, 0};  // by ItemKind
+    for (const Item& item : s.items) {
+        ++counts[static_cast<int>(item.kind)];
+        if (item.kind != ItemKind::kFootage && item.kind != ItemKind::kPlaceholder) continue;
+        const Footage& f = s.footage[static_cast<size_t>(item.footage)];
+        const FileLookup* lookup =
+            f.lookup >= 0 ? &s.lookups[static_cast<size_t>(f.lookup)] : nullptr;
+        if (item.kind == ItemKind::kFootage) {
+            ++found_count;
+            const FileLookup* probed =
+                lookup != nullptr && !lookup->from_manifest ? lookup : nullptr;
+            found += "    [" + std::to_string(item.id) + "] " + Shown(item.path);
+            if (probed != nullptr) {
+                found +=
+                    "  <- " + Shown(probed->trace.file) + " (" + Shown(probed->media.format) + ")";
+            } else {
+                found += "  (manifest)";
+            }
+            found += "  " + FoundText(item, probed) + "\n";
+            continue;
+        }
+        ++placeholder_count;
+        placeholders += "    [" + std::to_string(item.id) + "] ";
+        if (lookup == nullptr) {
+            placeholders += Shown(item.path) +
+                            ": no_request, the plug-in made this placeholder without asking the "
+                            "host for a file\n";
+            continue;
+        }
+        placeholders += Shown(lookup->path) + ": " + MediaProblemCode(lookup->problem) + ", " +
+                        Shown(lookup->detail) + "\n";
+        if (!lookup->trace.file.empty())
+            placeholders += "        file " + Shown(lookup->trace.file) + "\n";
+        if (!lookup->trace.mapped.empty())
+            placeholders += "        mapped to " + Shown(lookup->trace.mapped) + "\n";
+        if (!lookup->trace.roots.empty()) {
+            placeholders += "        searched by name under";
+            for (const std::string& root : lookup->trace.roots) placeholders += " " + Shown(root);
+            placeholders += "\n";
+        }
+    }
+
+    std::string out = "report:\n";
+    out += "  found " + std::to_string(found_count) + " of " +
+           Plural(static_cast<long long>(found_count + placeholder_count), "file", "files") + "\n";
+    out += found;
+    if (placeholder_count != 0) {
+        out += "  " +
+               Plural(static_cast<long long>(placeholder_count), "placeholder", "placeholders") +
+               ":\n";
+        out += placeholders;
+    }
+    std::vector<EffectSearch> searches = s.missing_effects;
+    if (s.effect_search_open) searches.push_back(s.effect_search);
+    if (!searches.empty()) {
+        out += "  " + Plural(static_cast<long long>(searches.size()), "effect", "effects") +
+               " not installed:\n";
+        for (const EffectSearch& search : searches) {
+            out += "    ";
+            out += search.named ? "\"" + Shown(search.match_name) + "\""
+                                : std::string(
+                                      "an effect (no effect is installed, so the plug-in "
+                                      "named none)");
+            if (search.layer >= 0 && static_cast<size_t>(search.layer) < s.layers.size()) {
+                const Layer& layer = s.layers[static_cast<size_t>(search.layer)];
+                out += " for layer \"" + Shown(layer.name) + "\" (made " +
+                       std::to_string(layer.made) + ") of composition [" +
+                       std::to_string(s.comps[static_cast<size_t>(layer.comp)].item) + "]";
+            }
+            out += "\n";
+        }
+    }
+    if (!s.messages.empty()) {
+        out += "  " + Plural(static_cast<long long>(s.messages.size()), "message", "messages") +
+               " shown (above)\n";
+    }
+    int64_t keyframes = 0;
+    for (const AppliedEffect& applied : s.applied) {
+        for (const auto& param : applied.keys)
+            keyframes += static_cast<int64_t>(param.second.size());
+    }
+    int64_t markers = 0;
+    for (const Layer& layer : s.layers) markers += static_cast<int64_t>(layer.markers.size());
+    const auto n = [](int64_t v) { return static_cast<long long>(v); };
+    out +=
+        "  made " + Plural(n(static_cast<int64_t>(s.items.size())), "item", "items") + " (" +
+        Plural(n(counts[static_cast<int>(ItemKind::kFolder)]), "folder", "folders") + ", " +
+        std::to_string(counts[static_cast<int>(ItemKind::kFootage)]) + " footage, " +
+        Plural(n(counts[static_cast<int>(ItemKind::kPlaceholder)]), "placeholder", "placeholders") +
+        ", " + Plural(n(counts[static_cast<int>(ItemKind::kSolid)]), "solid", "solids") + ", " +
+        Plural(n(counts[static_cast<int>(ItemKind::kComposition)]), "composition", "compositions") +
+        "), " + Plural(n(static_cast<int64_t>(s.layers.size())), "layer", "layers") + ", " +
+        Plural(n(static_cast<int64_t>(s.applied.size())), "effect", "effects") + ", " +
+        Plural(n(keyframes), "keyframe", "keyframes") + ", " +
+        Plural(n(markers), "marker", "markers") + "\n";
+    return out;
+}
 
 std::string ReadableDocument(const HostState& s, const char** stopped) {
     std::string out;

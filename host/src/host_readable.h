@@ -12,4 +12,8 @@ namespace zvh {
 // reason the view ends early (a number that the document cannot hold).
 std::string ReadableDocument(const HostState& state, const char** stopped);
 
+// The report of what did not carry over, as the readable view ends with it
+// (the messages counted, not repeated).
+std::string ReadableReport(const HostState& state);
+
 }  // namespace zvh

@@ -111,6 +111,12 @@ ZVCORE_API const char* ZVCALL ZVSUB_ReportJson(void) {
     return text.c_str();
 }
 
+ZVCORE_API const char* ZVCALL ZVSUB_ReadableReport(void) {
+    static std::string text;
+    text = ReadableReport(Host());
+    return text.c_str();
+}
+
 ZVCORE_API void ZVCALL ZVSUB_RecordViolation(const char* text) {
     Host().violations.push_back(text != nullptr ? text : "");
 }

@@ -191,7 +191,7 @@ RunOutcome RunHost(const Options& o, const std::string& default_plugin) {
         const char* stopped = nullptr;
         out.readable = ZVSUB_ReadableDocument(&stopped);
         if (stopped) out.readable_stopped = stopped;
-        out.report_json = ZVSUB_ReportJson();
+        out.readable_report = ZVSUB_ReadableReport();
     }
     UnloadPluginModule();
 

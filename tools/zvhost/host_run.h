@@ -24,7 +24,7 @@ struct RunOutcome {
     // tables, why it ends early (empty: it is whole), and the host's report.
     std::string readable;
     std::string readable_stopped;
-    std::string report_json;
+    std::string readable_report;
 
     // The whole document as text: zvhost's keys first, then the host's. Built
     // by splicing, so that a project of any size is not parsed again.

@@ -264,9 +264,8 @@ bool PrintReadable(const RunOutcome& outcome, const std::string& command, const 
     out << "\n";
     out.write(outcome.readable.data(), static_cast<std::streamsize>(outcome.readable.size()));
     if (!outcome.readable_stopped.empty()) return false;
-    Json doc;
-    doc["report"] = Json::parse(outcome.report_json);
-    PrintReport(doc, false, out);
+    out.write(outcome.readable_report.data(),
+              static_cast<std::streamsize>(outcome.readable_report.size()));
     return true;
 }
 
