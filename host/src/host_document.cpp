@@ -271,6 +271,148 @@ private:
     nlohmann::detail::serializer<Json> serializer_;
 };
 
+// The report as ReportJson makes it, key for key.
+void WriteReport(CompactWriter& w, const HostState& s) {
+    int64_t counts[5] = {0, 0, 0, 0, 0};  // by ItemKind
+    w.Raw("{\"found\":[");
+    bool first = true;
+    for (const Item& item : s.items) {
+        ++counts[static_cast<int>(item.kind)];
+        if (item.kind != ItemKind::kFootage) continue;
+        const Footage& f = s.footage[static_cast<size_t>(item.footage)];
+        const FileLookup* lookup =
+            f.lookup >= 0 ? &s.lookups[static_cast<size_t>(f.lookup)] : nullptr;
+        const bool probed = lookup != nullptr && !lookup->from_manifest;
+        if (!first) w.Raw(',');
+        first = false;
+        w.Raw("{\"item\":");
+        w.Int(item.id);
+        w.Key("name");
+        w.Text(item.name);
+        w.Key("path");
+        w.Text(item.path);
+        w.Key("source");
+        w.Raw(probed ? "\"probe\"" : "\"manifest\"");
+        if (probed) {
+            w.Key("file");
+            w.Text(lookup->trace.file);
+            w.Key("format");
+            w.Text(lookup->media.format);
+        }
+        w.Key("width");
+        w.Int(item.width);
+        w.Key("height");
+        w.Int(item.height);
+        w.Key("pixel_aspect");
+        w.Ratio(item.pixel_aspect);
+        w.Key("duration");
+        w.Time(item.duration);
+        w.Key("frame_rate");
+        if (probed && lookup->media.has_frame_rate) {
+            w.Ratio(lookup->media.frame_rate);
+        } else {
+            w.Raw("null");
+        }
+        w.Key("still");
+        w.Raw(probed && lookup->media.still ? "true" : "false");
+        w.Raw('}');
+    }
+    w.Raw("],\"placeholders\":[");
+    first = true;
+    for (const Item& item : s.items) {
+        if (item.kind != ItemKind::kPlaceholder) continue;
+        const Footage& f = s.footage[static_cast<size_t>(item.footage)];
+        const FileLookup* lookup =
+            f.lookup >= 0 ? &s.lookups[static_cast<size_t>(f.lookup)] : nullptr;
+        if (!first) w.Raw(',');
+        first = false;
+        w.Raw("{\"item\":");
+        w.Int(item.id);
+        w.Key("name");
+        w.Text(item.name);
+        if (lookup == nullptr) {
+            w.Key("path");
+            w.Text(item.path);
+            w.Raw(",\"mapped\":null,\"roots\":[],\"reason\":\"no_request\",\"detail\":");
+            w.Text("the plug-in made this placeholder without asking the host for a file");
+        } else {
+            w.Key("path");
+            w.Text(lookup->path);
+            w.Key("mapped");
+            if (lookup->trace.mapped.empty()) {
+                w.Raw("null");
+            } else {
+                w.Text(lookup->trace.mapped);
+            }
+            w.Key("roots");
+            w.Texts(lookup->trace.roots);
+            if (!lookup->trace.file.empty()) {
+                w.Key("file");
+                w.Text(lookup->trace.file);
+            }
+            w.Key("reason");
+            w.Text(MediaProblemCode(lookup->problem));
+            w.Key("detail");
+            w.Text(lookup->detail);
+        }
+        w.Raw('}');
+    }
+    w.Raw("],\"missing_effects\":[");
+    std::vector<EffectSearch> searches = s.missing_effects;
+    if (s.effect_search_open) searches.push_back(s.effect_search);
+    first = true;
+    for (const EffectSearch& search : searches) {
+        if (!first) w.Raw(',');
+        first = false;
+        if (search.layer >= 0 && static_cast<size_t>(search.layer) < s.layers.size()) {
+            const Layer& layer = s.layers[static_cast<size_t>(search.layer)];
+            w.Raw("{\"composition\":");
+            w.Int(s.comps[static_cast<size_t>(layer.comp)].item);
+            w.Key("layer");
+            w.Text(layer.name);
+            w.Key("made");
+            w.Int(layer.made);
+        } else {
+            w.Raw("{\"composition\":null,\"layer\":null,\"made\":null");
+        }
+        w.Key("match_name");
+        if (search.named) {
+            w.Text(search.match_name);
+        } else {
+            w.Raw("null");
+        }
+        w.Raw('}');
+    }
+    w.Raw("],\"messages\":");
+    w.Texts(s.messages);
+    int64_t keyframes = 0;
+    for (const AppliedEffect& applied : s.applied) {
+        for (const auto& param : applied.keys)
+            keyframes += static_cast<int64_t>(param.second.size());
+    }
+    int64_t markers = 0;
+    for (const Layer& layer : s.layers) markers += static_cast<int64_t>(layer.markers.size());
+    const std::pair<const char*, int64_t> totals[] = {
+        {"items", static_cast<int64_t>(s.items.size())},
+        {"folders", counts[static_cast<int>(ItemKind::kFolder)]},
+        {"footage", counts[static_cast<int>(ItemKind::kFootage)]},
+        {"placeholders", counts[static_cast<int>(ItemKind::kPlaceholder)]},
+        {"solids", counts[static_cast<int>(ItemKind::kSolid)]},
+        {"compositions", counts[static_cast<int>(ItemKind::kComposition)]},
+        {"layers", static_cast<int64_t>(s.layers.size())},
+        {"effects", static_cast<int64_t>(s.applied.size())},
+        {"keyframes", keyframes},
+        {"markers", markers}};
+    w.Raw(",\"counts\":{");
+    first = true;
+    for (const auto& total : totals) {
+        w.Key(total.first, first);
+        first = false;
+        w.Int(total.second);
+    }
+    w.Raw("}}");
+}
+
 void WriteItem(CompactWriter& w, const Item& item) {
     w.Raw("{\"id\":");
     w.Int(item.id);
@@ -469,7 +611,7 @@ std::string CompactDocument(const HostState& s) {
     }
     w.Raw('}');
     w.Key("report");
-    w.Raw(ReportJson(s).dump(-1, ' ', false, Json::error_handler_t::replace).c_str());
+    WriteReport(w, s);
     w.Raw('}');
     return out;
 }

@@ -9,6 +9,8 @@
 
 #include "example_projects.h"
 #include "host_fixture.h"
+#include "temp_files.h"
+#include "test_media.h"
 
 namespace {
 
@@ -40,6 +42,29 @@ TEST(DocumentWriters, GiveTheSameDocumentForEveryExample) {
 TEST(DocumentWriters, ReplaceBytesThatAreNotUtf8Alike) {
     ExpectWritersAgree(VLM_CORRUPT_FIXTURES_DIR "/folder-name-not-utf8.vlj",
                        json{{"codepage", 932}});
+}
+
+// Probed footage and placeholders with where their files were looked for: the
+// report's every kind of entry.
+TEST(DocumentWriters, GiveTheSameDocumentWithProbedMedia) {
+    if (!vlm_test::HaveProgram("ffmpeg"))
+        GTEST_SKIP() << "ffmpeg is not installed (apt-get install ffmpeg): no real media";
+    if (ZVSUB_CanProbeMedia() == 0) GTEST_SKIP() << "this host is built without media probing";
+    const std::string example = std::string(VLM_EXAMPLES_DIR) + "/every-kind/";
+    vlm_test::TempDir media;
+    std::string out;
+    ASSERT_EQ(vlm_test::RunShell("bash " + vlm_test::ShellQuoted(example + "make-media.sh") + " " +
+                                     vlm_test::ShellQuoted(media.path()),
+                                 &out),
+              0)
+        << out;
+    const json config = {{"media_map", {{{"from", "C:\\Media"}, {"to", media.path()}}}},
+                         {"media_roots", {media.path()}}};
+    ExpectWritersAgree(example + "every-kind.vlj", config);
+    const json doc = json::parse(ZVSUB_DocumentJson());
+    EXPECT_EQ(doc["report"]["found"].size(), 3u) << doc["report"].dump(2);
+    ASSERT_EQ(doc["report"]["placeholders"].size(), 1u) << doc["report"].dump(2);
+    EXPECT_EQ(doc["report"]["placeholders"][0]["reason"], "absent");
 }
 
 }  // namespace
