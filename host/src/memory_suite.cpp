@@ -1,7 +1,11 @@
 // The ZVGP Memory Suite: blocks behind opaque handles, with lock bookkeeping.
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #include "host_state.h"
 
@@ -10,6 +14,23 @@ namespace {
 
 // Larger blocks are refused as exhausted memory, as a 32-bit host would.
 constexpr uint32_t kMaxBlock = 0x40000000u;
+
+// A large block (the project file's image is one) is filled at once by the
+// plug-in: asked for in huge pages where the system offers them, it costs a
+// page fault per 2 MB instead of one per 4 KB. Only the advice changes; the
+// block is the same.
+void AdviseLargeBlock(uint8_t* data, uint32_t size) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr uintptr_t kHuge = uintptr_t{2} << 20;
+    if (size < 2 * kHuge) return;
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + size) & ~(kHuge - 1);
+    if (end > begin) (void)madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    (void)data;
+    (void)size;
+#endif
+}
 
 ZvErr ZVCALL NewHandle(ZvPluginId id, const char* name, uint32_t size, int32_t flags,
                        ZvMemHandle* out_handle) {
@@ -26,6 +47,7 @@ ZvErr ZVCALL NewHandle(ZvPluginId id, const char* name, uint32_t size, int32_t f
     // A block of 0 bytes still has an address; new blocks are always cleared.
     block.data.reset(static_cast<uint8_t*>(std::calloc(size == 0 ? 1 : size, 1)));
     if (!block.data) return kHostErrOutOfMemory;
+    AdviseLargeBlock(block.data.get(), size);
     block.size = size;
     *out_handle =
         EncodeHandle<ZvMemHandle>(HandleKind::kMemory, static_cast<uint32_t>(h.mem.size()));
