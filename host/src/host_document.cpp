@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <utility>
@@ -660,38 +661,52 @@ std::string TreeDocument(const HostState& s, int indent) {
 // The compact text laid out as the tree's own dump with an indentation of 2
 // lays it out: a line per member and element, "key": value, empty objects
 // and arrays as {} and [], texts copied as they are.
-std::string Indented(const std::string& in) {
+// Lays the compact text out into `out` when it is given, else only counts the
+// bytes that the layout takes: the same walk both times, so that the text is
+// written once into a block of its exact size.
+size_t LayOut(const std::string& in, char* out) {
     // The bytes that lay the text out; everything else is copied in runs.
     static const auto kLayout = [] {
         std::array<bool, 256> t{};
         for (unsigned char c : std::string("\"{}[],:")) t[c] = true;
         return t;
     }();
-    std::string out;
-    out.reserve(in.size() + in.size() / 2);
+    size_t size = 0;
+    const auto put = [&](const char* from, size_t count) {
+        if (out != nullptr) std::memcpy(out + size, from, count);
+        size += count;
+    };
+    const auto put_char = [&](char c) {
+        if (out != nullptr) out[size] = c;
+        ++size;
+    };
     int depth = 0;
-    const auto new_line = [&out](int d) {
-        out += '\n';
-        out.append(static_cast<size_t>(2 * d), ' ');
+    const auto new_line = [&](int d) {
+        put_char('\n');
+        const size_t spaces = static_cast<size_t>(2 * d);
+        if (out != nullptr) std::memset(out + size, ' ', spaces);
+        size += spaces;
     };
     const size_t n = in.size();
+    const char* text = in.data();
     size_t i = 0;
     while (i < n) {
-        const char c = in[i];
+        const char c = text[i];
         switch (c) {
             case '"': {
                 size_t j = i + 1;
-                while (j < n && in[j] != '"') j += in[j] == '\\' ? 2 : 1;
-                out.append(in, i, j - i + 1);
-                i = j + 1;
+                while (j < n && text[j] != '"') j += text[j] == '\\' ? 2 : 1;
+                const size_t end = j < n ? j + 1 : n;
+                put(text + i, end - i);
+                i = end;
                 break;
             }
             case '{':
             case '[': {
                 const char close = c == '{' ? '}' : ']';
-                out += c;
-                if (i + 1 < n && in[i + 1] == close) {
-                    out += close;
+                put_char(c);
+                if (i + 1 < n && text[i + 1] == close) {
+                    put_char(close);
                     ++i;
                 } else {
                     new_line(++depth);
@@ -702,27 +717,33 @@ std::string Indented(const std::string& in) {
             case '}':
             case ']':
                 new_line(--depth);
-                out += c;
+                put_char(c);
                 ++i;
                 break;
             case ',':
-                out += ',';
+                put_char(',');
                 new_line(depth);
                 ++i;
                 break;
             case ':':
-                out += ": ";
+                put(": ", 2);
                 ++i;
                 break;
             default: {
                 size_t j = i + 1;
-                while (j < n && !kLayout[static_cast<unsigned char>(in[j])]) ++j;
-                out.append(in, i, j - i);
+                while (j < n && !kLayout[static_cast<unsigned char>(text[j])]) ++j;
+                put(text + i, j - i);
                 i = j;
                 break;
             }
         }
     }
+    return size;
+}
+
+std::string Indented(const std::string& in) {
+    std::string out(LayOut(in, nullptr), '\0');
+    (void)LayOut(in, out.data());
     return out;
 }
 
