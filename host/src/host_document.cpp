@@ -10,6 +10,39 @@
 #include <vector>
 
 namespace zvh {
+std::array<std::pair<const char*, int64_t>, 10> ReportCounts(const HostState& s) {
+    int64_t kinds[5] = {0, 0, 0, 0, 0};  // by ItemKind
+    for (const Item& item : s.items) ++kinds[static_cast<int>(item.kind)];
+    int64_t keyframes = 0;
+    for (const AppliedEffect& applied : s.applied) {
+        for (const auto& param : applied.keys)
+            keyframes += static_cast<int64_t>(param.second.size());
+    }
+    int64_t markers = 0;
+    for (const Layer& layer : s.layers) markers += static_cast<int64_t>(layer.markers.size());
+    return {{{"items", static_cast<int64_t>(s.items.size())},
+             {"folders", kinds[static_cast<int>(ItemKind::kFolder)]},
+             {"footage", kinds[static_cast<int>(ItemKind::kFootage)]},
+             {"placeholders", kinds[static_cast<int>(ItemKind::kPlaceholder)]},
+             {"solids", kinds[static_cast<int>(ItemKind::kSolid)]},
+             {"compositions", kinds[static_cast<int>(ItemKind::kComposition)]},
+             {"layers", static_cast<int64_t>(s.layers.size())},
+             {"effects", static_cast<int64_t>(s.applied.size())},
+             {"keyframes", keyframes},
+             {"markers", markers}}};
+}
+
+std::vector<EffectSearch> MissingEffectSearches(const HostState& s) {
+    std::vector<EffectSearch> searches = s.missing_effects;
+    if (s.effect_search_open) searches.push_back(s.effect_search);
+    return searches;
+}
+
+const FileLookup* LookupOf(const HostState& s, const Item& item) {
+    const Footage& f = s.footage[static_cast<size_t>(item.footage)];
+    return f.lookup >= 0 ? &s.lookups[static_cast<size_t>(f.lookup)] : nullptr;
+}
+
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -99,13 +132,9 @@ Json LayerJson(const HostState& s, const Layer& layer) {
 Json ReportJson(const HostState& s) {
     Json found = Json::array();
     Json placeholders = Json::array();
-    int64_t counts[5] = {0, 0, 0, 0, 0};  // by ItemKind
     for (const Item& item : s.items) {
-        ++counts[static_cast<int>(item.kind)];
         if (item.kind != ItemKind::kFootage && item.kind != ItemKind::kPlaceholder) continue;
-        const Footage& f = s.footage[static_cast<size_t>(item.footage)];
-        const FileLookup* lookup =
-            f.lookup >= 0 ? &s.lookups[static_cast<size_t>(f.lookup)] : nullptr;
+        const FileLookup* lookup = LookupOf(s, item);
         Json j;
         j["item"] = item.id;
         j["name"] = item.name;
@@ -145,9 +174,7 @@ Json ReportJson(const HostState& s) {
         placeholders.push_back(std::move(j));
     }
     Json missing = Json::array();
-    std::vector<EffectSearch> searches = s.missing_effects;
-    if (s.effect_search_open) searches.push_back(s.effect_search);
-    for (const EffectSearch& search : searches) {
+    for (const EffectSearch& search : MissingEffectSearches(s)) {
         Json j;
         if (search.layer >= 0 && static_cast<size_t>(search.layer) < s.layers.size()) {
             const Layer& layer = s.layers[static_cast<size_t>(search.layer)];
@@ -164,28 +191,14 @@ Json ReportJson(const HostState& s) {
         j["match_name"] = search.named ? Json(search.match_name) : Json(nullptr);
         missing.push_back(std::move(j));
     }
-    int64_t keyframes = 0;
-    for (const AppliedEffect& applied : s.applied) {
-        for (const auto& param : applied.keys)
-            keyframes += static_cast<int64_t>(param.second.size());
-    }
-    int64_t markers = 0;
-    for (const Layer& layer : s.layers) markers += static_cast<int64_t>(layer.markers.size());
     Json r;
     r["found"] = std::move(found);
     r["placeholders"] = std::move(placeholders);
     r["missing_effects"] = std::move(missing);
     r["messages"] = s.messages;
-    r["counts"] = Json{{"items", static_cast<int64_t>(s.items.size())},
-                       {"folders", counts[static_cast<int>(ItemKind::kFolder)]},
-                       {"footage", counts[static_cast<int>(ItemKind::kFootage)]},
-                       {"placeholders", counts[static_cast<int>(ItemKind::kPlaceholder)]},
-                       {"solids", counts[static_cast<int>(ItemKind::kSolid)]},
-                       {"compositions", counts[static_cast<int>(ItemKind::kComposition)]},
-                       {"layers", static_cast<int64_t>(s.layers.size())},
-                       {"effects", static_cast<int64_t>(s.applied.size())},
-                       {"keyframes", keyframes},
-                       {"markers", markers}};
+    Json counts = Json::object();
+    for (const auto& count : ReportCounts(s)) counts[count.first] = count.second;
+    r["counts"] = std::move(counts);
     return r;
 }
 
@@ -274,15 +287,11 @@ private:
 
 // The report as ReportJson makes it, key for key.
 void WriteReport(CompactWriter& w, const HostState& s) {
-    int64_t counts[5] = {0, 0, 0, 0, 0};  // by ItemKind
     w.Raw("{\"found\":[");
     bool first = true;
     for (const Item& item : s.items) {
-        ++counts[static_cast<int>(item.kind)];
         if (item.kind != ItemKind::kFootage) continue;
-        const Footage& f = s.footage[static_cast<size_t>(item.footage)];
-        const FileLookup* lookup =
-            f.lookup >= 0 ? &s.lookups[static_cast<size_t>(f.lookup)] : nullptr;
+        const FileLookup* lookup = LookupOf(s, item);
         const bool probed = lookup != nullptr && !lookup->from_manifest;
         if (!first) w.Raw(',');
         first = false;
@@ -322,9 +331,7 @@ void WriteReport(CompactWriter& w, const HostState& s) {
     first = true;
     for (const Item& item : s.items) {
         if (item.kind != ItemKind::kPlaceholder) continue;
-        const Footage& f = s.footage[static_cast<size_t>(item.footage)];
-        const FileLookup* lookup =
-            f.lookup >= 0 ? &s.lookups[static_cast<size_t>(f.lookup)] : nullptr;
+        const FileLookup* lookup = LookupOf(s, item);
         if (!first) w.Raw(',');
         first = false;
         w.Raw("{\"item\":");
@@ -359,10 +366,8 @@ void WriteReport(CompactWriter& w, const HostState& s) {
         w.Raw('}');
     }
     w.Raw("],\"missing_effects\":[");
-    std::vector<EffectSearch> searches = s.missing_effects;
-    if (s.effect_search_open) searches.push_back(s.effect_search);
     first = true;
-    for (const EffectSearch& search : searches) {
+    for (const EffectSearch& search : MissingEffectSearches(s)) {
         if (!first) w.Raw(',');
         first = false;
         if (search.layer >= 0 && static_cast<size_t>(search.layer) < s.layers.size()) {
@@ -386,27 +391,9 @@ void WriteReport(CompactWriter& w, const HostState& s) {
     }
     w.Raw("],\"messages\":");
     w.Texts(s.messages);
-    int64_t keyframes = 0;
-    for (const AppliedEffect& applied : s.applied) {
-        for (const auto& param : applied.keys)
-            keyframes += static_cast<int64_t>(param.second.size());
-    }
-    int64_t markers = 0;
-    for (const Layer& layer : s.layers) markers += static_cast<int64_t>(layer.markers.size());
-    const std::pair<const char*, int64_t> totals[] = {
-        {"items", static_cast<int64_t>(s.items.size())},
-        {"folders", counts[static_cast<int>(ItemKind::kFolder)]},
-        {"footage", counts[static_cast<int>(ItemKind::kFootage)]},
-        {"placeholders", counts[static_cast<int>(ItemKind::kPlaceholder)]},
-        {"solids", counts[static_cast<int>(ItemKind::kSolid)]},
-        {"compositions", counts[static_cast<int>(ItemKind::kComposition)]},
-        {"layers", static_cast<int64_t>(s.layers.size())},
-        {"effects", static_cast<int64_t>(s.applied.size())},
-        {"keyframes", keyframes},
-        {"markers", markers}};
     w.Raw(",\"counts\":{");
     first = true;
-    for (const auto& total : totals) {
+    for (const auto& total : ReportCounts(s)) {
         w.Key(total.first, first);
         first = false;
         w.Int(total.second);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "host_state.h"
 
@@ -19,6 +20,13 @@ std::string TreeDocumentJson(const HostState& state);
 std::string CallLogJson(const HostState& state);
 // The document's "report" value alone, as the document writes it.
 std::string ReportJsonText(const HostState& state);
+// The report's counts of what the import made, in the document's order.
+std::array<std::pair<const char*, int64_t>, 10> ReportCounts(const HostState& state);
+// The effects the plug-in searched for and did not find, the open search last.
+std::vector<EffectSearch> MissingEffectSearches(const HostState& state);
+// The plug-in's request that a footage or placeholder item answers; null when
+// it made the item without one.
+const FileLookup* LookupOf(const HostState& state, const Item& item);
 // What the plug-in still holds, in the document's order.
 std::array<std::pair<const char*, int64_t>, 10> AuditCounts(const HostState& state);
 

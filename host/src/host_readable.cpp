@@ -269,13 +269,9 @@ std::string ReadableReport(const HostState& s) {
     std::string placeholders;
     size_t found_count = 0;
     size_t placeholder_count = 0;
-    int64_t counts[5] = {0, 0, 0, 0, 0};  // by ItemKind
     for (const Item& item : s.items) {
-        ++counts[static_cast<int>(item.kind)];
         if (item.kind != ItemKind::kFootage && item.kind != ItemKind::kPlaceholder) continue;
-        const Footage& f = s.footage[static_cast<size_t>(item.footage)];
-        const FileLookup* lookup =
-            f.lookup >= 0 ? &s.lookups[static_cast<size_t>(f.lookup)] : nullptr;
+        const FileLookup* lookup = LookupOf(s, item);
         if (item.kind == ItemKind::kFootage) {
             ++found_count;
             const FileLookup* probed =
@@ -321,8 +317,7 @@ std::string ReadableReport(const HostState& s) {
                ":\n";
         out += placeholders;
     }
-    std::vector<EffectSearch> searches = s.missing_effects;
-    if (s.effect_search_open) searches.push_back(s.effect_search);
+    const std::vector<EffectSearch> searches = MissingEffectSearches(s);
     if (!searches.empty()) {
         out += "  " + Plural(static_cast<long long>(searches.size()), "effect", "effects") +
                " not installed:\n";
@@ -345,25 +340,15 @@ std::string ReadableReport(const HostState& s) {
         out += "  " + Plural(static_cast<long long>(s.messages.size()), "message", "messages") +
                " shown (above)\n";
     }
-    int64_t keyframes = 0;
-    for (const AppliedEffect& applied : s.applied) {
-        for (const auto& param : applied.keys)
-            keyframes += static_cast<int64_t>(param.second.size());
-    }
-    int64_t markers = 0;
-    for (const Layer& layer : s.layers) markers += static_cast<int64_t>(layer.markers.size());
-    const auto n = [](int64_t v) { return static_cast<long long>(v); };
-    out +=
-        "  made " + Plural(n(static_cast<int64_t>(s.items.size())), "item", "items") + " (" +
-        Plural(n(counts[static_cast<int>(ItemKind::kFolder)]), "folder", "folders") + ", " +
-        std::to_string(counts[static_cast<int>(ItemKind::kFootage)]) + " footage, " +
-        Plural(n(counts[static_cast<int>(ItemKind::kPlaceholder)]), "placeholder", "placeholders") +
-        ", " + Plural(n(counts[static_cast<int>(ItemKind::kSolid)]), "solid", "solids") + ", " +
-        Plural(n(counts[static_cast<int>(ItemKind::kComposition)]), "composition", "compositions") +
-        "), " + Plural(n(static_cast<int64_t>(s.layers.size())), "layer", "layers") + ", " +
-        Plural(n(static_cast<int64_t>(s.applied.size())), "effect", "effects") + ", " +
-        Plural(n(keyframes), "keyframe", "keyframes") + ", " +
-        Plural(n(markers), "marker", "markers") + "\n";
+    // "made 16 items (2 folders, 3 footage, 1 placeholder, ...), 9 layers, ..."
+    const auto counts = ReportCounts(s);
+    const auto n = [&counts](size_t i) { return static_cast<long long>(counts[i].second); };
+    out += "  made " + Plural(n(0), "item", "items") + " (" + Plural(n(1), "folder", "folders") +
+           ", " + std::to_string(n(2)) + " footage, " +
+           Plural(n(3), "placeholder", "placeholders") + ", " + Plural(n(4), "solid", "solids") +
+           ", " + Plural(n(5), "composition", "compositions") + "), " +
+           Plural(n(6), "layer", "layers") + ", " + Plural(n(7), "effect", "effects") + ", " +
+           Plural(n(8), "keyframe", "keyframes") + ", " + Plural(n(9), "marker", "markers") + "\n";
     return out;
 }
 

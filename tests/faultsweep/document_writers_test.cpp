@@ -53,11 +53,7 @@ TEST(DocumentWriters, GiveTheSameDocumentWithProbedMedia) {
     const std::string example = std::string(VLM_EXAMPLES_DIR) + "/every-kind/";
     vlm_test::TempDir media;
     std::string out;
-    ASSERT_EQ(vlm_test::RunShell("bash " + vlm_test::ShellQuoted(example + "make-media.sh") + " " +
-                                     vlm_test::ShellQuoted(media.path()),
-                                 &out),
-              0)
-        << out;
+    ASSERT_TRUE(vlm_test::MakeEveryKindMedia(VLM_EXAMPLES_DIR, media.path(), &out)) << out;
     const json config = {{"media_map", {{{"from", "C:\\Media"}, {"to", media.path()}}}},
                          {"media_roots", {media.path()}}};
     ExpectWritersAgree(example + "every-kind.vlj", config);

@@ -48,11 +48,7 @@ TEST(ProbeEquivalence, ProbedMediaImportsAsAManifestOfTheSameFilesDoes) {
     const std::string file = example + "every-kind.vlj";
     vlm_test::TempDir media;
     std::string out;
-    ASSERT_EQ(vlm_test::RunShell("bash " + vlm_test::ShellQuoted(example + "make-media.sh") + " " +
-                                     vlm_test::ShellQuoted(media.path()),
-                                 &out),
-              0)
-        << out;
+    ASSERT_TRUE(vlm_test::MakeEveryKindMedia(VLM_EXAMPLES_DIR, media.path(), &out)) << out;
 
     const json probing = {{"media_map", {{{"from", "C:\\Media"}, {"to", media.path()}}}}};
     const Outcome probed = Import(file, probing);

@@ -234,11 +234,7 @@ TEST(Walkthrough, EveryKindImportsItsMediaFolderAsItsManifestDescribesIt) {
     const std::string example = std::string(VLM_EXAMPLES_DIR) + "/every-kind/";
     vlm_test::TempDir dir;
     std::string out;
-    ASSERT_EQ(vlm_test::RunShell("bash " + vlm_test::ShellQuoted(example + "make-media.sh") + " " +
-                                     vlm_test::ShellQuoted(dir.path()),
-                                 &out),
-              0)
-        << out;
+    ASSERT_TRUE(vlm_test::MakeEveryKindMedia(VLM_EXAMPLES_DIR, dir.path(), &out)) << out;
     const auto mapped = RunZvhost(
         {"import", "--json", "--map", "C:\\Media=" + dir.path(), example + "every-kind.vlj"});
     const auto listed = RunZvhost(

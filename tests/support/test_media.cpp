@@ -25,6 +25,12 @@ int RunShell(const std::string& command, std::string* out) {
     return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+bool MakeEveryKindMedia(const std::string& examples_dir, const std::string& dir,
+                        std::string* error) {
+    const std::string script = examples_dir + "/every-kind/make-media.sh";
+    return RunShell("bash " + ShellQuoted(script) + " " + ShellQuoted(dir), error) == 0;
+}
+
 bool HaveProgram(const std::string& name) {
     return RunShell("command -v " + ShellQuoted(name) + " >/dev/null", nullptr) == 0;
 }

@@ -31,6 +31,12 @@ bool MakeTone(const std::string& path, double seconds, int sample_rate, std::str
 // A PNG picture.
 bool MakeStill(const std::string& path, int width, int height, std::string* error);
 
+// The media folder of the every-kind example, made in dir by the example's
+// own script (examples/every-kind/make-media.sh); false with its output in
+// error when it fails.
+bool MakeEveryKindMedia(const std::string& examples_dir, const std::string& dir,
+                        std::string* error);
+
 // Runs a shell command, standard output and error into out; the exit status.
 int RunShell(const std::string& command, std::string* out);
 std::string ShellQuoted(const std::string& text);
