@@ -138,7 +138,8 @@ ZvErr ZVCALL AddFootageToProject(ZvFootage handle, ZvItem folder_handle, ZvItem*
     if (folder == nullptr) return h.last_lookup_error;
     if (folder->kind != ItemKind::kFolder)
         return h.Violation(kFootageAdd, "not a folder", kHostErrWrongKind);
-    const int32_t footage_index = static_cast<int32_t>(footage - h.footage.data());
+    // Found above, so the handle is a valid index.
+    const int32_t footage_index = static_cast<int32_t>(DecodeHandle(handle, HandleKind::kFootage));
     const int32_t id = h.NewItem(footage->placeholder ? ItemKind::kPlaceholder : ItemKind::kFootage,
                                  footage->name, folder->id);
     Footage& f = h.footage[static_cast<size_t>(footage_index)];

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -103,7 +104,8 @@ Json LayerJson(const HostState& s, const Layer& layer) {
     for (const Marker& m : layer.markers) {
         markers.push_back(
             Json{{"time", TimeJson(m.time)},
-                 {"texts", Json::array({m.texts[0], m.texts[1], m.texts[2], m.texts[3]})}});
+                 {"texts", Json::array({std::string(m.texts[0]), std::string(m.texts[1]),
+                                        std::string(m.texts[2]), std::string(m.texts[3])})}});
     }
     j["markers"] = std::move(markers);
     Json effects = Json::array();
@@ -228,7 +230,7 @@ public:
         out_.append(buffer, static_cast<size_t>(r.ptr - buffer));
     }
     void Double(double value) { serializer_.dump(Json(value), false, false, 0); }
-    void Text(const std::string& text) {
+    void Text(std::string_view text) {
         bool plain = true;
         for (const char c : text) {
             const auto byte = static_cast<unsigned char>(c);
@@ -239,10 +241,10 @@ public:
         }
         if (plain) {
             out_ += '"';
-            out_ += text;
+            out_.append(text.data(), text.size());
             out_ += '"';
         } else {
-            serializer_.dump(Json(text), false, false, 0);
+            serializer_.dump(Json(std::string(text)), false, false, 0);
         }
     }
     void Texts(const std::vector<std::string>& texts) {
@@ -463,9 +465,10 @@ void WriteLayer(CompactWriter& w, const HostState& s, const Layer& layer) {
     w.Doubles(layer.position.data(), 3);
     w.Key("markers");
     w.Raw('[');
-    for (size_t i = 0; i < layer.markers.size(); ++i) {
-        const Marker& m = layer.markers[i];
-        if (i != 0) w.Raw(',');
+    bool first_marker = true;
+    for (const Marker& m : layer.markers) {
+        if (!first_marker) w.Raw(',');
+        first_marker = false;
         w.Raw("{\"time\":");
         w.Time(m.time);
         w.Key("texts");

@@ -162,7 +162,8 @@ void PrintLayer(const HostState& s, const Layer& layer, size_t position, double 
     out += "\n";
     for (const Marker& m : layer.markers) {
         out += "     marker at " + TimeText(m.time, fps) + ":";
-        for (const std::string& t : m.texts) out += " \"" + Shown(t) + "\"";
+        for (size_t t = 0; t < m.texts.size(); ++t)
+            out += " \"" + Shown(std::string(m.texts[t])) + "\"";
         out += "\n";
     }
     for (int32_t index : layer.effects) {

@@ -137,7 +137,7 @@ public:
     // The large tables grow in blocks (a deque): never copied to grow, so a
     // project of any size needs no room for two copies of them.
     std::deque<Item> items;  // items[id - 1]
-    std::vector<Footage> footage;
+    std::deque<Footage> footage;
     std::vector<Composition> comps;
     std::deque<Layer> layers;
     std::vector<AppliedEffect> applied;

@@ -2,7 +2,9 @@
 // Markers keep every keyframe, also two at the same time (a later one goes
 // after the earlier); a parameter keyframe at a time that already has one is
 // that keyframe.
+#include <array>
 #include <cstring>
+#include <string_view>
 #include <utility>
 
 #include "host_state.h"
@@ -71,14 +73,16 @@ ZvErr ZVCALL SetKeyframeValue(ZvStream handle, int32_t key_index, const ZvStream
         }
         Marker& m = markers[static_cast<size_t>(key_index)];
         const char* block = reinterpret_cast<const char*>(marker->block.get());
+        std::array<std::string_view, 4> texts;
         for (size_t i = 0; i < 4; ++i) {
             const char* field = block + kMarkerFields[i][0];
             const void* end = std::memchr(field, '\0', kMarkerFields[i][1]);
             const size_t length = end == nullptr
                                       ? kMarkerFields[i][1]
                                       : static_cast<size_t>(static_cast<const char*>(end) - field);
-            m.texts[i].assign(field, length);
+            texts[i] = std::string_view(field, length);
         }
+        m.texts.Set(texts);
         return kZvErrNone;
     }
     if (stream->kind == StreamKind::kEffectParam) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "time_ordered.h"
@@ -44,13 +45,36 @@ struct Footage {
     int32_t flags = 0;
     bool has_layer_id = false;
     int32_t layer_id = 0;
-    int32_t item = 0;  // item id once added to the project
+    int32_t item = 0;     // item id once added to the project
     int32_t lookup = -1;  // the request of the plug-in it answers (HostState::lookups)
+};
+
+// A marker's four texts (name, chapter, URL, frame target) kept in one text:
+// most markers have one short text or none, and a layer may hold tens of
+// thousands of them.
+class MarkerTexts {
+public:
+    static constexpr size_t size() { return 4; }
+    std::string_view operator[](size_t i) const {
+        const uint32_t begin = i == 0 ? 0 : end_[i - 1];
+        return std::string_view(all_).substr(begin, end_[i] - begin);
+    }
+    void Set(const std::array<std::string_view, 4>& texts) {
+        all_.clear();
+        for (size_t i = 0; i < 4; ++i) {
+            all_.append(texts[i].data(), texts[i].size());
+            end_[i] = static_cast<uint32_t>(all_.size());
+        }
+    }
+
+private:
+    std::string all_;
+    std::array<uint32_t, 4> end_{};
 };
 
 struct Marker {
     ZvTime time{0, 1};
-    std::array<std::string, 4> texts;
+    MarkerTexts texts;
 };
 
 struct ParamKey {
