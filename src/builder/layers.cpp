@@ -27,9 +27,14 @@ constexpr size_t kPrefetchAhead = 4;
 // prefetch never faults and changes no value.
 inline void Prefetch(const void* p) {
 #if defined(__GNUC__) || defined(__clang__)
+    // Written out line by line: GCC drops a loop whose body is only
+    // prefetches as if it did nothing.
     if (p == nullptr) return;
     const char* const bytes = static_cast<const char*>(p);
-    for (int line = 0; line < 4; ++line) __builtin_prefetch(bytes + line * 64);
+    __builtin_prefetch(bytes);
+    __builtin_prefetch(bytes + 64);
+    __builtin_prefetch(bytes + 128);
+    __builtin_prefetch(bytes + 192);
 #else
     (void)p;
 #endif
