@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "zelvane/zelvcore1.h"
-#include "builder/footage_support.h"
 #include "builder/solids.h"
 #include "format/file_types.h"
 #include "model/vlm_importer.h"
@@ -46,6 +45,12 @@ inline void PrefetchLine(const void* p) {
 #else
     (void)p;
 #endif
+}
+
+// The length of a text of a path buffer, at most kPathSize - 1.
+size_t BoundedLength(const char* text) {
+    const void* end = std::memchr(text, '\0', kPathSize - 1);
+    return end == nullptr ? kPathSize - 1 : static_cast<size_t>(static_cast<const char*>(end) - text);
 }
 
 // A failure of the steps that find the clip, its file and its item: the
@@ -114,19 +119,26 @@ ZvErr Vlm_Importer::ConvertTrackClipsToLayers() {
         ZvLayer layer = nullptr;
         ZvItem item = nullptr;
         if (footage_type != kFootageSolid) {
-            FootageKey key = MakeFootageKey(path);
+            // The footage table's key: the path as MakeFootageKey copies it
+            // (an empty path when the copy fails) and the layer ID.
+            char key_path[kPathSize];
+            key_path[0] = '\0';
+            (void)U_CopyString(path, kPathSize, key_path);
+            int32_t layer_id = -2;
             if (file_type == kTypeLayeredImage) {
-                err = GetLayerIDFromRTFile(entry.file, &key.layer_id);
+                err = GetLayerIDFromRTFile(entry.file, &layer_id);
             } else if (IsVectorStillFileType(file_type)) {
-                key.layer_id = -1;
+                layer_id = -1;
             }
             if (err != kZvErrNone) return Internal(*suites_, err);
-            if (entry.footage_item != nullptr &&
-                entry.footage_replacements == footage_replacements_ &&
-                entry.footage_key->layer_id == key.layer_id &&
-                std::strncmp(entry.footage_key->path, key.path, sizeof key.path) == 0) {
-                item = entry.footage_item;  // the table's answer for this key
+            const FootageTable::value_type* node = entry.footage_node;
+            if (node != nullptr && node->first.layer_id == layer_id &&
+                std::strncmp(node->first.path, key_path, kPathSize) == 0) {
+                item = node->second;  // the table's answer for this key
             } else {
+                FootageKey key;
+                std::memcpy(key.path, key_path, BoundedLength(key_path));
+                key.layer_id = layer_id;
                 auto known = footage_table_.find(key);
                 if (known != footage_table_.end()) {
                     item = known->second;
@@ -136,12 +148,7 @@ ZvErr Vlm_Importer::ConvertTrackClipsToLayers() {
                     if (err != kZvErrNone) return Internal(*suites_, err);
                     known = footage_table_.find(key);
                 }
-                entry.footage_item = nullptr;
-                if (known != footage_table_.end() && known->second == item) {
-                    entry.footage_item = item;
-                    entry.footage_replacements = footage_replacements_;
-                    entry.footage_key = &known->first;
-                }
+                entry.footage_node = known != footage_table_.end() ? &*known : nullptr;
             }
             ZvBool8 valid = 0;
             err = suites_->layer->IsAddLayerValid(item, walk_comp_ref_, &valid);
@@ -202,42 +209,59 @@ ZvErr Vlm_Importer::ConvertTrackClipsToLayers() {
         return err;
     };
 
-    // The file ID of a clip ahead, for fetching its file's records.
-    const auto FileIdAhead = [this](const ClipRec* clip, int16_t* id) {
-        return clip != nullptr && GetClipFileID(clip, id) == kZvErrNone;
+    // The records of the clips ahead are scattered over memory: each step of
+    // the chain (track and clip, the file's slot, its entry, its record and
+    // its footage table entry) is asked for a few turns before it is needed,
+    // once the step before it has arrived, which hides most of the waits. A
+    // clip's file ID is read once, three steps ahead, and kept in a ring for
+    // the two steps after it (kNoFile: the clip is not known yet).
+    constexpr size_t kRing = 4 * kPrefetchAhead;
+    constexpr int32_t kNoFile = -0x10000;
+    int32_t ahead_ids[kRing];
+    const size_t count = track_clips_.size();
+    const auto read_id_ahead = [&](size_t at) {
+        int16_t id = 0;
+        const ClipRec* clip = track_clips_[at].clip;
+        ahead_ids[at % kRing] =
+            clip != nullptr && GetClipFileID(clip, &id) == kZvErrNone ? id : kNoFile;
     };
+    for (size_t at = kPrefetchAhead; at < 3 * kPrefetchAhead && at < count; ++at) read_id_ahead(at);
 
     ZvErr err = suites_->comp->GetCompReference(composition_, &walk_comp_ref_);
-    const size_t count = track_clips_.size();
     for (size_t i = 0; err == kZvErrNone && i < count; ++i) {
-        // The records of the clips ahead are scattered over memory: each
-        // step of the chain (track and clip, the file's slot, its entry, its
-        // record) is asked for a few turns before it is needed, once the step
-        // before it has arrived, which hides most of the waits.
         if (i + 4 * kPrefetchAhead < count) {
             const TrackClipEntry& ahead = track_clips_[i + 4 * kPrefetchAhead];
             Prefetch(ahead.track);
             Prefetch(ahead.clip);
         }
-        int16_t id = 0;
-        if (i + 3 * kPrefetchAhead < count &&
-            FileIdAhead(track_clips_[i + 3 * kPrefetchAhead].clip, &id)) {
-            PrefetchLine(file_map_.SlotAddress(id));
+        if (i + 3 * kPrefetchAhead < count) {
+            read_id_ahead(i + 3 * kPrefetchAhead);
+            const int32_t id = ahead_ids[(i + 3 * kPrefetchAhead) % kRing];
+            if (id != kNoFile) PrefetchLine(file_map_.SlotAddress(static_cast<int16_t>(id)));
         }
-        if (i + 2 * kPrefetchAhead < count &&
-            FileIdAhead(track_clips_[i + 2 * kPrefetchAhead].clip, &id)) {
-            if (const FileEntry* e = file_map_.Peek(id)) {
-                PrefetchLine(e);
-                PrefetchLine(e->volume_name);
-                PrefetchLine(e->file_name);
-                PrefetchLine(&e->footage_key);
+        if (i + 2 * kPrefetchAhead < count) {
+            const int32_t id = ahead_ids[(i + 2 * kPrefetchAhead) % kRing];
+            if (id != kNoFile) {
+                if (const FileEntry* e = file_map_.Peek(static_cast<int16_t>(id))) {
+                    PrefetchLine(e);
+                    PrefetchLine(e->file_name);
+                    PrefetchLine(&e->footage_node);
+                }
             }
         }
-        if (i + kPrefetchAhead < count &&
-            FileIdAhead(track_clips_[i + kPrefetchAhead].clip, &id)) {
-            if (const FileEntry* e = file_map_.Peek(id)) {
-                PrefetchLine(e->file);
-                PrefetchLine(e->footage_key);
+        if (i + kPrefetchAhead < count) {
+            const int32_t id = ahead_ids[(i + kPrefetchAhead) % kRing];
+            if (id != kNoFile) {
+                if (const FileEntry* e = file_map_.Peek(static_cast<int16_t>(id))) {
+                    if (e->file != nullptr) {
+                        PrefetchLine(e->file);
+                        PrefetchLine(reinterpret_cast<const char*>(e->file) + 64);
+                    }
+                    if (const FootageTable::value_type* node = e->footage_node) {
+                        PrefetchLine(node);
+                        PrefetchLine(&node->first.layer_id);
+                    }
+                }
             }
         }
         err = walk_clip(track_clips_[i]);

@@ -162,8 +162,6 @@ protected:
     uint64_t marker_budget_ = kMarkerBudgetAllowance;
     FolderItems project_items_;
     FootageTable footage_table_;
-    // How many times an item of the footage table was replaced by another.
-    uint32_t footage_replacements_ = 0;
 
     // State of one layer walk.
     // The blocks that the records of each kind come from (model/record_blocks.h).
