@@ -258,7 +258,10 @@ ZvErr Vlm_Importer::ConvertTrackClipsToLayers() {
                         PrefetchLine(reinterpret_cast<const char*>(e->file) + 64);
                     }
                     if (const FootageTable::value_type* node = e->footage_node) {
+                        // The path's first lines (paths are mostly shorter
+                        // than 120 bytes), then the layer ID and the item.
                         PrefetchLine(node);
+                        PrefetchLine(reinterpret_cast<const char*>(node) + 64);
                         PrefetchLine(&node->first.layer_id);
                     }
                 }
