@@ -50,7 +50,8 @@ inline void PrefetchLine(const void* p) {
 // The length of a text of a path buffer, at most kPathSize - 1.
 size_t BoundedLength(const char* text) {
     const void* end = std::memchr(text, '\0', kPathSize - 1);
-    return end == nullptr ? kPathSize - 1 : static_cast<size_t>(static_cast<const char*>(end) - text);
+    return end == nullptr ? kPathSize - 1
+                          : static_cast<size_t>(static_cast<const char*>(end) - text);
 }
 
 // A failure of the steps that find the clip, its file and its item: the

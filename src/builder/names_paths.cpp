@@ -21,6 +21,26 @@ constexpr int32_t kItemNameLength = 32;
 // other platforms are read as Windows paths.
 char PlatformSeparator(uint32_t platform) { return platform == kPlatformMac ? ':' : '\\'; }
 
+// Whether text[0, length) holds two backslashes in a row. Eight bytes at a
+// time in words that overlap by one, so that any two neighbouring bytes lie
+// in one word (in either byte order); the rest byte by byte.
+bool HasDoubledBackslash(const char* text, int32_t length) {
+    constexpr uint64_t kOnes = 0x0101010101010101u;
+    constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu;
+    int32_t i = 0;
+    for (; i + 8 <= length; i += 7) {
+        uint64_t word = 0;
+        std::memcpy(&word, text + i, sizeof word);
+        const uint64_t x = word ^ (kOnes * static_cast<uint8_t>('\\'));  // 0 where a backslash is
+        const uint64_t zero = ~(((x & kLow7) + kLow7) | x | kLow7);  // 0x80 in exactly those bytes
+        if ((zero & (zero >> 8)) != 0) return true;
+    }
+    for (; i + 1 < length; ++i) {
+        if (text[i] == '\\' && text[i + 1] == '\\') return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 ZvErr Vlm_Importer::CreateAndCleanFullPath(const char* folder, const char* file_name, char* out,
@@ -44,26 +64,24 @@ ZvErr Vlm_Importer::CreateAndCleanFullPath(const char* folder, const char* file_
         return err;
     }
     // Doubled backslashes are reduced pairwise; each byte is looked at on its
-    // own, the trail bytes of double-byte characters included. The runs
-    // between backslashes are copied whole.
+    // own, the trail bytes of double-byte characters included. A path
+    // without a doubled backslash (most are) is copied whole.
     const int32_t limit = out_size - 1;  // bytes that fit before the zero
     const void* zero = std::memchr(work, '\0', kWorkSize - 1);
-    const int32_t length =
-        zero == nullptr ? kWorkSize - 1 : static_cast<int32_t>(static_cast<const char*>(zero) - work);
-    int32_t from = 0;
+    const int32_t length = zero == nullptr
+                               ? kWorkSize - 1
+                               : static_cast<int32_t>(static_cast<const char*>(zero) - work);
     int32_t to = 0;
-    while (from < length && to < limit) {
-        const char* run = work + from;
-        const void* stop = std::memchr(run, '\\', static_cast<size_t>(length - from));
-        int32_t n = stop == nullptr ? length - from
-                                    : static_cast<int32_t>(static_cast<const char*>(stop) - run);
-        if (n > limit - to) n = limit - to;
-        std::memcpy(out + to, run, static_cast<size_t>(n));
-        to += n;
-        from += n;
-        if (from >= length || to >= limit) break;
-        out[to++] = '\\';  // work[from] is a backslash
-        from += work[from + 1] == '\\' ? 2 : 1;
+    if (!HasDoubledBackslash(work, length)) {
+        to = length < limit ? length : limit;
+        std::memcpy(out, work, static_cast<size_t>(to));
+    } else {
+        int32_t from = 0;
+        while (from < length && to < limit) {
+            const char c = work[from];
+            out[to++] = c;
+            from += (c == '\\' && work[from + 1] == '\\') ? 2 : 1;
+        }
     }
     out[to] = '\0';
     return kZvErrNone;
@@ -89,9 +107,10 @@ ZvErr Vlm_Importer::CleanItemName(char* name, char separator, int32_t size) {
     if (work[0] != '\0' && !suites_->HasLeadBytes()) {
         // Every character is one byte: the last is the one before the zero.
         const void* zero = std::memchr(work, '\0', kWorkSize);
-        last_char = (zero == nullptr ? kWorkSize
-                                     : static_cast<int32_t>(static_cast<const char*>(zero) - work)) -
-                    1;
+        last_char =
+            (zero == nullptr ? kWorkSize
+                             : static_cast<int32_t>(static_cast<const char*>(zero) - work)) -
+            1;
     } else {
         for (int32_t i = 0; i < kWorkSize && work[i] != '\0';) {
             last_char = i;
