@@ -264,6 +264,7 @@ ZvErr Vlm_Importer::ConvertTrackClipsToLayers() {
                         PrefetchLine(node);
                         PrefetchLine(reinterpret_cast<const char*>(node) + 64);
                         PrefetchLine(&node->first.layer_id);
+                        PrefetchLine(&node->second);  // may start the next line
                     }
                 }
             }
