@@ -269,6 +269,15 @@ ZvErr Vlm_Importer::ConvertTrackClipsToLayers() {
                 }
             }
         }
+        // What the records ahead point to, one step further each time.
+        for (int depth = 0; depth < 4; ++depth) {
+            static constexpr size_t kLinkAhead[4] = {3 * kPrefetchAhead, 2 * kPrefetchAhead,
+                                                     kPrefetchAhead, kPrefetchAhead / 2};
+            if (i + kLinkAhead[depth] < count) {
+                const TrackClipEntry& ahead = track_clips_[i + kLinkAhead[depth]];
+                PrefetchClipLinks(ahead.track, ahead.clip, depth);
+            }
+        }
         err = walk_clip(track_clips_[i]);
     }
 
