@@ -88,7 +88,7 @@ ZvErr Vlm_Importer::AddFootageItemToPWp(ZvItem folder, const ClipRec* clip, ZvIt
         ShowUserMessage(*suites_, "Vlm_Importer::AddFootageItemToPWp", kMsgInternalError);
         return kZvErrAlreadyReported;
     }
-    const FileEntry& entry = found->second;
+    FileEntry& entry = found->second;
 
     char path[kPathSize] = {};
     uint32_t type = 0;
@@ -142,10 +142,10 @@ ZvErr Vlm_Importer::AddFootageItemToPWp(ZvItem folder, const ClipRec* clip, ZvIt
     FootageKey key = MakeFootageKey(path);
     if (layered || vector_still) key.layer_id = layer_id;
     const auto placed = footage_table_.try_emplace(key, item);
-    if (!placed.second) {
-        placed.first->second = item;  // the later item takes the key's place
-        ++footage_replacements_;
-    }
+    if (!placed.second) placed.first->second = item;  // the later item takes the key's place
+    // The layer step's clips of this file find their item here (it checks
+    // that their key is this one).
+    entry.footage_node = &*placed.first;
     if (out_item != nullptr) *out_item = item;
     KeepFirst(err, options.Release());
     return err;

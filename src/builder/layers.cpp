@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "zelvane/zelvcore1.h"
-#include "builder/footage_support.h"
 #include "builder/solids.h"
 #include "format/file_types.h"
 #include "model/vlm_importer.h"
@@ -27,9 +26,14 @@ constexpr size_t kPrefetchAhead = 4;
 // prefetch never faults and changes no value.
 inline void Prefetch(const void* p) {
 #if defined(__GNUC__) || defined(__clang__)
+    // Written out line by line: GCC drops a loop whose body is only
+    // prefetches as if it did nothing.
     if (p == nullptr) return;
     const char* const bytes = static_cast<const char*>(p);
-    for (int line = 0; line < 4; ++line) __builtin_prefetch(bytes + line * 64);
+    __builtin_prefetch(bytes);
+    __builtin_prefetch(bytes + 64);
+    __builtin_prefetch(bytes + 128);
+    __builtin_prefetch(bytes + 192);
 #else
     (void)p;
 #endif
@@ -41,6 +45,13 @@ inline void PrefetchLine(const void* p) {
 #else
     (void)p;
 #endif
+}
+
+// The length of a text of a path buffer, at most kPathSize - 1.
+size_t BoundedLength(const char* text) {
+    const void* end = std::memchr(text, '\0', kPathSize - 1);
+    return end == nullptr ? kPathSize - 1
+                          : static_cast<size_t>(static_cast<const char*>(end) - text);
 }
 
 // A failure of the steps that find the clip, its file and its item: the
@@ -109,19 +120,26 @@ ZvErr Vlm_Importer::ConvertTrackClipsToLayers() {
         ZvLayer layer = nullptr;
         ZvItem item = nullptr;
         if (footage_type != kFootageSolid) {
-            FootageKey key = MakeFootageKey(path);
+            // The footage table's key: the path as MakeFootageKey copies it
+            // (an empty path when the copy fails) and the layer ID.
+            char key_path[kPathSize];
+            key_path[0] = '\0';
+            (void)U_CopyString(path, kPathSize, key_path);
+            int32_t layer_id = -2;
             if (file_type == kTypeLayeredImage) {
-                err = GetLayerIDFromRTFile(entry.file, &key.layer_id);
+                err = GetLayerIDFromRTFile(entry.file, &layer_id);
             } else if (IsVectorStillFileType(file_type)) {
-                key.layer_id = -1;
+                layer_id = -1;
             }
             if (err != kZvErrNone) return Internal(*suites_, err);
-            if (entry.footage_item != nullptr &&
-                entry.footage_replacements == footage_replacements_ &&
-                entry.footage_key->layer_id == key.layer_id &&
-                std::strncmp(entry.footage_key->path, key.path, sizeof key.path) == 0) {
-                item = entry.footage_item;  // the table's answer for this key
+            const FootageTable::value_type* node = entry.footage_node;
+            if (node != nullptr && node->first.layer_id == layer_id &&
+                std::strncmp(node->first.path, key_path, kPathSize) == 0) {
+                item = node->second;  // the table's answer for this key
             } else {
+                FootageKey key;
+                std::memcpy(key.path, key_path, BoundedLength(key_path));
+                key.layer_id = layer_id;
                 auto known = footage_table_.find(key);
                 if (known != footage_table_.end()) {
                     item = known->second;
@@ -131,12 +149,7 @@ ZvErr Vlm_Importer::ConvertTrackClipsToLayers() {
                     if (err != kZvErrNone) return Internal(*suites_, err);
                     known = footage_table_.find(key);
                 }
-                entry.footage_item = nullptr;
-                if (known != footage_table_.end() && known->second == item) {
-                    entry.footage_item = item;
-                    entry.footage_replacements = footage_replacements_;
-                    entry.footage_key = &known->first;
-                }
+                entry.footage_node = known != footage_table_.end() ? &*known : nullptr;
             }
             ZvBool8 valid = 0;
             err = suites_->layer->IsAddLayerValid(item, walk_comp_ref_, &valid);
@@ -197,42 +210,72 @@ ZvErr Vlm_Importer::ConvertTrackClipsToLayers() {
         return err;
     };
 
-    // The file ID of a clip ahead, for fetching its file's records.
-    const auto FileIdAhead = [this](const ClipRec* clip, int16_t* id) {
-        return clip != nullptr && GetClipFileID(clip, id) == kZvErrNone;
+    // The records of the clips ahead are scattered over memory: each step of
+    // the chain (track and clip, the file's slot, its entry, its record and
+    // its footage table entry) is asked for a few turns before it is needed,
+    // once the step before it has arrived, which hides most of the waits. A
+    // clip's file ID is read once, three steps ahead, and kept in a ring for
+    // the two steps after it (kNoFile: the clip is not known yet).
+    constexpr size_t kRing = 4 * kPrefetchAhead;
+    constexpr int32_t kNoFile = -0x10000;
+    int32_t ahead_ids[kRing];
+    const size_t count = track_clips_.size();
+    const auto read_id_ahead = [&](size_t at) {
+        int16_t id = 0;
+        const ClipRec* clip = track_clips_[at].clip;
+        ahead_ids[at % kRing] =
+            clip != nullptr && GetClipFileID(clip, &id) == kZvErrNone ? id : kNoFile;
     };
+    for (size_t at = kPrefetchAhead; at < 3 * kPrefetchAhead && at < count; ++at) read_id_ahead(at);
 
     ZvErr err = suites_->comp->GetCompReference(composition_, &walk_comp_ref_);
-    const size_t count = track_clips_.size();
     for (size_t i = 0; err == kZvErrNone && i < count; ++i) {
-        // The records of the clips ahead are scattered over memory: each
-        // step of the chain (track and clip, the file's slot, its entry, its
-        // record) is asked for a few turns before it is needed, once the step
-        // before it has arrived, which hides most of the waits.
         if (i + 4 * kPrefetchAhead < count) {
             const TrackClipEntry& ahead = track_clips_[i + 4 * kPrefetchAhead];
             Prefetch(ahead.track);
             Prefetch(ahead.clip);
         }
-        int16_t id = 0;
-        if (i + 3 * kPrefetchAhead < count &&
-            FileIdAhead(track_clips_[i + 3 * kPrefetchAhead].clip, &id)) {
-            PrefetchLine(file_map_.SlotAddress(id));
+        if (i + 3 * kPrefetchAhead < count) {
+            read_id_ahead(i + 3 * kPrefetchAhead);
+            const int32_t id = ahead_ids[(i + 3 * kPrefetchAhead) % kRing];
+            if (id != kNoFile) PrefetchLine(file_map_.SlotAddress(static_cast<int16_t>(id)));
         }
-        if (i + 2 * kPrefetchAhead < count &&
-            FileIdAhead(track_clips_[i + 2 * kPrefetchAhead].clip, &id)) {
-            if (const FileEntry* e = file_map_.Peek(id)) {
-                PrefetchLine(e);
-                PrefetchLine(e->volume_name);
-                PrefetchLine(e->file_name);
-                PrefetchLine(&e->footage_key);
+        if (i + 2 * kPrefetchAhead < count) {
+            const int32_t id = ahead_ids[(i + 2 * kPrefetchAhead) % kRing];
+            if (id != kNoFile) {
+                if (const FileEntry* e = file_map_.Peek(static_cast<int16_t>(id))) {
+                    PrefetchLine(e);
+                    PrefetchLine(e->file_name);
+                    PrefetchLine(&e->footage_node);
+                }
             }
         }
-        if (i + kPrefetchAhead < count &&
-            FileIdAhead(track_clips_[i + kPrefetchAhead].clip, &id)) {
-            if (const FileEntry* e = file_map_.Peek(id)) {
-                PrefetchLine(e->file);
-                PrefetchLine(e->footage_key);
+        if (i + kPrefetchAhead < count) {
+            const int32_t id = ahead_ids[(i + kPrefetchAhead) % kRing];
+            if (id != kNoFile) {
+                if (const FileEntry* e = file_map_.Peek(static_cast<int16_t>(id))) {
+                    if (e->file != nullptr) {
+                        PrefetchLine(e->file);
+                        PrefetchLine(reinterpret_cast<const char*>(e->file) + 64);
+                    }
+                    if (const FootageTable::value_type* node = e->footage_node) {
+                        // The path's first lines (paths are mostly shorter
+                        // than 120 bytes), then the layer ID and the item.
+                        PrefetchLine(node);
+                        PrefetchLine(reinterpret_cast<const char*>(node) + 64);
+                        PrefetchLine(&node->first.layer_id);
+                        PrefetchLine(&node->second);  // may start the next line
+                    }
+                }
+            }
+        }
+        // What the records ahead point to, one step further each time.
+        for (int depth = 0; depth < 4; ++depth) {
+            static constexpr size_t kLinkAhead[4] = {3 * kPrefetchAhead, 2 * kPrefetchAhead,
+                                                     kPrefetchAhead, kPrefetchAhead / 2};
+            if (i + kLinkAhead[depth] < count) {
+                const TrackClipEntry& ahead = track_clips_[i + kLinkAhead[depth]];
+                PrefetchClipLinks(ahead.track, ahead.clip, depth);
             }
         }
         err = walk_clip(track_clips_[i]);

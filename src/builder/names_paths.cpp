@@ -2,6 +2,7 @@
 // path to its last component, host item names, and the first text of a text
 // handle. Texts are 8-bit in the system's ANSI code page.
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "zelvane/zelvcore1.h"
@@ -20,6 +21,26 @@ constexpr int32_t kItemNameLength = 32;
 // other platforms are read as Windows paths.
 char PlatformSeparator(uint32_t platform) { return platform == kPlatformMac ? ':' : '\\'; }
 
+// Whether text[0, length) holds two backslashes in a row. Eight bytes at a
+// time in words that overlap by one, so that any two neighbouring bytes lie
+// in one word (in either byte order); the rest byte by byte.
+bool HasDoubledBackslash(const char* text, int32_t length) {
+    constexpr uint64_t kOnes = 0x0101010101010101u;
+    constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu;
+    int32_t i = 0;
+    for (; i + 8 <= length; i += 7) {
+        uint64_t word = 0;
+        std::memcpy(&word, text + i, sizeof word);
+        const uint64_t x = word ^ (kOnes * static_cast<uint8_t>('\\'));  // 0 where a backslash is
+        const uint64_t zero = ~(((x & kLow7) + kLow7) | x | kLow7);  // 0x80 in exactly those bytes
+        if ((zero & (zero >> 8)) != 0) return true;
+    }
+    for (; i + 1 < length; ++i) {
+        if (text[i] == '\\' && text[i + 1] == '\\') return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 ZvErr Vlm_Importer::CreateAndCleanFullPath(const char* folder, const char* file_name, char* out,
@@ -32,7 +53,10 @@ ZvErr Vlm_Importer::CreateAndCleanFullPath(const char* folder, const char* file_
         if (out && out_size > 0) out[0] = '\0';
         return kZvErrBadParameter;
     }
-    char work[kWorkSize] = {};
+    // Only the text is read, up to its zero, which the copy always writes.
+    char work[kWorkSize];
+    work[0] = '\0';
+    work[kWorkSize - 1] = '\0';
     ZvErr err = U_CopyString(folder, out_size, work);
     if (err == kZvErrNone) err = U_ConcatString(file_name, out_size, work);
     if (err != kZvErrNone) {
@@ -40,13 +64,24 @@ ZvErr Vlm_Importer::CreateAndCleanFullPath(const char* folder, const char* file_
         return err;
     }
     // Doubled backslashes are reduced pairwise; each byte is looked at on its
-    // own, the trail bytes of double-byte characters included.
-    int32_t from = 0;
+    // own, the trail bytes of double-byte characters included. A path
+    // without a doubled backslash (most are) is copied whole.
+    const int32_t limit = out_size - 1;  // bytes that fit before the zero
+    const void* zero = std::memchr(work, '\0', kWorkSize - 1);
+    const int32_t length = zero == nullptr
+                               ? kWorkSize - 1
+                               : static_cast<int32_t>(static_cast<const char*>(zero) - work);
     int32_t to = 0;
-    while (from < kWorkSize - 1 && work[from] != '\0' && to < out_size - 1) {
-        const char c = work[from];
-        out[to++] = c;
-        from += (c == '\\' && work[from + 1] == '\\') ? 2 : 1;
+    if (!HasDoubledBackslash(work, length)) {
+        to = length < limit ? length : limit;
+        std::memcpy(out, work, static_cast<size_t>(to));
+    } else {
+        int32_t from = 0;
+        while (from < length && to < limit) {
+            const char c = work[from];
+            out[to++] = c;
+            from += (c == '\\' && work[from + 1] == '\\') ? 2 : 1;
+        }
     }
     out[to] = '\0';
     return kZvErrNone;
@@ -57,7 +92,10 @@ ZvErr Vlm_Importer::CleanItemName(char* name, char separator, int32_t size) {
         VLM_REPORT_INVALID("Velmora Import:CleanItemName: invalid parameter.");
         return kZvErrBadParameter;
     }
-    char work[kWorkSize] = {};
+    // Only the texts are read, up to their zeros, which the copies always
+    // write.
+    char work[kWorkSize];
+    work[0] = '\0';
     ZvErr err = U_CopyString(name, kWorkSize, work);
     if (err != kZvErrNone) return err;
 
@@ -66,11 +104,20 @@ ZvErr Vlm_Importer::CleanItemName(char* name, char separator, int32_t size) {
     // of two. A name ending in such a character whose second byte equals the
     // separator keeps it whole.
     int32_t last_char = -1;
-    for (int32_t i = 0; i < kWorkSize && work[i] != '\0';) {
-        last_char = i;
-        const bool pair = suites_->IsLeadByte(static_cast<uint8_t>(work[i])) &&
-                          i + 1 < kWorkSize && work[i + 1] != '\0';
-        i += pair ? 2 : 1;
+    if (work[0] != '\0' && !suites_->HasLeadBytes()) {
+        // Every character is one byte: the last is the one before the zero.
+        const void* zero = std::memchr(work, '\0', kWorkSize);
+        last_char =
+            (zero == nullptr ? kWorkSize
+                             : static_cast<int32_t>(static_cast<const char*>(zero) - work)) -
+            1;
+    } else {
+        for (int32_t i = 0; i < kWorkSize && work[i] != '\0';) {
+            last_char = i;
+            const bool pair = suites_->IsLeadByte(static_cast<uint8_t>(work[i])) &&
+                              i + 1 < kWorkSize && work[i + 1] != '\0';
+            i += pair ? 2 : 1;
+        }
     }
     if (last_char >= 0 && work[last_char] == separator &&
         (last_char + 1 >= kWorkSize || work[last_char + 1] == '\0')) {
@@ -83,7 +130,7 @@ ZvErr Vlm_Importer::CleanItemName(char* name, char separator, int32_t size) {
         const bool network_root = (last == work + 1) && work[0] == separator;
         if (!network_root) result = last + 1;
     }
-    char cleaned[kWorkSize] = {};
+    char cleaned[kWorkSize];
     err = U_CopyString(result, kWorkSize, cleaned);
     if (err == kZvErrNone) err = U_CopyString(cleaned, size, name);
     return err;

@@ -98,6 +98,15 @@ inline int32_t WrappingAdd(int32_t a, int32_t b) {
     return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
 }
 
+// A hint to the processor to fetch the line at p; changes nothing.
+inline void PrefetchAddress(const void* p) {
+#if defined(__GNUC__) || defined(__clang__)
+    if (p != nullptr) __builtin_prefetch(p);
+#else
+    (void)p;
+#endif
+}
+
 inline ZvErr ReportInvalid(const char* message) {
     VLM_REPORT_INVALID(message);
     return kZvErrBadParameter;
@@ -247,6 +256,16 @@ struct ImporterSlots {
             return kZvErrOutOfMemory;
         }
         return kZvErrNone;
+    }
+
+    // The layer walk's hint for a clip's extra marker times: the list, then
+    // its times.
+    static void PrefetchClipLinks(const ClipRec* clip, int depth) {
+        if (!clip) return;
+        const ClipMarkerList* list = AsClip(clip)->marker_list;
+        if (!list) return;
+        if (depth == 0) PrefetchAddress(list);
+        if (depth == 1) PrefetchAddress(list->data());
     }
 
     // ---- Slots 6 to 8. ----

@@ -105,15 +105,13 @@ struct FileEntry {
     FileFrame data;
     char volume_name[256] = {};
     char file_name[256] = {};
-    // The footage item that the layer step last found in the footage table
-    // for this file, the table's key it is kept under, and the table's count
-    // of replaced items then: a later clip of the file whose key has the same
-    // bytes as that key gets the same item without a lookup, as long as no
-    // item of the table was replaced since (the table's answer for that key
-    // is then unchanged; its keys stay where they are).
-    ZvItem footage_item = nullptr;
-    uint32_t footage_replacements = 0;
-    const FootageKey* footage_key = nullptr;
+    // The footage table's entry that the footage or layer step last found or
+    // made under this file's key. The table never drops or moves an entry
+    // while the importer lives (a later item of the same key takes the
+    // entry's value), so a clip of the file whose key has the same bytes and
+    // layer ID as that entry's gets the entry's value: the table's answer for
+    // that key, without a lookup.
+    const FootageTable::value_type* footage_node = nullptr;
 };
 
 // Footage types of GetClipFootageType.

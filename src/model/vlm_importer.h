@@ -80,6 +80,19 @@ public:
     virtual void ReleaseFileRec(FileRec* file) = 0;
     virtual void ReleaseTrackRec(TrackRec* track) = 0;
 
+    // A hint for the layer walk, which calls it for the clips ahead: asks the
+    // processor for what a track clip's records point to (the clip's extra
+    // markers, version 6: the track clip's filters), `depth` steps down that
+    // chain, each once the step before it may have arrived (0 first). The
+    // records themselves are asked for already. Reads nothing that it does
+    // not need to find the next step and changes nothing; by default it does
+    // nothing.
+    virtual void PrefetchClipLinks(const TrackRec* track, const ClipRec* clip, int depth) const {
+        (void)track;
+        (void)clip;
+        (void)depth;
+    }
+
     // ---- Loading (model/). ----
     ZvErr LoadProject(StreamCursor& cursor);
     ZvErr LoadFileRecs(StreamCursor& cursor);
@@ -162,8 +175,6 @@ protected:
     uint64_t marker_budget_ = kMarkerBudgetAllowance;
     FolderItems project_items_;
     FootageTable footage_table_;
-    // How many times an item of the footage table was replaced by another.
-    uint32_t footage_replacements_ = 0;
 
     // State of one layer walk.
     // The blocks that the records of each kind come from (model/record_blocks.h).

@@ -163,5 +163,31 @@ ZvErr Vlm_Importer6::GetFootageDuration(const ClipRec* clip, ZvTime* out_duratio
 }
 void Vlm_Importer6::ReleaseFileRec(FileRec* file) { Slots6::ReleaseFile(file); }
 void Vlm_Importer6::ReleaseTrackRec(TrackRec* track) { Slots6::ReleaseTrack(track); }
+// Besides the clip's extra markers, the track clip's filters: the list, its
+// entries, then each filter's keyframe list and the entry of the file that
+// names its effect, then the keyframes.
+void Vlm_Importer6::PrefetchClipLinks(const TrackRec* track, const ClipRec* clip, int depth) const {
+    Slots6::PrefetchClipLinks(clip, depth);
+    if (!track) return;
+    const VideoFilterList* filters = reinterpret_cast<const TrackRec6*>(track)->video_filters;
+    if (!filters) return;
+    if (depth == 0) {
+        PrefetchAddress(filters);
+        return;
+    }
+    if (depth == 1) {
+        PrefetchAddress(filters->data());
+        return;
+    }
+    for (const VideoFilterEntry& filter : *filters) {
+        if (depth == 2) {
+            PrefetchAddress(filter.keyframes);
+            const int16_t file_id = static_cast<int16_t>(static_cast<uint16_t>(filter.file_id));
+            if (const FileEntry* e = file_map_.Peek(file_id)) PrefetchAddress(e->file_name);
+        } else if (depth == 3 && filter.keyframes) {
+            PrefetchAddress(filter.keyframes->data());
+        }
+    }
+}
 
 }  // namespace vlm

@@ -208,6 +208,31 @@ TEST_F(BuildTest, TwoBinsOfOneFileMakeTwoItemsAndTheLaterOneServesLayers) {
     EXPECT_CLEAN_AUDIT(doc);
 }
 
+// Each file remembers the footage table's entry of its key from the bins; a
+// later item of the same key, from the same file or another, takes that
+// entry's place, and every layer of the key gets the latest one.
+TEST_F(BuildTest, LayersOfAKeyTakeItsLatestItemWhicheverFileMadeIt) {
+    Start(json{{"media", {Medium(kPathA, 720, 480)}}});
+    imp().SetTimeline(720, 480, 30, 30);
+    imp().AddFile(1, Plain(kPathA));
+    imp().AddFile(2, Plain("c:\\media\\A.AVI"));
+    const int32_t first = imp().AddClip(ClipOf(1));
+    const int32_t second = imp().AddClip(ClipOf(2));
+    imp().AddClipItem(first, imp().AddFolder("One"));
+    imp().AddClipItem(first, imp().AddFolder("Two"));
+    imp().AddClipItem(second, imp().AddFolder("Three"));
+    imp().AddTrackClip(first, 0, 90);
+    imp().AddTrackClip(second, 90, 180);
+    imp().AddTrackClip(first, 180, 270);
+    ASSERT_EQ(Build(), kOk);
+    const json doc = Finish();
+    const auto footage = ItemsOfKind(doc, "footage");
+    ASSERT_EQ(footage.size(), 3u);
+    ASSERT_EQ(Layers(doc).size(), 3u);
+    for (const json& layer : Layers(doc)) EXPECT_EQ(layer.at("source"), footage[2].at("id"));
+    EXPECT_CLEAN_AUDIT(doc);
+}
+
 TEST_F(BuildTest, AClipWithoutFileEntryEndsTheWalkAndKeepsWhatWasMade) {
     Start(json{{"media", {Medium(kPathA, 720, 480)}}});
     imp().SetTimeline(720, 480, 30, 30);

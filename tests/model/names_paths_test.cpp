@@ -25,6 +25,14 @@ TEST(NamesPaths, CreateAndCleanFullPath) {
         {"\\\\server\\share\\", "a.avi", 260, 0, "\\server\\share\\a.avi"},
         {"a\\\\\\b", "", 260, 0, "a\\\\b"},    // three become two
         {"a\\\\\\\\b", "", 260, 0, "a\\\\b"},  // four become two
+        // A pair where the folder meets the name, one past the first eight
+        // bytes, and one well into the path.
+        {"abcdefg\\", "\\h.avi", 260, 0, "abcdefg\\h.avi"},
+        {"0123456789abcdef0123\\\\x", "", 260, 0, "0123456789abcdef0123\\x"},
+        // Cut to the output: with no pair, with pairs, and a pair cut in two.
+        {"C:\\Media\\", "clip.avi", 8, 0, "C:\\Medi"},
+        {"a\\\\b\\\\c", "", 4, 0, "a\\"},
+        {"ab", "\\\\\\\\cd", 5, 0, "ab\\"},
         {"", "Take 1", 260, 0, "Take 1"},
         {"C:\\Media\\", "clip.avi", 261, 3, ""},     // beyond the longest path
         {"C:\\Media\\", "clip.avi", 0, 3, nullptr},  // no room at all: nothing written
