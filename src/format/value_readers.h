@@ -30,12 +30,14 @@ struct ReadState {
     void DisposeHandles();
 };
 
-// Reads one item of the format description.
+// Reads one item of the format description, pos on its first value.
 ZvErr ReadValueItem(ReadState& state, const FormatItem& item);
 
-// One integer of letter B, I, L or S (a count of one, no array) stored at
-// `dest`, as ReadValueItem reads it; the caller moves the description on.
-void ReadOneInteger(StreamCursor& cursor, char letter, uint8_t* dest);
+// Reads the items of spec.format from pos, each from the next value the
+// search for one finds (message 3 when the image ends first): `count` items
+// parsed before (`items`), or parsed from spec.format as they come when
+// `items` is null. Leaves the cursor and spec past the last item read.
+ZvErr ReadItems(ReadState& state, const FormatItem* items, int32_t count);
 
 // The letter readers that deal in handles (handle_readers.cpp).
 ZvErr ReadTextHandle(ReadState& state);                    // H
