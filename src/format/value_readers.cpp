@@ -192,6 +192,60 @@ VLM_HOT int32_t IntegerValue(Place& p) {
     return integer;
 }
 
+// The shapes nearly every value of a file has, taken with fewer tests: the
+// answers of the full readers above for just these shapes, and nothing moved
+// (false) for any other, which the full readers then take.
+
+// Before a value: a byte that is neither '=', '-' nor a digit, then '=': the
+// search for the next value (FindValue) and the step over to the next '='
+// between the values of a repeat both stop right after that '='.
+VLM_HOT bool QuickToValue(Place& p) {
+    if (p.size - p.pos < 2 || p.pos < 0) return false;
+    const uint8_t first = p.data[p.pos];
+    if (p.data[p.pos + 1] != '=' || first == '=' || first == '-' || IsDigit(first)) return false;
+    p.pos += 2;
+    return true;
+}
+
+// A number of one to nine digits (after a '-' when kSign), closed by CR and
+// LF or (when kComma) by a ','; the place past the line end or the ','. What
+// the readers that stop at those bytes read there: TakeInteger (no wrap, far
+// from the 255-byte bound), then Close.
+template <bool kSign, bool kComma>
+VLM_HOT bool QuickNumber(Place& p, int32_t* value) {
+    constexpr int32_t kMostDigits = 9;
+    // The sign, the digits and the line end all lie within these bytes.
+    if (p.size - p.pos < kMostDigits + 3 || p.pos < 0) return false;
+    const uint8_t* at = p.data + p.pos;
+    const bool negative = kSign && *at == '-';
+    if (negative) ++at;
+    const uint8_t* const first = at;
+    uint32_t v = 0;
+    while (IsDigit(*at) && at - first < kMostDigits) {
+        v = v * 10u + static_cast<uint32_t>(*at - '0');
+        ++at;
+    }
+    if (at == first) return false;
+    if (kComma && at[0] == ',') {
+        ++at;
+    } else if (at[0] == kCR && at[1] == kLF) {
+        at += 2;
+    } else {
+        return false;
+    }
+    const int32_t magnitude = static_cast<int32_t>(v);
+    *value = negative ? -magnitude : magnitude;
+    p.pos = static_cast<int32_t>(at - p.data);
+    return true;
+}
+
+// The value of one integer unit: the quick shape, else IntegerValue.
+VLM_HOT int32_t IntegerUnit(Place& p) {
+    int32_t value;
+    if (QuickNumber<true, true>(p, &value)) return value;
+    return IntegerValue(p);
+}
+
 // Stores the low bits of an integer in `width` bytes (1, 2 or 4).
 VLM_HOT void StoreWidth(uint8_t* at, int32_t width, int32_t value) {
     const uint32_t bits = static_cast<uint32_t>(value);
@@ -204,15 +258,9 @@ VLM_HOT void StoreWidth(uint8_t* at, int32_t width, int32_t value) {
     }
 }
 
-// B, I, L, S: one integer, a repeat (each on its own line or after a ',') or
+// B, I, L, S: a repeat (each on its own line or after a ',') or
 // an array. Once a line has ended at a CR, the rest are 0.
-VLM_HOT void ReadIntegers(Place& p, const FormatItem& item) {
-    const int32_t width = LetterWidth(item.letter);
-    if (item.count == 1 && !item.array) {
-        StoreWidth(p.dest, width, IntegerValue(p));
-        Advance(p);
-        return;
-    }
+VLM_HOT void ReadIntegers(Place& p, const FormatItem& item, int32_t width) {
     bool line_ended = false;
     for (int32_t i = 0; i < item.count; ++i) {
         if (At(p, kCR)) line_ended = true;
@@ -221,11 +269,11 @@ VLM_HOT void ReadIntegers(Place& p, const FormatItem& item) {
             Close(p);
             StoreWidth(at, width, 0);
         } else {
-            StoreWidth(at, width, IntegerValue(p));
+            StoreWidth(at, width, IntegerUnit(p));
         }
         if (!item.array) {
             Advance(p);
-            if (i + 1 < item.count && !AtNumber(p)) SkipPastEquals(p);
+            if (i + 1 < item.count && !QuickToValue(p) && !AtNumber(p)) SkipPastEquals(p);
         }
     }
     if (item.array) Advance(p);
@@ -234,17 +282,28 @@ VLM_HOT void ReadIntegers(Place& p, const FormatItem& item) {
 // C with a repeat count: one byte-sized number per line.
 VLM_HOT void ReadCharacters(Place& p, const FormatItem& item) {
     bool line_ended = false;
+    bool closed = false;  // the last value's line end taken already
     for (int32_t i = 0; i < item.count; ++i) {
         if (At(p, kCR)) line_ended = true;
-        const int32_t value = line_ended ? 0 : TakeInteger(p, kCR, kCR);
-        if (i + 1 < item.count) {
-            if (At(p, kCR)) SkipLine(p);
-            if (p.pos >= p.size || !IsDigit(p.data[p.pos])) SkipPastEquals(p);
+        int32_t value = 0;
+        const bool more = i + 1 < item.count;
+        if (!line_ended && QuickNumber<false, false>(p, &value)) {
+            // Past the line end, as the step over it (or the close) goes.
+            if (more && !QuickToValue(p) && (p.pos >= p.size || !IsDigit(p.data[p.pos]))) {
+                SkipPastEquals(p);
+            }
+            closed = !more;
+        } else {
+            if (!line_ended) value = TakeInteger(p, kCR, kCR);
+            if (more) {
+                if (At(p, kCR)) SkipLine(p);
+                if (p.pos >= p.size || !IsDigit(p.data[p.pos])) SkipPastEquals(p);
+            }
         }
         StoreWidth(p.dest, 1, value);
         Advance(p);
     }
-    Close(p);
+    if (!closed) Close(p);
 }
 
 // C[n]: the rest of the line as text. At most n - 1 characters are kept so
@@ -275,8 +334,12 @@ VLM_HOT void ReadPointsOrRects(Place& p, const FormatItem& item) {
         uint8_t* element =
             item.array ? p.dest + static_cast<ptrdiff_t>(e) * components * 4 : p.dest;
         for (int32_t k = 0; k < components; ++k) {
-            Store(element + k * 4, TakeInteger(p, ',', kCR));
-            Close(p);
+            int32_t value;
+            if (!QuickNumber<false, true>(p, &value)) {
+                value = TakeInteger(p, ',', kCR);
+                Close(p);
+            }
+            Store(element + k * 4, value);
         }
         if (!item.array) Advance(p);
     }
@@ -333,31 +396,29 @@ ZvErr ReadOnCursor(ReadState& state, const FormatItem& item) {
 }
 
 // One item at the place, pos on its first value.
-VLM_HOT ZvErr ReadItemAt(ReadState& state, Place& p, const FormatItem& item) {
-    switch (item.letter) {
-        case 'B':
-        case 'I':
-        case 'L':
-        case 'S':
-            ReadIntegers(p, item);
+VLM_HOT ZvErr ReadStepAt(ReadState& state, Place& p, const ReadStep& step) {
+    const FormatItem& item = step.item;
+    switch (step.kind) {
+        case StepKind::kOneInteger:
+            StoreWidth(p.dest, step.width, IntegerUnit(p));
+            Advance(p);
             return kZvErrNone;
-        case 'O':
-        case 'W':
-        case 'Y':
-        case 'Z':
+        case StepKind::kIntegers:
+            ReadIntegers(p, item, step.width);
+            return kZvErrNone;
+        case StepKind::kSlot:
             ReadSlot(p);
             return kZvErrNone;
-        case 'C':
-            if (item.array) {
-                ReadText(p, item);
-            } else {
-                ReadCharacters(p, item);
-            }
+        case StepKind::kText:
+            ReadText(p, item);
             return kZvErrNone;
-        case 'P':
-        case 'R':
+        case StepKind::kBytes:
+            ReadCharacters(p, item);
+            return kZvErrNone;
+        case StepKind::kPoints:
             ReadPointsOrRects(p, item);
             return kZvErrNone;
+        case StepKind::kOnCursor:
         default: {
             state.cursor.pos = p.pos;
             state.spec.dest = p.dest;
@@ -371,23 +432,31 @@ VLM_HOT ZvErr ReadItemAt(ReadState& state, Place& p, const FormatItem& item) {
     }
 }
 
-// The read loop over the items: those of a parsed description in order
-// (`items`, `count` of them), or parsed from spec.format as they come.
-template <bool kParsed>
-ZvErr ReadItemsOf(ReadState& state, const FormatItem* items, int32_t count) {
+// The read loop over the steps: those made before in order (`steps`,
+// `count` of them), or made from spec.format as they come.
+template <bool kMade>
+ZvErr ReadStepsOf(ReadState& state, const ReadStep* steps, int32_t count) {
     StreamCursor& c = state.cursor;
     StructSpec& spec = state.spec;
     Place p{c.data, c.size, c.pos, spec.dest, spec.packing};
     const char* format = spec.format;
     ZvErr err = kZvErrNone;
-    for (int32_t next = 0; kParsed ? next < count : *format != 0; ++next) {
-        const FormatItem item = kParsed ? items[next] : ParseFormatItem(format);
-        if (!FindValue(p)) {
+    for (int32_t next = 0; kMade ? next < count : *format != 0; ++next) {
+        ReadStep made;
+        if (!kMade) made = MakeReadStep(ParseFormatItem(format));
+        const ReadStep& step = kMade ? steps[next] : made;
+        if (!QuickToValue(p) && !FindValue(p)) {
             err = ReportBadValue(state.parser);
             break;
         }
-        err = ReadItemAt(state, p, item);
-        format += item.length;
+        if (step.kind == StepKind::kOneInteger) {
+            // The item most items are, ahead of the others' dispatch.
+            StoreWidth(p.dest, step.width, IntegerUnit(p));
+            Advance(p);
+        } else {
+            err = ReadStepAt(state, p, step);
+        }
+        format += step.item.length;
         if (err != kZvErrNone) break;
     }
     c.pos = p.pos;
@@ -399,8 +468,8 @@ ZvErr ReadItemsOf(ReadState& state, const FormatItem* items, int32_t count) {
 
 }  // namespace
 
-ZvErr ReadItems(ReadState& state, const FormatItem* items, int32_t count) {
-    return items ? ReadItemsOf<true>(state, items, count) : ReadItemsOf<false>(state, nullptr, 0);
+ZvErr ReadItems(ReadState& state, const ReadStep* steps, int32_t count) {
+    return steps ? ReadStepsOf<true>(state, steps, count) : ReadStepsOf<false>(state, nullptr, 0);
 }
 
 ZvErr ReportBadValue(const Vlm_Parser& parser) {
@@ -424,7 +493,7 @@ void ReadState::DisposeHandles() {
 ZvErr ReadValueItem(ReadState& state, const FormatItem& item) {
     Place p{state.cursor.data, state.cursor.size, state.cursor.pos, state.spec.dest,
             state.spec.packing};
-    const ZvErr err = ReadItemAt(state, p, item);
+    const ZvErr err = ReadStepAt(state, p, MakeReadStep(item));
     state.cursor.pos = p.pos;
     state.spec.dest = p.dest;
     state.spec.packing = p.packing;

@@ -167,7 +167,7 @@ constexpr size_t kCheckedCount = sizeof kChecked / sizeof kChecked[0];
 constexpr int32_t kMaxCompiledItems = 64;
 struct CompiledDescription {
     int32_t count = 0;
-    FormatItem items[kMaxCompiledItems];
+    ReadStep items[kMaxCompiledItems];
 };
 
 const CompiledDescription* CompiledFor(size_t index) {
@@ -182,7 +182,7 @@ const CompiledDescription* CompiledFor(size_t index) {
                         c.count = -1;
                         break;
                     }
-                    c.items[c.count++] = item;
+                    c.items[c.count++] = MakeReadStep(item);
                     f += item.length;
                 }
             }
