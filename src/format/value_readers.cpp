@@ -249,18 +249,19 @@ VLM_HOT int32_t IntegerUnit(Place& p) {
 // Stores the low bits of an integer in `width` bytes (1, 2 or 4).
 VLM_HOT void StoreWidth(uint8_t* at, int32_t width, int32_t value) {
     const uint32_t bits = static_cast<uint32_t>(value);
-    if (width == 1) {
-        Store(at, static_cast<uint8_t>(bits & 0xFFu));
+    if (width == 4) {
+        Store(at, value);
     } else if (width == 2) {
         Store(at, static_cast<uint16_t>(bits & 0xFFFFu));
     } else {
-        Store(at, value);
+        Store(at, static_cast<uint8_t>(bits & 0xFFu));
     }
 }
 
 // B, I, L, S: a repeat (each on its own line or after a ',') or
 // an array. Once a line has ended at a CR, the rest are 0.
-VLM_HOT void ReadIntegers(Place& p, const FormatItem& item, int32_t width) {
+template <int32_t width>
+VLM_HOT void ReadIntegersOf(Place& p, const FormatItem& item) {
     bool line_ended = false;
     for (int32_t i = 0; i < item.count; ++i) {
         if (At(p, kCR)) line_ended = true;
@@ -277,6 +278,16 @@ VLM_HOT void ReadIntegers(Place& p, const FormatItem& item, int32_t width) {
         }
     }
     if (item.array) Advance(p);
+}
+
+VLM_HOT void ReadIntegers(Place& p, const FormatItem& item, int32_t width) {
+    if (width == 4) {
+        ReadIntegersOf<4>(p, item);
+    } else if (width == 2) {
+        ReadIntegersOf<2>(p, item);
+    } else {
+        ReadIntegersOf<1>(p, item);
+    }
 }
 
 // C with a repeat count: one byte-sized number per line.
