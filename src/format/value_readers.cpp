@@ -212,7 +212,7 @@ VLM_HOT bool QuickToValue(Place& p) {
 // the readers that stop at those bytes read there: TakeInteger (no wrap, far
 // from the 255-byte bound), then Close.
 template <bool kSign, bool kComma>
-VLM_HOT bool QuickNumber(Place& p, int32_t* value) {
+VLM_HOT bool QuickDigits(Place& p, uint32_t* magnitude, bool* negative_out) {
     constexpr int32_t kMostDigits = 9;
     // The sign, the digits and the line end all lie within these bytes.
     if (p.size - p.pos < kMostDigits + 3 || p.pos < 0) return false;
@@ -233,9 +233,31 @@ VLM_HOT bool QuickNumber(Place& p, int32_t* value) {
     } else {
         return false;
     }
-    const int32_t magnitude = static_cast<int32_t>(v);
-    *value = negative ? -magnitude : magnitude;
+    *magnitude = v;
+    *negative_out = negative;
     p.pos = static_cast<int32_t>(at - p.data);
+    return true;
+}
+
+template <bool kSign, bool kComma>
+VLM_HOT bool QuickNumber(Place& p, int32_t* value) {
+    uint32_t magnitude = 0;
+    bool negative = false;
+    if (!QuickDigits<kSign, kComma>(p, &magnitude, &negative)) return false;
+    const int32_t m = static_cast<int32_t>(magnitude);
+    *value = negative ? -m : m;
+    return true;
+}
+
+// F with a count of one whose text is such a number: ConvertFraction of the
+// digits is exact in double precision, then rounded to single; a '-' before
+// them negates the result (so "-0" gives -0).
+VLM_HOT bool QuickFraction(Place& p, float* value) {
+    uint32_t magnitude = 0;
+    bool negative = false;
+    if (!QuickDigits<true, true>(p, &magnitude, &negative)) return false;
+    const float f = static_cast<float>(static_cast<double>(magnitude));
+    *value = negative ? -f : f;
     return true;
 }
 
@@ -429,18 +451,27 @@ VLM_HOT ZvErr ReadStepAt(ReadState& state, Place& p, const ReadStep& step) {
         case StepKind::kPoints:
             ReadPointsOrRects(p, item);
             return kZvErrNone;
-        case StepKind::kOnCursor:
-        default: {
-            state.cursor.pos = p.pos;
-            state.spec.dest = p.dest;
-            state.spec.packing = p.packing;
-            const ZvErr err = ReadOnCursor(state, item);
-            p.pos = state.cursor.pos;
-            p.dest = state.spec.dest;
-            p.packing = state.spec.packing;
-            return err;
+        case StepKind::kOneFraction: {
+            float value = 0.0f;
+            if (QuickFraction(p, &value)) {
+                Store(p.dest, value);
+                Advance(p);
+                return kZvErrNone;
+            }
+            break;
         }
+        case StepKind::kOnCursor:
+        default:
+            break;
     }
+    state.cursor.pos = p.pos;
+    state.spec.dest = p.dest;
+    state.spec.packing = p.packing;
+    const ZvErr err = ReadOnCursor(state, item);
+    p.pos = state.cursor.pos;
+    p.dest = state.spec.dest;
+    p.packing = state.spec.packing;
+    return err;
 }
 
 // The read loop over the steps: those made before in order (`steps`,

@@ -36,13 +36,14 @@ ZvErr ReadValueItem(ReadState& state, const FormatItem& item);
 // How the read loop takes an item: the letters read most each have a way of
 // their own, decided once for a description that is parsed once.
 enum class StepKind : uint8_t {
-    kOneInteger,  // B, I, L, S with a count of one
-    kIntegers,    // B, I, L, S repeated or as an array
-    kSlot,        // O, W, Y, Z
-    kText,        // C[n]
-    kBytes,       // C with a repeat count
-    kPoints,      // P, R
-    kOnCursor,    // F, T, H, M, N and the letters that store nothing
+    kOneInteger,   // B, I, L, S with a count of one
+    kIntegers,     // B, I, L, S repeated or as an array
+    kSlot,         // O, W, Y, Z
+    kText,         // C[n]
+    kBytes,        // C with a repeat count
+    kPoints,       // P, R
+    kOneFraction,  // F with a count of one
+    kOnCursor,     // F, T, H, M, N and the letters that store nothing
 };
 
 struct ReadStep {
@@ -75,6 +76,10 @@ constexpr ReadStep MakeReadStep(const FormatItem& item) {
         case 'P':
         case 'R':
             step.kind = StepKind::kPoints;
+            break;
+        case 'F':
+            step.kind =
+                item.count == 1 && !item.array ? StepKind::kOneFraction : StepKind::kOnCursor;
             break;
         default:
             step.kind = StepKind::kOnCursor;
