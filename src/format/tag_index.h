@@ -58,6 +58,7 @@ public:
     // with that code, or the first that ends the search (malformed, cut
     // short); false when there is none.
     bool FindCode(int32_t from, uint32_t code, TagEntry* tag) const {
+        if (plain_) return FindCodePlain(from, code, tag);
         int32_t start = 0;
         return FindFirst(from, [code](uint32_t c) { return c == code; }, tag, &start);
     }
@@ -107,11 +108,19 @@ private:
     };
     // The first tag at or after `i` that ends a search (slots_.size(): none).
     size_t NextStop(size_t i) const;
+    // FindCode over a plain index: what FindFirst gives there, as one walk
+    // over the codes.
+    bool FindCodePlain(int32_t from, uint32_t code, TagEntry* tag) const;
 
     const uint8_t* data_ = nullptr;
     int32_t size_ = 0;
     bool built_ = false;
     bool lead_ = false;
+    // Every tag found, every '[' at least 7 bytes after the one before (past
+    // the end of its tag) and no lead bytes: a search that goes on from the
+    // end of a tag then finds just the next tag, and FindCode is the first
+    // tag with the code at or after the start.
+    bool plain_ = false;
     uint8_t lead_bytes_[256] = {};
     std::vector<Slot> slots_;
     // The few tags that are not found ones, and (with lead bytes) those whose
