@@ -133,21 +133,6 @@ bool TagIndex::Build(const uint8_t* data, int32_t size, const SuiteSet& suites) 
     return true;
 }
 
-bool TagIndex::FindCodePlain(int32_t from, uint32_t code, TagEntry* tag) const {
-    if (from < 0) from = 0;
-    if (from >= size_) return false;
-    const size_t n = slots_.size();
-    size_t i = LowerBound(from);
-    while (i < n && slots_[i].code != code) ++i;
-    if (i == n) {
-        hint_ = n;
-        return false;
-    }
-    *tag = Entry(i);
-    hint_ = i + 1;
-    return true;
-}
-
 TagEntry TagIndex::Entry(size_t i) const {
     TagEntry tag = ReadTagAt(data_, size_, slots_[i].open);
     tag.end_in_step = !std::binary_search(off_step_.begin(), off_step_.end(),

@@ -58,7 +58,6 @@ public:
     // with that code, or the first that ends the search (malformed, cut
     // short); false when there is none.
     bool FindCode(int32_t from, uint32_t code, TagEntry* tag) const {
-        if (plain_) return FindCodePlain(from, code, tag);
         int32_t start = 0;
         return FindFirst(from, [code](uint32_t c) { return c == code; }, tag, &start);
     }
@@ -108,9 +107,6 @@ private:
     };
     // The first tag at or after `i` that ends a search (slots_.size(): none).
     size_t NextStop(size_t i) const;
-    // FindCode over a plain index: what FindFirst gives there, as one walk
-    // over the codes.
-    bool FindCodePlain(int32_t from, uint32_t code, TagEntry* tag) const;
 
     const uint8_t* data_ = nullptr;
     int32_t size_ = 0;
@@ -135,6 +131,23 @@ private:
 template <class Wanted>
 bool TagIndex::FindFirst(int32_t from, Wanted wanted, TagEntry* tag, int32_t* start) const {
     const size_t n = slots_.size();
+    if (plain_) {
+        // Each search from the end of a tag finds the next tag: the answer
+        // is the first wanted one from the start, found by one walk over the
+        // codes, and its search starts at the end of the tag before it.
+        if (from >= size_) return false;
+        const size_t first = LowerBound(from < 0 ? 0 : from);
+        size_t i = first;
+        while (i < n && !wanted(slots_[i].code)) ++i;
+        if (i == n) {
+            hint_ = n;
+            return false;
+        }
+        *tag = Entry(i);
+        *start = i == first ? from : Entry(i - 1).end;
+        hint_ = i + 1;
+        return true;
+    }
     int32_t at = from;
     for (;;) {
         TagEntry found;
