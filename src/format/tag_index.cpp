@@ -43,6 +43,7 @@ TagEntry ReadTagAt(const uint8_t* data, int32_t size, int32_t open) {
 
 bool TagIndex::Build(const uint8_t* data, int32_t size, const SuiteSet& suites) {
     built_ = false;
+    plain_ = false;
     slots_.clear();
     stops_.clear();
     off_step_.clear();
@@ -122,6 +123,11 @@ bool TagIndex::Build(const uint8_t* data, int32_t size, const SuiteSet& suites) 
         std::vector<uint32_t>().swap(off_step_);
         std::vector<int32_t>().swap(steps_);
         return false;
+    }
+    plain_ = !lead_ && stops_.empty() && off_step_.empty();
+    for (size_t i = 1; plain_ && i < slots_.size(); ++i) {
+        // A tag ends at most 7 bytes after its '['.
+        if (slots_[i].open < slots_[i - 1].open + 7) plain_ = false;
     }
     built_ = true;
     return true;

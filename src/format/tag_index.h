@@ -112,6 +112,11 @@ private:
     int32_t size_ = 0;
     bool built_ = false;
     bool lead_ = false;
+    // Every tag found, every '[' at least 7 bytes after the one before (past
+    // the end of its tag) and no lead bytes: a search that goes on from the
+    // end of a tag then finds just the next tag, and FindCode is the first
+    // tag with the code at or after the start.
+    bool plain_ = false;
     uint8_t lead_bytes_[256] = {};
     std::vector<Slot> slots_;
     // The few tags that are not found ones, and (with lead bytes) those whose
@@ -126,6 +131,23 @@ private:
 template <class Wanted>
 bool TagIndex::FindFirst(int32_t from, Wanted wanted, TagEntry* tag, int32_t* start) const {
     const size_t n = slots_.size();
+    if (plain_) {
+        // Each search from the end of a tag finds the next tag: the answer
+        // is the first wanted one from the start, found by one walk over the
+        // codes, and its search starts at the end of the tag before it.
+        if (from >= size_) return false;
+        const size_t first = LowerBound(from < 0 ? 0 : from);
+        size_t i = first;
+        while (i < n && !wanted(slots_[i].code)) ++i;
+        if (i == n) {
+            hint_ = n;
+            return false;
+        }
+        *tag = Entry(i);
+        *start = i == first ? from : Entry(i - 1).end;
+        hint_ = i + 1;
+        return true;
+    }
     int32_t at = from;
     for (;;) {
         TagEntry found;

@@ -30,12 +30,69 @@ struct ReadState {
     void DisposeHandles();
 };
 
-// Reads one item of the format description.
+// Reads one item of the format description, pos on its first value.
 ZvErr ReadValueItem(ReadState& state, const FormatItem& item);
 
-// One integer of letter B, I, L or S (a count of one, no array) stored at
-// `dest`, as ReadValueItem reads it; the caller moves the description on.
-void ReadOneInteger(StreamCursor& cursor, char letter, uint8_t* dest);
+// How the read loop takes an item: the letters read most each have a way of
+// their own, decided once for a description that is parsed once.
+enum class StepKind : uint8_t {
+    kOneInteger,   // B, I, L, S with a count of one
+    kIntegers,     // B, I, L, S repeated or as an array
+    kSlot,         // O, W, Y, Z
+    kText,         // C[n]
+    kBytes,        // C with a repeat count
+    kPoints,       // P, R
+    kOneFraction,  // F with a count of one
+    kOnCursor,     // F, T, H, M, N and the letters that store nothing
+};
+
+struct ReadStep {
+    FormatItem item;
+    StepKind kind = StepKind::kOnCursor;
+    uint8_t width = 0;  // bytes of one value for the integer letters
+};
+
+constexpr ReadStep MakeReadStep(const FormatItem& item) {
+    ReadStep step;
+    step.item = item;
+    switch (item.letter) {
+        case 'B':
+        case 'I':
+        case 'L':
+        case 'S':
+            step.kind =
+                item.count == 1 && !item.array ? StepKind::kOneInteger : StepKind::kIntegers;
+            step.width = static_cast<uint8_t>(LetterWidth(item.letter));
+            break;
+        case 'O':
+        case 'W':
+        case 'Y':
+        case 'Z':
+            step.kind = StepKind::kSlot;
+            break;
+        case 'C':
+            step.kind = item.array ? StepKind::kText : StepKind::kBytes;
+            break;
+        case 'P':
+        case 'R':
+            step.kind = StepKind::kPoints;
+            break;
+        case 'F':
+            step.kind =
+                item.count == 1 && !item.array ? StepKind::kOneFraction : StepKind::kOnCursor;
+            break;
+        default:
+            step.kind = StepKind::kOnCursor;
+            break;
+    }
+    return step;
+}
+
+// Reads the items of spec.format from pos, each from the next value the
+// search for one finds (message 3 when the image ends first): `count` steps
+// made before (`steps`), or made from spec.format as they come when `steps`
+// is null. Leaves the cursor and spec past the last item read.
+ZvErr ReadItems(ReadState& state, const ReadStep* steps, int32_t count);
 
 // The letter readers that deal in handles (handle_readers.cpp).
 ZvErr ReadTextHandle(ReadState& state);                    // H

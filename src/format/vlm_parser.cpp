@@ -19,32 +19,6 @@ namespace vlm {
 
 namespace {
 
-// Where the next value begins: an '=' (the value follows it), a '-', or a
-// digit at the start of a line. The start of the image counts as the start
-// of a line. False when the image ends first.
-bool FindNextValue(StreamCursor& cursor) {
-    const uint8_t* const data = cursor.data;
-    const int32_t size = cursor.size;
-    for (int32_t pos = cursor.pos; pos < size; ++pos) {
-        const uint8_t byte = data[pos];
-        if (byte == '=') {
-            cursor.pos = pos + 1;
-            return true;
-        }
-        if (byte == '-' ||
-            (IsDigit(byte) && (pos == 0 || data[pos - 1] == kCR || data[pos - 1] == kLF))) {
-            cursor.pos = pos;
-            return true;
-        }
-    }
-    if (cursor.pos < size) cursor.pos = size;
-    return false;
-}
-
-}  // namespace
-
-namespace {
-
 // The cursor and result of a tag the index found.
 ZvErr TakeTag(const SuiteSet& suites, const TagEntry& tag, StreamCursor& cursor, uint32_t& code) {
     cursor.pos = tag.end;
@@ -193,7 +167,7 @@ constexpr size_t kCheckedCount = sizeof kChecked / sizeof kChecked[0];
 constexpr int32_t kMaxCompiledItems = 64;
 struct CompiledDescription {
     int32_t count = 0;
-    FormatItem items[kMaxCompiledItems];
+    ReadStep items[kMaxCompiledItems];
 };
 
 const CompiledDescription* CompiledFor(size_t index) {
@@ -208,7 +182,7 @@ const CompiledDescription* CompiledFor(size_t index) {
                         c.count = -1;
                         break;
                     }
-                    c.items[c.count++] = item;
+                    c.items[c.count++] = MakeReadStep(item);
                     f += item.length;
                 }
             }
@@ -255,32 +229,11 @@ ZvErr Vlm_Parser::ReadStruct(StreamCursor& cursor, uint32_t tag, StructSpec& spe
 
     ReadState state(*this, cursor, spec);
     const CompiledDescription* compiled = prechecked ? CompiledFor(checked) : nullptr;
-    int32_t next_item = 0;
-    while (*spec.format != 0) {
-        const FormatItem item =
-            compiled ? compiled->items[next_item++] : ParseFormatItem(spec.format);
-        ZvErr err = kZvErrNone;
-        if (!FindNextValue(cursor)) {
-            err = ReportBadValue(*this);
-        } else if (item.count == 1 && !item.array &&
-                   (item.letter == 'L' || item.letter == 'I' || item.letter == 'S' ||
-                    item.letter == 'B')) {
-            // The value most items are: one integer, read here as the number
-            // reader reads a count of one.
-            ReadOneInteger(cursor, item.letter, spec.dest);
-            AdvanceUnit(spec);
-            spec.format += item.length;
-        } else {
-            err = ReadValueItem(state, item);
-            spec.format += item.length;
-        }
-        if (err != kZvErrNone) {
-            // The values stay, but the handles this read made go back.
-            state.DisposeHandles();
-            return err;
-        }
-    }
-    return kZvErrNone;
+    const ZvErr err = compiled ? ReadItems(state, compiled->items, compiled->count)
+                               : ReadItems(state, nullptr, 0);
+    // The values stay, but the handles a failed read made go back.
+    if (err != kZvErrNone) state.DisposeHandles();
+    return err;
 }
 
 void SkipToNextLine(StreamCursor& cursor) { SkipLineEnd(cursor); }

@@ -370,20 +370,38 @@ public:
             if (ahead >= filled_) return nullptr;
             return &ids_[static_cast<size_t>((head_ + ahead) % kDepth)];
         };
-        // The ring holds the clip IDs of the sections i .. i + filled_ - 1.
+        // The ring holds the clip IDs of the sections i .. i + filled_ - 1,
+        // and what was found for them so far: each step below takes what the
+        // one before it fetched, a few sections later.
         if (const int32_t* id = id_at(kDepth - 1)) PrefetchLine(importer_.clip_map_.HomeAddress(*id));
         if (const int32_t* id = id_at(kDepth / 2 + 1)) {
             const auto found = importer_.clip_map_.find(*id);
             if (found != importer_.clip_map_.end() && found->second) {
                 const uint8_t* clip = reinterpret_cast<const uint8_t*>(found->second);
                 for (int line = 0; line < 4; ++line) PrefetchLine(clip + 64 * line);
+                clips_[Slot(kDepth / 2 + 1)] = found->second;
             }
         }
-        if (const int32_t* id = id_at(3)) {
-            if (const FileEntry* e = FileOfClip(*id)) PrefetchLine(e);
+        if (id_at(5)) {
+            const size_t slot = Slot(5);
+            int16_t file_id = 0;
+            if (clips_[slot] && importer_.GetClipFileID(clips_[slot], &file_id) == kZvErrNone) {
+                file_ids_[slot] = file_id;
+                file_known_[slot] = true;
+                PrefetchLine(importer_.file_map_.SlotAddress(file_id));
+            }
         }
-        if (const int32_t* id = id_at(1)) {
-            if (const FileEntry* e = FileOfClip(*id)) PrefetchLine(e->file);
+        if (id_at(3)) {
+            const size_t slot = Slot(3);
+            if (file_known_[slot]) PrefetchLine(importer_.file_map_.Peek(file_ids_[slot]));
+        }
+        if (id_at(1)) {
+            const size_t slot = Slot(1);
+            if (file_known_[slot]) {
+                if (const FileEntry* e = importer_.file_map_.Peek(file_ids_[slot])) {
+                    PrefetchLine(e->file);
+                }
+            }
         }
         // Section i is being read now: it leaves the ring.
         if (filled_ > 0) {
@@ -395,19 +413,16 @@ public:
 private:
     static constexpr int32_t kDepth = 12;
 
-    // The file entry of a clip's file, without a message when there is none.
-    const FileEntry* FileOfClip(int32_t clip_id) const {
-        const auto found = importer_.clip_map_.find(clip_id);
-        if (found == importer_.clip_map_.end() || !found->second) return nullptr;
-        int16_t file_id = 0;
-        if (importer_.GetClipFileID(found->second, &file_id) != kZvErrNone) return nullptr;
-        return importer_.file_map_.Peek(file_id);
-    }
+    // The ring's place of the section `ahead` sections on.
+    size_t Slot(int32_t ahead) const { return static_cast<size_t>((head_ + ahead) % kDepth); }
 
     void Advance() {
         if (filled_ >= kDepth) return;
         const TagEntry e = index_->Entry(next_);
-        ids_[static_cast<size_t>((head_ + filled_) % kDepth)] = GuessFirstValue(cursor_, e.end);
+        const size_t slot = Slot(filled_);
+        ids_[slot] = GuessFirstValue(cursor_, e.end);
+        clips_[slot] = nullptr;
+        file_known_[slot] = false;
         ++filled_;
         next_ = index_->NextWithCode(next_, 0, tag_);
     }
@@ -418,6 +433,9 @@ private:
     const TagIndex* index_ = nullptr;
     size_t next_ = TagIndex::npos;
     int32_t ids_[kDepth] = {};
+    const ClipRec* clips_[kDepth] = {};
+    int16_t file_ids_[kDepth] = {};
+    bool file_known_[kDepth] = {};
     int32_t head_ = 0;
     int32_t filled_ = 0;
 };

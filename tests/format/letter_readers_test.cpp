@@ -245,5 +245,67 @@ TEST_F(LetterTest, MarkerGroupsFillTheirFieldsInOrder) {
     EXPECT_EQ(LiveMemoryHandles(), 0);
 }
 
+// The readers take the values that most files hold (a short number closed by
+// a line end or a ',') a shorter way when enough bytes follow, and the full
+// way near the image's end. What follows a value's closed line must not change
+// what it reads: each body is read alone and followed by 1 to 16 more bytes,
+// so that every value is read both ways.
+class QuickValues : public ParserTest {
+protected:
+    std::string Outcome(const char* format, const std::vector<int32_t>& widths,
+                        const std::string& input) {
+        std::vector<int32_t> packing = widths;
+        packing.push_back(0);
+        int32_t size = 0;
+        for (int32_t w : widths) size += w;
+        std::string record(static_cast<size_t>(size), '\xAA');
+        vlm::StreamCursor cursor = Over(input);
+        vlm::StructSpec spec(&record[0], format, packing.data());
+        const size_t before = Messages().size();
+        const ZvErr err = parser_->ReadStruct(cursor, 0, spec);
+        std::string out;
+        for (unsigned char b : record) out += std::to_string(b) + ".";
+        return out + " err=" + std::to_string(err) + " pos=" + std::to_string(cursor.pos) +
+               " msgs=" + std::to_string(Messages().size() - before);
+    }
+};
+
+TEST_F(QuickValues, WhatFollowsAClosedLineChangesNoValue) {
+    struct Form {
+        const char* format;
+        std::vector<int32_t> widths;
+        int lines;       // values on lines of their own
+        int components;  // values on one line, after ','
+    };
+    const std::vector<Form> forms = {
+        {"L", {4}, 1, 1},        {"S", {2}, 1, 1},        {"B", {1}, 1, 1},
+        {"I", {4}, 1, 1},        {"L3", {4, 4, 4}, 3, 1}, {"S2", {2, 2}, 2, 1},
+        {"C3", {1, 1, 1}, 3, 1}, {"L[3]", {12}, 1, 3},    {"S[2]", {4}, 1, 2},
+        {"F", {4}, 1, 1},        {"P", {8}, 1, 2},        {"R", {16}, 1, 4},
+        {"P2", {8, 8}, 1, 4},
+    };
+    const std::vector<std::string> values = {
+        "0",          "7",          "-7",          "42",         "123456789",   "999999999",
+        "-999999999", "1000000000", "2147483647",  "2147483648", "-2147483648", "4294967295",
+        "4294967296", "0000000001", "00000000001", "",           "-",           "+5",
+        " 5",         "12a",        "9-",          "--3",        "255",         "256",
+        "65536",      "-0",         "16777217",    "1.5",        "1e3",
+    };
+    for (const Form& form : forms) {
+        for (const std::string& v : values) {
+            std::string line = "A=" + v;
+            for (int k = 1; k < form.components; ++k) line += "," + v;
+            line += "\r\n";
+            std::string body;
+            for (int k = 0; k < form.lines; ++k) body += line;
+            const std::string alone = Outcome(form.format, form.widths, body);
+            for (size_t more = 1; more <= 16; ++more) {
+                EXPECT_EQ(Outcome(form.format, form.widths, body + std::string(more, ' ')), alone)
+                    << form.format << " value \"" << v << "\" followed by " << more << " bytes";
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace format_test
