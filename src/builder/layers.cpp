@@ -4,11 +4,12 @@
 #include <cstring>
 #include <vector>
 
-#include "zelvane/zelvcore1.h"
 #include "builder/solids.h"
 #include "format/file_types.h"
 #include "model/vlm_importer.h"
+#include "services/prefetch.h"
 #include "services/user_messages.h"
+#include "zelvane/zelvcore1.h"
 
 namespace vlm {
 
@@ -20,32 +21,6 @@ constexpr int32_t kLayerFlagAudio = 2;
 constexpr int32_t kLayerFlagGenerated = 0x40;
 
 constexpr size_t kPrefetchAhead = 4;
-
-// A hint to the processor to fetch the record at p (its first 256 bytes,
-// the size of a clip or track record) into the cache; nothing else: a
-// prefetch never faults and changes no value.
-inline void Prefetch(const void* p) {
-#if defined(__GNUC__) || defined(__clang__)
-    // Written out line by line: GCC drops a loop whose body is only
-    // prefetches as if it did nothing.
-    if (p == nullptr) return;
-    const char* const bytes = static_cast<const char*>(p);
-    __builtin_prefetch(bytes);
-    __builtin_prefetch(bytes + 64);
-    __builtin_prefetch(bytes + 128);
-    __builtin_prefetch(bytes + 192);
-#else
-    (void)p;
-#endif
-}
-
-inline void PrefetchLine(const void* p) {
-#if defined(__GNUC__) || defined(__clang__)
-    if (p != nullptr) __builtin_prefetch(p);
-#else
-    (void)p;
-#endif
-}
 
 // The length of a text of a path buffer, at most kPathSize - 1.
 size_t BoundedLength(const char* text) {
@@ -232,8 +207,8 @@ ZvErr Vlm_Importer::ConvertTrackClipsToLayers() {
     for (size_t i = 0; err == kZvErrNone && i < count; ++i) {
         if (i + 4 * kPrefetchAhead < count) {
             const TrackClipEntry& ahead = track_clips_[i + 4 * kPrefetchAhead];
-            Prefetch(ahead.track);
-            Prefetch(ahead.clip);
+            PrefetchRecord(ahead.track);
+            PrefetchRecord(ahead.clip);
         }
         if (i + 3 * kPrefetchAhead < count) {
             read_id_ahead(i + 3 * kPrefetchAhead);

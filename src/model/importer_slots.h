@@ -59,15 +59,16 @@
 #include <new>
 #include <type_traits>
 
-#include "zelvane/zelvcore1.h"
+#include "format/description_cursor.h"
 #include "format/file_types.h"
 #include "format/four_cc.h"
-#include "format/description_cursor.h"
 #include "format/vlm_parser.h"
 #include "model/vlm_importer.h"
+#include "services/prefetch.h"
 #include "services/suite_set.h"
 #include "services/user_messages.h"
 #include "services/verification.h"
+#include "zelvane/zelvcore1.h"
 
 namespace vlm {
 
@@ -96,15 +97,6 @@ inline int32_t TruncateToInt32(double value) {
 // Two's-complement addition, as the 32-bit sums of the editor's times wrap.
 inline int32_t WrappingAdd(int32_t a, int32_t b) {
     return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-}
-
-// A hint to the processor to fetch the line at p; changes nothing.
-inline void PrefetchAddress(const void* p) {
-#if defined(__GNUC__) || defined(__clang__)
-    if (p != nullptr) __builtin_prefetch(p);
-#else
-    (void)p;
-#endif
 }
 
 inline ZvErr ReportInvalid(const char* message) {
@@ -222,7 +214,8 @@ struct ImporterSlots {
         const int64_t in_point = c->points[0];
         // 0 when there is no scale: the markers' layer then refuses them.
         const uint32_t clip_scale = ClipTimeScale(c->time_scale, c->duration, self.timebase());
-        const uint32_t relative_scale = ClipTimeScale(self.timebase(), c->duration, self.timebase());
+        const uint32_t relative_scale =
+            ClipTimeScale(self.timebase(), c->duration, self.timebase());
         try {
             for (int k = 0; k < 10; ++k) {
                 const int32_t v = c->points[k + 2];
@@ -264,8 +257,8 @@ struct ImporterSlots {
         if (!clip) return;
         const ClipMarkerList* list = AsClip(clip)->marker_list;
         if (!list) return;
-        if (depth == 0) PrefetchAddress(list);
-        if (depth == 1) PrefetchAddress(list->data());
+        if (depth == 0) PrefetchLine(list);
+        if (depth == 1) PrefetchLine(list->data());
     }
 
     // ---- Slots 6 to 8. ----
@@ -294,8 +287,7 @@ struct ImporterSlots {
     // ---- Slots 9, 13, 16: a new record from the next section. ----
     template <class Rec>
     static ZvErr LoadIntoNew(RecordBlocks& blocks, const Vlm_Importer& self, StreamCursor& cursor,
-                             uint32_t tag, const char* format, const int32_t* packing,
-                             Rec** out) {
+                             uint32_t tag, const char* format, const int32_t* packing, Rec** out) {
         Rec* rec = blocks.template New<Rec>();
         *out = rec;
         if (!rec) return kZvErrOutOfMemory;
@@ -308,9 +300,8 @@ struct ImporterSlots {
         if (!out_file)
             return ReportInvalid("Velmora Import:LoadIntoNewFileRec: invalid parameter.");
         File* file = nullptr;
-        const ZvErr err =
-            LoadIntoNew(self.file_blocks_, self, cursor, FourCC("FILE"), R::FileFormat(),
-                        R::FilePacking(), &file);
+        const ZvErr err = LoadIntoNew(self.file_blocks_, self, cursor, FourCC("FILE"),
+                                      R::FileFormat(), R::FilePacking(), &file);
         *out_file = reinterpret_cast<FileRec*>(file);
         if (err == kZvErrNone) {
             std::memset(file->cleared_a, 0, sizeof file->cleared_a);

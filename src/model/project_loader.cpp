@@ -5,7 +5,6 @@
 #include <new>
 #include <vector>
 
-#include "zelvane/zelvcore1.h"
 #include "format/file_types.h"
 #include "format/four_cc.h"
 #include "format/project_records.h"
@@ -13,6 +12,8 @@
 #include "format/text_scan.h"
 #include "format/vlm_parser.h"
 #include "model/vlm_importer.h"
+#include "services/prefetch.h"
+#include "zelvane/zelvcore1.h"
 
 namespace vlm {
 namespace {
@@ -313,15 +314,6 @@ ZvErr Vlm_Importer::LoadProjectItems(StreamCursor& cursor, FolderItems* list) {
 
 namespace {
 
-// A hint to the processor to fetch the line at p; changes nothing.
-inline void PrefetchLine(const void* p) {
-#if defined(__GNUC__) || defined(__clang__)
-    if (p != nullptr) __builtin_prefetch(p);
-#else
-    (void)p;
-#endif
-}
-
 // The first value of the section whose tag ends at `end`, when it is a
 // plain number on the line after the tag: a guess of a track clip's clip ID
 // for fetching its records ahead (0 when there is none to guess).
@@ -373,12 +365,13 @@ public:
         // The ring holds the clip IDs of the sections i .. i + filled_ - 1,
         // and what was found for them so far: each step below takes what the
         // one before it fetched, a few sections later.
-        if (const int32_t* id = id_at(kDepth - 1)) PrefetchLine(importer_.clip_map_.HomeAddress(*id));
+        if (const int32_t* id = id_at(kDepth - 1))
+            PrefetchLine(importer_.clip_map_.HomeAddress(*id));
         if (const int32_t* id = id_at(kDepth / 2 + 1)) {
             const auto found = importer_.clip_map_.find(*id);
             if (found != importer_.clip_map_.end() && found->second) {
                 const uint8_t* clip = reinterpret_cast<const uint8_t*>(found->second);
-                for (int line = 0; line < 4; ++line) PrefetchLine(clip + 64 * line);
+                PrefetchRecord(clip);
                 clips_[Slot(kDepth / 2 + 1)] = found->second;
             }
         }

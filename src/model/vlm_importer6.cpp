@@ -172,20 +172,20 @@ void Vlm_Importer6::PrefetchClipLinks(const TrackRec* track, const ClipRec* clip
     const VideoFilterList* filters = reinterpret_cast<const TrackRec6*>(track)->video_filters;
     if (!filters) return;
     if (depth == 0) {
-        PrefetchAddress(filters);
+        PrefetchLine(filters);
         return;
     }
     if (depth == 1) {
-        PrefetchAddress(filters->data());
+        PrefetchLine(filters->data());
         return;
     }
     for (const VideoFilterEntry& filter : *filters) {
         if (depth == 2) {
-            PrefetchAddress(filter.keyframes);
+            PrefetchLine(filter.keyframes);
             const int16_t file_id = static_cast<int16_t>(static_cast<uint16_t>(filter.file_id));
-            if (const FileEntry* e = file_map_.Peek(file_id)) PrefetchAddress(e->file_name);
+            if (const FileEntry* e = file_map_.Peek(file_id)) PrefetchLine(e->file_name);
         } else if (depth == 3 && filter.keyframes) {
-            PrefetchAddress(filter.keyframes->data());
+            PrefetchLine(filter.keyframes->data());
         }
     }
 }
