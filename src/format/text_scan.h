@@ -34,20 +34,25 @@ inline void ScanTo(StreamCursor& cursor, uint8_t stop) {
                        : cursor.size;
 }
 
-// The same for a stop that is mostly a few bytes away (the end of an empty
-// value or a short number): a short walk finds it for less than the call of
-// memchr would cost.
-inline void ScanToNear(StreamCursor& cursor, uint8_t stop) {
-    if (cursor.AtEnd()) return;
-    const int32_t near = cursor.size - cursor.pos < 16 ? cursor.size - cursor.pos : 16;
+// The first byte equal to `stop` at or after pos in data[0, size), or size:
+// for a stop that is mostly a few bytes away (the end of an empty value or a
+// short number), a short walk finds it for less than the call of memchr
+// would cost.
+inline int32_t FindNear(const uint8_t* data, int32_t size, int32_t pos, uint8_t stop) {
+    if (pos >= size) return pos;
+    const int32_t near = size - pos < 16 ? size - pos : 16;
     for (int32_t i = 0; i < near; ++i) {
-        if (cursor.data[cursor.pos + i] == stop) {
-            cursor.pos += i;
-            return;
-        }
+        if (data[pos + i] == stop) return pos + i;
     }
-    cursor.pos += near;
-    ScanTo(cursor, stop);
+    pos += near;
+    if (pos >= size) return pos;
+    const void* found = std::memchr(data + pos, stop, static_cast<size_t>(size - pos));
+    return found ? static_cast<int32_t>(static_cast<const uint8_t*>(found) - data) : size;
+}
+
+// ScanTo for a stop that is mostly a few bytes away.
+inline void ScanToNear(StreamCursor& cursor, uint8_t stop) {
+    cursor.pos = FindNear(cursor.data, cursor.size, cursor.pos, stop);
 }
 
 // Moves pos to the first byte equal to one of the two (or to the end).
@@ -122,8 +127,7 @@ inline int32_t ConvertInteger(const uint8_t* text, int32_t length) {
 // value ConvertInteger gives for that text, read straight from the image, and
 // pos on the stop. False, with pos unchanged, for any other text, which the
 // caller takes the long way (TakeText and ConvertInteger).
-inline bool TakePlainInteger(StreamCursor& cursor, uint8_t stop1, uint8_t stop2,
-                             int32_t* value) {
+inline bool TakePlainInteger(StreamCursor& cursor, uint8_t stop1, uint8_t stop2, int32_t* value) {
     const uint8_t* const data = cursor.data;
     const int32_t start = cursor.pos;
     const int32_t limit =

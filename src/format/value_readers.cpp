@@ -111,20 +111,7 @@ VLM_HOT void Close(Place& p) {
 }
 
 // ScanToNear: to the first `stop` (or the end).
-VLM_HOT void ScanNear(Place& p, uint8_t stop) {
-    if (p.pos >= p.size) return;
-    const int32_t near = p.size - p.pos < 16 ? p.size - p.pos : 16;
-    for (int32_t i = 0; i < near; ++i) {
-        if (p.data[p.pos + i] == stop) {
-            p.pos += i;
-            return;
-        }
-    }
-    p.pos += near;
-    if (p.pos >= p.size) return;
-    const void* found = std::memchr(p.data + p.pos, stop, static_cast<size_t>(p.size - p.pos));
-    p.pos = found ? static_cast<int32_t>(static_cast<const uint8_t*>(found) - p.data) : p.size;
-}
+VLM_HOT void ScanNear(Place& p, uint8_t stop) { p.pos = FindNear(p.data, p.size, p.pos, stop); }
 
 // SkipLineEnd from a place already at a CR, an LF or the end, as ScanToNear
 // to a CR leaves it: the scan to CR or LF does not move.
