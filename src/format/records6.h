@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "zelvane/zv_types.h"
 #include "format/record_links.h"
+#include "zelvane/zv_types.h"
 
 namespace vlm {
 
@@ -97,6 +97,29 @@ struct TrackRec6 {
     uint8_t f47, f48, f49;                           // 47 to 49
     int32_t f50, f51;                                // 50, 51
 };
+// What a track clip keeps of its record once read: fields 1 to 35, at their
+// offsets in the record, which end with the video filter list (the effects
+// reach the list and the clip ID through the record's layout); the fields
+// after it are read and not kept.
+struct TrackHead6 {
+    int32_t clip_id;
+    int16_t f2;
+    int32_t start;
+    int32_t end;
+    void* f5_null;
+    void* f6_null;
+    int32_t f7, f8;
+    int16_t f9, f10, f11, f12, f13;
+    int32_t f14[8];
+    uint8_t f15, f16, f17, f18, f19, f20, f21, f22;
+    uint8_t f23, f24, f25;
+    int16_t f26, f27, f28;
+    int32_t f29;
+    int32_t f30[2], f31[2], f32[2];
+    void* f33_null;
+    void* f34_null;
+    VideoFilterList* video_filters;
+};
 extern const char* const kTrackRec6Format;
 extern const int32_t kTrackRec6Packing[];
 
@@ -129,6 +152,48 @@ struct ClipRec6 {
     void* f31_null;               // 31: W
     int32_t f32;                  // 32
 };
+// What the import keeps of a clip record: the fields it reads, by the same
+// names (the rest is read and passed over). The effects read the rate, the
+// time scale and the duration through the record's layout, so those three
+// stand at the record's offsets (checked in records6.cpp); the others fill
+// the room around them. Made from a whole record by KeepClip.
+struct ClipKeep6 {
+    char title[32];               // 0
+    int32_t range_a;              // 32
+    float rate;                   // 36: as in ClipRec6
+    int32_t points[12];           // 40
+    int32_t range_b;              // 88
+    int32_t out_adjust;           // 92
+    int32_t layer_test;           // 96
+    int32_t footage_test;         // 100
+    int32_t duration;             // 104: as in ClipRec6
+    int32_t time_scale;           // 108: as in ClipRec6
+    int32_t clip_id;              // 112
+    int16_t file_id;              // 116
+    int16_t direction;            // 118
+    int16_t marker_count;         // 120
+    uint8_t aspect_lock;          // 122
+    ClipMarkerList* marker_list;  // 124 or 128
+};
+
+inline void KeepClip(const ClipRec6& whole, ClipKeep6* kept) {
+    for (int i = 0; i < 32; ++i) kept->title[i] = whole.title[i];
+    kept->range_a = whole.range_a;
+    kept->rate = whole.rate;
+    for (int i = 0; i < 12; ++i) kept->points[i] = whole.points[i];
+    kept->range_b = whole.range_b;
+    kept->out_adjust = whole.out_adjust;
+    kept->layer_test = whole.layer_test;
+    kept->footage_test = whole.footage_test;
+    kept->duration = whole.duration;
+    kept->time_scale = whole.time_scale;
+    kept->clip_id = whole.clip_id;
+    kept->file_id = whole.file_id;
+    kept->direction = whole.direction;
+    kept->marker_count = whole.marker_count;
+    kept->aspect_lock = whole.aspect_lock;
+    kept->marker_list = whole.marker_list;
+}
 extern const char* const kClipRec6Format;
 extern const int32_t kClipRec6Packing[];
 

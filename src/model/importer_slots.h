@@ -26,7 +26,8 @@
 // 2. Define a traits type that names them and their descriptions:
 //      struct Records6 {
 //          using File = FileRec6; using Proj = ProjHead6; using ProjRead = ProjRec6;
-//          using Track = TrackRec6; using TrackRead = TrackRec6; using Clip = ClipRec6;
+//          using Track = TrackHead6; using TrackRead = TrackRec6;
+//          using Clip = ClipKeep6; using ClipRead = ClipRec6;
 //          static const char* FileFormat();  static const int32_t* FilePacking();
 //          static const char* ProjFormat();  static const int32_t* ProjPacking();
 //          static const char* TrackFormat(); static const int32_t* TrackPacking();

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "format/video_filter_list.h"
 #include "format/records6.h"
+#include "format/video_filter_list.h"
 #include "model/vlm_importer.h"
 
 namespace vlm {
@@ -16,12 +16,12 @@ namespace vlm {
 // (model/importer_slots.h).
 struct Records6 {
     using File = FileRec6;
-    using Proj = ProjHead6;     // what an item keeps
-    using ProjRead = ProjRec6;  // what a section is read into
-    using Track = TrackRec6;
-    using TrackRead = TrackRec6;
-    using Clip = ClipRec6;
-    using ClipRead = ClipRec6;
+    using Proj = ProjHead6;       // what an item keeps
+    using ProjRead = ProjRec6;    // what a section is read into
+    using Track = TrackHead6;     // what a track clip keeps
+    using TrackRead = TrackRec6;  // what a section is read into
+    using Clip = ClipKeep6;       // what a clip keeps
+    using ClipRead = ClipRec6;    // what a section is read into
     static const char* FileFormat() { return kFileRec6Format; }
     static const int32_t* FilePacking() { return kFileRec6Packing; }
     static const char* ProjFormat() { return kProjRec6Format; }
