@@ -103,7 +103,10 @@ struct FileFrame {
 struct FileEntry {
     FileRec* file = nullptr;  // owned, freed by the importer's version
     FileFrame data;
-    char volume_name[256] = {};
+    // The file's volume name: "" when it has none (a Windows project reads
+    // none), else a text of the importer's that lives as long as it does.
+    // Most files have none, and those that have one mostly share it.
+    const char* volume_name = "";
     char file_name[256] = {};
     // The footage table's entry that the footage or layer step last found or
     // made under this file's key. The table never drops or moves an entry

@@ -46,6 +46,18 @@ ZvErr ReadName(const Vlm_Parser& parser, StreamCursor& cursor, uint32_t tag, con
     return U_CopyString(text, sizeof destination, destination);
 }
 
+// A volume name as a file entry keeps it: "" when it is empty, the text kept
+// for the file before when it is the same, else a copy in `blocks`. Null when
+// memory runs out.
+const char* KeepVolumeName(const char (&name)[256], const char* previous, RecordBlocks& blocks) {
+    if (name[0] == '\0') return "";
+    if (previous && std::strcmp(previous, name) == 0) return previous;
+    const size_t size = std::strlen(name) + 1;
+    char* kept = static_cast<char*>(blocks.New(size));
+    if (kept) std::memcpy(kept, name, size);
+    return kept;
+}
+
 // A track that the file does not hold, or whose clip sections end early, ends
 // where its sections end; the tracks after it are still read.
 ZvErr TrackEnded(ZvErr err) { return err == kZvEndOfData ? kZvErrNone : err; }
@@ -167,6 +179,7 @@ ZvErr Vlm_Importer::LoadProject(StreamCursor& cursor) {
 
 ZvErr Vlm_Importer::LoadFileRecs(StreamCursor& cursor) {
     const Vlm_Parser parser(*suites_);
+    const char* last_volume = nullptr;
     for (;;) {
         FileRec* file = nullptr;
         ZvErr err = LoadIntoNewFileRec(cursor, &file);
@@ -183,8 +196,17 @@ ZvErr Vlm_Importer::LoadFileRecs(StreamCursor& cursor) {
                                           kName32Packing, entry.file_name);
             } else {
                 if (platform_ != kPlatformWindows) {
+                    char volume[256] = {};
                     err = ReadName<NameRec256>(parser, cursor, FourCC("VNAM"), kName256Format,
-                                               kName256Packing, entry.volume_name);
+                                               kName256Packing, volume);
+                    if (err == kZvErrNone) {
+                        entry.volume_name = KeepVolumeName(volume, last_volume, name_blocks_);
+                        if (entry.volume_name) {
+                            if (entry.volume_name[0] != '\0') last_volume = entry.volume_name;
+                        } else {
+                            err = kZvErrOutOfMemory;
+                        }
+                    }
                 }
                 if (err == kZvErrNone) {
                     err = ReadName<NameRec256>(parser, cursor, FourCC("FNAM"), kName256Format,

@@ -182,6 +182,8 @@ protected:
     mutable RecordBlocks clip_blocks_;
     mutable RecordBlocks track_blocks_;
     mutable RecordBlocks item_blocks_;
+    // The file entries' volume names.
+    RecordBlocks name_blocks_;
 
     ZvCompRef walk_comp_ref_ = nullptr;
     ZvTime latest_clip_end_{0, 600};

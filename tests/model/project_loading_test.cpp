@@ -296,6 +296,40 @@ TEST(ProjectLoading, FileNamesByPlatformAndModuleNames) {
     EXPECT_CLEAN_AUDIT(host.Finish());
 }
 
+// Files in a row on the same volume share its name; every file still gives
+// its own, whatever the files before it had.
+TEST(ProjectLoading, VolumeNamesOfFilesInARow) {
+    const std::string longest(255, 'v');
+    const struct {
+        int16_t id;
+        std::string volume;
+    } cases[] = {{1, "Disk:"}, {2, "Disk:"}, {3, "Other:"},       {4, ""},
+                 {5, "Disk:"}, {6, longest}, {7, longest + "cut"}};
+    std::string text = Settings(30);
+    for (const auto& c : cases) {
+        FileSpec f;
+        f.id = c.id;
+        f.windows = false;
+        f.volume = c.volume;
+        f.name = "f" + std::to_string(c.id);
+        text += File(f);
+    }
+    ModelHost host;
+    vlm::Vlm_Importer5& importer = host.Load(text, vlm::kPlatformMac);
+    EXPECT_EQ(host.result(), 0);
+    const auto& files = importer.file_map();
+    ASSERT_EQ(files.size(), 7u);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        const std::string expected = c.volume.substr(0, 255);
+        EXPECT_EQ(std::string(files.at(c.id).volume_name), expected);
+        char path[1024] = {};
+        EXPECT_EQ(importer.RetrieveFileFilepath(&files.at(c.id), path, 260), 0);
+        EXPECT_EQ(std::string(path), (expected + "f" + std::to_string(c.id)).substr(0, 259));
+    }
+    EXPECT_CLEAN_AUDIT(host.Finish());
+}
+
 TEST(ProjectLoading, LaterRecordsWithTheSameIdReplaceEarlierOnes) {
     FileSpec first;
     first.id = 5;
