@@ -53,7 +53,7 @@ const char* KeepVolumeName(const char (&name)[256], const char* previous, Record
     if (name[0] == '\0') return "";
     if (previous && std::strcmp(previous, name) == 0) return previous;
     const size_t size = std::strlen(name) + 1;
-    char* kept = static_cast<char*>(blocks.New(size));
+    char* kept = static_cast<char*>(blocks.New(size, 1));
     if (kept) std::memcpy(kept, name, size);
     return kept;
 }

@@ -21,23 +21,25 @@ public:
         for (void* block : blocks_) std::free(block);
     }
 
-    // A zero-filled record of `size` bytes, aligned for any record type; null
-    // when memory runs out.
-    void* New(size_t size) noexcept {
-        size = (size + kAlign - 1) & ~(kAlign - 1);
-        if (size > left_) {
+    // A zero-filled record of `size` bytes at a multiple of `align` (a power
+    // of two, 16 at most); null when memory runs out. Records lie as close
+    // as their alignment lets them: a record is only as long as its type.
+    void* New(size_t size, size_t align = kAlign) noexcept {
+        size_t pad = static_cast<size_t>(0u - reinterpret_cast<uintptr_t>(next_)) & (align - 1);
+        if (pad > left_ || size > left_ - pad) {
             if (!Grow(size)) return nullptr;
+            pad = 0;  // a block starts aligned for any record
         }
-        void* record = next_;
-        next_ += size;
-        left_ -= size;
+        void* record = next_ + pad;
+        next_ += pad + size;
+        left_ -= pad + size;
         return record;
     }
 
     template <class T>
     T* New() noexcept {
         static_assert(alignof(T) <= kAlign, "records are aligned to 16 bytes at most");
-        return static_cast<T*>(New(sizeof(T)));
+        return static_cast<T*>(New(sizeof(T), alignof(T)));
     }
 
 private:
