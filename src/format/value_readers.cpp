@@ -462,7 +462,7 @@ VLM_HOT ZvErr ReadStepAt(ReadState& state, Place& p, const ReadStep& step) {
 }
 
 // The read loop over the steps: those made before in order (`steps`,
-// `count` of them), or made from spec.format as they come.
+// `count` of them), or made from the description's format as they come.
 template <bool kMade>
 ZvErr ReadStepsOf(ReadState& state, const ReadStep* steps, int32_t count) {
     StreamCursor& c = state.cursor;

@@ -88,10 +88,11 @@ constexpr ReadStep MakeReadStep(const FormatItem& item) {
     return step;
 }
 
-// Reads the items of spec.format from pos, each from the next value the
-// search for one finds (message 3 when the image ends first): `count` steps
-// made before (`steps`), or made from spec.format as they come when `steps`
-// is null. Leaves the cursor and spec past the last item read.
+// Reads the items of the description's format from pos, each from the next
+// value the search for one finds (message 3 when the image ends first):
+// `count` steps made before (`steps`), or made from the format as they come
+// when `steps` is null. Leaves the cursor and the description past the last
+// item read.
 ZvErr ReadItems(ReadState& state, const ReadStep* steps, int32_t count);
 
 // The letter readers that deal in handles (handle_readers.cpp).
