@@ -62,8 +62,6 @@ ZVCORE_API const char* ZVCALL ZVSUB_TreeDocumentJson(void);
  * null) receives null, or the reason the view ends early: a number that the
  * JSON document can only write as null, where a reader of it stops. */
 ZVCORE_API const char* ZVCALL ZVSUB_ReadableDocument(const char** stopped);
-/* The document's "report" value alone, as the JSON document writes it. */
-ZVCORE_API const char* ZVCALL ZVSUB_ReportJson(void);
 /* The same report as the readable view ends with it, written straight from
  * the host's tables: "report:" and its lines, the messages counted. */
 ZVCORE_API const char* ZVCALL ZVSUB_ReadableReport(void);

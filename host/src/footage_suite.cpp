@@ -142,7 +142,8 @@ ZvErr ZVCALL AddFootageToProject(ZvFootage handle, ZvItem folder_handle, ZvItem*
     const int32_t footage_index = static_cast<int32_t>(DecodeHandle(handle, HandleKind::kFootage));
     const int32_t id = h.NewItem(footage->placeholder ? ItemKind::kPlaceholder : ItemKind::kFootage,
                                  footage->name, folder->id);
-    Footage& f = h.footage[static_cast<size_t>(footage_index)];
+    // NewItem grows the items alone: the footage record stays where it is.
+    Footage& f = *footage;
     f.item = id;
     Item& item = h.ItemById(id);
     item.path = f.path;

@@ -11,6 +11,23 @@
 #include <vector>
 
 namespace zvh {
+
+const char* ItemKindName(ItemKind kind) {
+    switch (kind) {
+        case ItemKind::kFolder:
+            return "folder";
+        case ItemKind::kFootage:
+            return "footage";
+        case ItemKind::kPlaceholder:
+            return "placeholder";
+        case ItemKind::kSolid:
+            return "solid";
+        case ItemKind::kComposition:
+            return "composition";
+    }
+    return "folder";
+}
+
 std::array<std::pair<const char*, int64_t>, 10> ReportCounts(const HostState& s) {
     int64_t kinds[5] = {0, 0, 0, 0, 0};  // by ItemKind
     for (const Item& item : s.items) ++kinds[static_cast<int>(item.kind)];
@@ -54,26 +71,10 @@ Json TimeJson(const ZvTime& t) { return Json{{"value", t.value}, {"scale", t.sca
 Json RatioJson(const ZvRatio& r) { return Json{{"num", r.num}, {"den", r.den}}; }
 Json ColorJson(const ZvColor& c) { return Json::array({c.alpha, c.red, c.green, c.blue}); }
 
-const char* KindName(ItemKind kind) {
-    switch (kind) {
-        case ItemKind::kFolder:
-            return "folder";
-        case ItemKind::kFootage:
-            return "footage";
-        case ItemKind::kPlaceholder:
-            return "placeholder";
-        case ItemKind::kSolid:
-            return "solid";
-        case ItemKind::kComposition:
-            return "composition";
-    }
-    return "folder";
-}
-
 Json ItemJson(const Item& item) {
     Json j;
     j["id"] = item.id;
-    j["kind"] = KindName(item.kind);
+    j["kind"] = ItemKindName(item.kind);
     j["name"] = item.name;
     j["parent"] = item.parent == 0 ? Json(nullptr) : Json(item.parent);
     const bool footage = item.kind == ItemKind::kFootage || item.kind == ItemKind::kPlaceholder;
@@ -407,7 +408,7 @@ void WriteItem(CompactWriter& w, const Item& item) {
     w.Raw("{\"id\":");
     w.Int(item.id);
     w.Key("kind");
-    w.Text(KindName(item.kind));
+    w.Text(ItemKindName(item.kind));
     w.Key("name");
     w.Text(item.name);
     w.Key("parent");
@@ -752,10 +753,6 @@ std::string DocumentJson(const HostState& s) {
 std::string CompactDocumentJson(const HostState& s) { return CompactDocument(s); }
 
 std::string TreeDocumentJson(const HostState& s) { return TreeDocument(s, 2); }
-
-std::string ReportJsonText(const HostState& s) {
-    return ReportJson(s).dump(-1, ' ', false, Json::error_handler_t::replace);
-}
 
 std::string CallLogJson(const HostState& s) {
     Json log = Json::array();

@@ -18,8 +18,8 @@ std::string CompactDocumentJson(const HostState& state);
 // gives, written the slow way, for tests to compare with.
 std::string TreeDocumentJson(const HostState& state);
 std::string CallLogJson(const HostState& state);
-// The document's "report" value alone, as the document writes it.
-std::string ReportJsonText(const HostState& state);
+// An item's kind as the document names it: "folder", "footage", ...
+const char* ItemKindName(ItemKind kind);
 // The report's counts of what the import made, in the document's order.
 std::array<std::pair<const char*, int64_t>, 10> ReportCounts(const HostState& state);
 // The effects the plug-in searched for and did not find, the open search last.

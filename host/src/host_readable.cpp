@@ -91,26 +91,10 @@ std::string ColorText(const ZvColor& c) {
     return DoublesText(values, 4);
 }
 
-const char* KindName(ItemKind kind) {
-    switch (kind) {
-        case ItemKind::kFolder:
-            return "folder";
-        case ItemKind::kFootage:
-            return "footage";
-        case ItemKind::kPlaceholder:
-            return "placeholder";
-        case ItemKind::kSolid:
-            return "solid";
-        case ItemKind::kComposition:
-            return "composition";
-    }
-    return "folder";
-}
-
 void PrintItem(const Item& item, int depth, std::string& out) {
     out.append(static_cast<size_t>(2 + 2 * depth), ' ');
-    out += "[" + std::to_string(item.id) + "] " + KindName(item.kind) + " \"" + Shown(item.name) +
-           "\"";
+    out += "[" + std::to_string(item.id) + "] " + ItemKindName(item.kind) + " \"" +
+           Shown(item.name) + "\"";
     const bool footage = item.kind == ItemKind::kFootage || item.kind == ItemKind::kPlaceholder;
     if (footage) out += "  " + Shown(item.path);
     if (item.kind != ItemKind::kFolder) {

@@ -105,12 +105,6 @@ ZVCORE_API const char* ZVCALL ZVSUB_ReadableDocument(const char** stopped) {
     return text.c_str();
 }
 
-ZVCORE_API const char* ZVCALL ZVSUB_ReportJson(void) {
-    static std::string text;
-    text = ReportJsonText(Host());
-    return text.c_str();
-}
-
 ZVCORE_API const char* ZVCALL ZVSUB_ReadableReport(void) {
     static std::string text;
     text = ReadableReport(Host());

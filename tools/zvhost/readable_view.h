@@ -9,6 +9,8 @@
 
 namespace zvhost {
 
+// The view of a JSON document read back: what the host's own view (below)
+// must give byte for byte, held to it by the tests.
 void PrintReadable(const nlohmann::ordered_json& doc, const std::string& command,
                    const std::string& file, std::ostream& out);
 // The same view of a run, with the host's part written by the host from its
