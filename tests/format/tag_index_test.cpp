@@ -7,8 +7,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <dirent.h>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +15,7 @@
 #include "parser_fixture.h"
 #include "harness/seed_projects.h"
 #include "project_generator.h"
+#include "temp_files.h"
 
 namespace format_test {
 namespace {
@@ -39,13 +38,6 @@ std::vector<std::string> VljFilesIn(const std::string& dir) {
     }
     closedir(d);
     return out;
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 struct Text {
@@ -71,7 +63,7 @@ const uint8_t kSoup[] = {'[', ']', '[', ']', 'A', 'T', '1', '\r', '\n',
 std::vector<Text> Corpus() {
     std::vector<Text> texts;
     for (const char* dir : {VLM_EXAMPLES_DIR, VLM_CORRUPT_FIXTURES}) {
-        for (const std::string& path : VljFilesIn(dir)) texts.push_back({path, ReadFile(path)});
+        for (const std::string& path : VljFilesIn(dir)) texts.push_back({path, vlm_test::ReadFileBytes(path)});
     }
     for (const auto& seed : vlmh::SeedProjects()) texts.push_back({seed.first, seed.second});
     for (int version : {5, 6}) {

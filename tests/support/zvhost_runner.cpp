@@ -3,7 +3,6 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 #include "temp_files.h"
@@ -24,13 +23,6 @@ std::string ShellQuote(const std::string& text) {
     return quoted;
 }
 
-std::string ReadWhole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 std::string ZvhostCommand() {
     const char* cmd = std::getenv("VLM_ZVHOST_CMD");
     if (cmd != nullptr && *cmd != '\0') return cmd;
@@ -38,8 +30,8 @@ std::string ZvhostCommand() {
 }
 
 void ReadOutputs(const std::string& out_path, const std::string& err_path, ZvhostRun* run) {
-    run->out = ReadWhole(out_path);
-    run->err = ReadWhole(err_path);
+    run->out = ReadFileBytes(out_path);
+    run->err = ReadFileBytes(err_path);
     run->json = nlohmann::json::parse(run->out, nullptr, false);
     if (run->json.is_discarded()) run->json = nullptr;
 }
@@ -74,7 +66,7 @@ ZvhostRun RunMeasured(const std::vector<std::string>& args) {
     ZvhostRun run;
     const int status = std::system(command.c_str());
     if (status != -1 && WIFEXITED(status)) run.exit_code = WEXITSTATUS(status);
-    std::istringstream peak(ReadWhole(peak_path));
+    std::istringstream peak(ReadFileBytes(peak_path));
     peak >> run.peak_rss_kb;
     ReadOutputs(out_path, err_path, &run);
     return run;
