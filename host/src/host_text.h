@@ -1,0 +1,21 @@
+// Host texts for people and programs: the plug-in speaks the project's ANSI
+// code page, and everything the host writes out (JSON, readable view, report,
+// pictures, exports) is UTF-8 converted from the code page in force.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace zvh {
+
+// Text in the given ANSI code page (1252, 932, 936, 949 or 950) as UTF-8.
+// Returns false when some bytes have no character in that code page; those
+// bytes then appear as U+FFFD in *out, so the result is always valid UTF-8.
+bool CodepageToUtf8(int32_t codepage, std::string_view text, std::string* out);
+
+// The same, in the code page of the running host; a text that cannot be
+// converted whole comes back with U+FFFD in place of what failed.
+std::string HostTextToUtf8(std::string_view text);
+
+}  // namespace zvh
