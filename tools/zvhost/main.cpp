@@ -1,12 +1,12 @@
 // zvhost: stands in for the host application. Loads the plug-in, runs its
 // entry point and one callback as the host does, and prints the host project.
 #include <exception>
-#include <fstream>
 #include <iostream>
 #include <string>
 
 #include "host_run.h"
 #include "options.h"
+#include "output_file.h"
 #include "readable_view.h"
 #include "timeline_svg.h"
 
@@ -40,14 +40,11 @@ int main(int argc, char** argv) {
             std::cerr << "zvhost: " << outcome.error << "\n";
             return 2;
         }
-        if (!options.svg.empty()) {
-            std::ofstream picture(options.svg, std::ios::binary);
-            picture << zvhost::TimelineSvg(outcome.Document());
-            picture.close();
-            if (!picture) {
-                std::cerr << "zvhost: cannot write the timeline picture " << options.svg << "\n";
-                return 2;
-            }
+        if (!options.svg.empty() &&
+            !zvhost::WriteOutputFile(options.svg, zvhost::TimelineSvg(outcome.Document()),
+                                     "timeline picture", &error)) {
+            std::cerr << "zvhost: " << error << "\n";
+            return 2;
         }
         if (options.report_only) {
             const nlohmann::ordered_json doc = outcome.Document();
