@@ -13,6 +13,27 @@ namespace {
 
 constexpr int32_t kMaxTagName = 5;
 
+// The index keeps eight bytes a tag, and four more for a tag that ends a
+// search: over a file with more than one '[' in every 16 bytes (a project
+// has about one in 100 to 250) it would outgrow the file itself, so such a
+// file is searched by walking its bytes instead. Below this many tags the
+// index is always built.
+constexpr size_t kAlwaysIndexed = size_t{1} << 16;
+constexpr int32_t kBytesPerTag = 16;
+
+// The '[' bytes of the image: every tag opener, and with a double-byte code
+// page also the second bytes of pairs (an upper bound there).
+size_t CountBrackets(const uint8_t* data, int32_t size) {
+    size_t count = 0;
+    const uint8_t* const end = data + size;
+    for (const uint8_t* p = data; p < end; ++p) {
+        p = static_cast<const uint8_t*>(std::memchr(p, '[', static_cast<size_t>(end - p)));
+        if (!p) break;
+        ++count;
+    }
+    return count;
+}
+
 }  // namespace
 
 TagEntry ReadTagAt(const uint8_t* data, int32_t size, int32_t open) {
@@ -63,18 +84,14 @@ bool TagIndex::Build(const uint8_t* data, int32_t size, const SuiteSet& suites) 
         slots_.push_back(Slot{open, tag.kind == TagKind::kFound ? tag.code : 0u});
         return tag.end;
     };
+    // Counted first, so that the tags take one block of their own size, and
+    // the index is left out where it would not stay in proportion.
+    const size_t count = CountBrackets(data, size);
+    if (count > kAlwaysIndexed + static_cast<size_t>(size / kBytesPerTag)) return false;
     try {
+        slots_.reserve(count);
         if (!lead_) {
-            // Every byte begins a character: every '[' opens a tag. Counted
-            // first, so that the tags take one block of their own size.
-            size_t count = 0;
-            for (const uint8_t* p = data; p < data + size; ++p) {
-                p = static_cast<const uint8_t*>(
-                    std::memchr(p, '[', static_cast<size_t>(data + size - p)));
-                if (!p) break;
-                ++count;
-            }
-            slots_.reserve(count);
+            // Every byte begins a character: every '[' opens a tag.
             for (const uint8_t* p = data; p < data + size; ++p) {
                 p = static_cast<const uint8_t*>(
                     std::memchr(p, '[', static_cast<size_t>(data + size - p)));
@@ -115,7 +132,6 @@ bool TagIndex::Build(const uint8_t* data, int32_t size, const SuiteSet& suites) 
             for (; settled < pending.size(); ++settled) {
                 if (pending[settled].second != pos) off_step_.push_back(pending[settled].first);
             }
-            slots_.shrink_to_fit();
         }
     } catch (const std::bad_alloc&) {
         std::vector<Slot>().swap(slots_);

@@ -40,8 +40,11 @@ TagEntry ReadTagAt(const uint8_t* data, int32_t size, int32_t open);
 
 class TagIndex {
 public:
-    // Walks the image once; false (and an index that is not used) when memory
-    // runs out. The suite set gives the code page's lead bytes.
+    // Walks the image once; false (and an index that is not used: the
+    // searches walk the bytes) when memory runs out or when the image holds
+    // more than one '[' in 16 bytes beyond the first 65,536, so that the
+    // index never takes more than about the image's own size. The suite set
+    // gives the code page's lead bytes.
     bool Build(const uint8_t* data, int32_t size, const SuiteSet& suites);
 
     // True when this index was built over exactly these bytes.

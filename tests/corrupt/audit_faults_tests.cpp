@@ -540,6 +540,60 @@ TEST(AuditFaults, AClipsMarkersOnManyLayersAreRefusedBeyondWhatTheFileAccountsFo
     }
 }
 
+// ---- Files dense with '[' stay in proportion to the file. ----
+
+// A header and then one text repeated to `bytes`: every '[' of it a tag
+// opener, most of them malformed ("[[[[") or whole ("[]", "[[[[[]").
+std::string HeaderAndThen(const std::string& unit, size_t bytes) {
+    std::string text =
+        "[HEAD]\r\nFileCode=VLMP\r\nVersion=5\r\nBuild=96\r\nPlatform=PWIN\r\n";
+    text.reserve(text.size() + bytes);
+    while (text.size() + unit.size() <= bytes) text += unit;
+    return text;
+}
+
+TEST(AuditFaults, AFileDenseWithTagOpenersHoldsMemoryInProportionToTheFile) {
+    const bool measured = std::getenv("VLM_ZVHOST_CMD") == nullptr && !kAddressSanitizer;
+    const auto small =
+        Import(FiltersOnTwoSuperimposeTracks(), EffectsMedia(), Catalog(), {}, measured);
+    ASSERT_EQ(small.exit_code, 0) << small.err;
+
+    const std::string no_tag = "Vlm_Parser::GetNextTag: " + std::string(kReadError);
+    const std::string no_comp = "Vlm_Importer::NewCompAndMasterFolder: " + std::string(kReadError);
+    constexpr size_t kMiB = 1024 * 1024;
+    struct Case {
+        const char* name;
+        std::string unit;
+        size_t bytes;
+        const char* codepage;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"10 MiB of '['", "[", 10 * kMiB, "1252", no_tag},
+        {"10 MiB of '[', double-byte code page", "[", 10 * kMiB, "932", no_tag},
+        {"tags within tags", "[[[[[]", 24 * kMiB, "1252", no_comp},
+        {"tags within tags, double-byte code page", "[[[[[]", 24 * kMiB, "932", no_comp},
+        {"empty tags, double-byte code page", "[]", 24 * kMiB, "932", no_comp},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string project = HeaderAndThen(c.unit, c.bytes);
+        const auto run =
+            Import(project, EffectsMedia(), Catalog(), {"--codepage", c.codepage}, measured);
+        ASSERT_FALSE(run.json.is_null()) << run.err;
+        EXPECT_EQ(run.json["result"], 1);
+        EXPECT_EQ(Messages(run.json), std::vector<std::string>{c.message});
+        EXPECT_CLEAN_AUDIT(run.json);
+        if (measured) {
+            const double file_mb = static_cast<double>(project.size()) / (1024.0 * 1024.0);
+            const double held_mb =
+                static_cast<double>(run.peak_rss_kb - small.peak_rss_kb) / 1024.0;
+            EXPECT_LE(held_mb, 4.0 * file_mb + 64.0)
+                << "file " << file_mb << " MB, peak " << run.peak_rss_kb / 1024 << " MB";
+        }
+    }
+}
+
 // ---- Markers at equal times keep the order in which they were given. ----
 
 // The ten numbered timeline markers all at 150, then 32767 further ones at

@@ -104,6 +104,9 @@ struct FileInfo {
     int32_t master_clip = 0;  // the first clip of this file
 };
 
+// The most clips one track holds: its clip count is a signed 16-bit field.
+constexpr size_t kMaxTrackClips = 32767;
+
 struct Track {
     const char* kind;
     int32_t index;
@@ -313,6 +316,9 @@ void Generator::MakeClips() {
     }
     std::map<std::pair<std::string, int32_t>, int32_t> track_time;
     out_.tracks = 7 + 2 + 2;
+    // The last "TS" and "TA" tracks: where clips go once their track is full.
+    Track video_spill = {"TRKS", 2, false};
+    Track audio_spill = {"TRKA", 4, true};
 
     const uint32_t file_count = static_cast<uint32_t>(files_.size());
     for (int32_t i = 0; i < options_.clips; ++i) {
@@ -376,7 +382,18 @@ void Generator::MakeClips() {
         const bool on_audio = kind.cls == FileClass::kSound ||
                               (kind.cls == FileClass::kAudioVideo && random_.Percent(40));
         const std::vector<Track>& choices = on_audio ? audio : video;
-        const Track& t = choices[random_.Below(static_cast<uint32_t>(choices.size()))];
+        Track t = choices[random_.Below(static_cast<uint32_t>(choices.size()))];
+        if (builder_.Track(t.kind, t.index).clips.size() >= kMaxTrackClips) {
+            // A track's clip count is 16-bit: a full track's clips go on to
+            // a further "TS" (pictures) or "TA" (sound) track, made when the
+            // one before is full.
+            Track& spill = on_audio ? audio_spill : video_spill;
+            if (builder_.Track(spill.kind, spill.index).clips.size() >= kMaxTrackClips) {
+                ++spill.index;
+                ++out_.tracks;
+            }
+            t = spill;
+        }
         int32_t& now = track_time[{t.kind, t.index}];
         vljw::TrackClipSpec placed;
         placed.clip_id = clip_id;
