@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "bench_host.h"
+#include "floor_reader.h"
 #include "format/four_cc.h"
 #include "format/project_records.h"
 #include "format/description_cursor.h"
@@ -32,12 +33,23 @@ void SetBytes(benchmark::State& state, const ProjectCase& project) {
     state.counters["file_mb"] = static_cast<double>(project.bytes.size()) / 1e6;
 }
 
-// The floor: one plain pass over the bytes, counting line ends.
-void Floor(benchmark::State& state, const ProjectCase* project) {
+// A line count: one plain pass over the bytes, counting line ends.
+void Lines(benchmark::State& state, const ProjectCase* project) {
     const std::string& bytes = project->bytes;
     for (auto _ : state) {
         const auto lines = std::count(bytes.data(), bytes.data() + bytes.size(), '\n');
         benchmark::DoNotOptimize(lines);
+    }
+    SetBytes(state, *project);
+}
+
+// The floor's parse: every tag found and every value converted, the bytes
+// already in memory.
+void Floor(benchmark::State& state, const ProjectCase* project) {
+    const std::string& bytes = project->bytes;
+    for (auto _ : state) {
+        const vlmfloor::FloorCounts counts = vlmfloor::FloorParse(bytes.data(), bytes.size());
+        benchmark::DoNotOptimize(counts.sum);
     }
     SetBytes(state, *project);
 }
@@ -143,6 +155,8 @@ void Phases(benchmark::State& state, const ProjectCase* project) {
 }  // namespace
 
 void RegisterCases(const ProjectCase& project) {
+    benchmark::RegisterBenchmark(("Lines/" + project.label).c_str(), Lines, &project)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("Floor/" + project.label).c_str(), Floor, &project)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("Import/" + project.label).c_str(), Import, &project)
@@ -162,12 +176,15 @@ int MeasurePeakMemory(const ProjectCase& project) {
     const int64_t before = PeakRssKb();
     const int32_t result = RunImportCallback(project.path, target);
     const int64_t after = PeakRssKb();
+    // After the peak is read: the layers the import made, from the document.
+    const int64_t layers = CountLayers();
     FinishHost();
     std::printf(
         "{\"label\": \"%s\", \"file_bytes\": %zu, \"result\": %d, "
-        "\"rss_before_kb\": %lld, \"peak_rss_kb\": %lld}\n",
+        "\"rss_before_kb\": %lld, \"peak_rss_kb\": %lld, \"layers\": %lld}\n",
         project.label.c_str(), static_cast<size_t>(project.file_bytes), result,
-        static_cast<long long>(before), static_cast<long long>(after));
+        static_cast<long long>(before), static_cast<long long>(after),
+        static_cast<long long>(layers));
     return result == 0 ? 0 : 1;
 }
 

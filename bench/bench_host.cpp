@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -93,6 +94,17 @@ std::string HostProblems() {
         for (size_t i = 0; i < doc[key].size() && i < 3; ++i) out << doc[key][i] << " ";
     }
     return out.str();
+}
+
+int64_t CountLayers() {
+    const char* text = ZVSUB_CompactDocumentJson();
+    if (text == nullptr) return -1;
+    int64_t layers = 0;
+    static const char kKey[] = "{\"made\":";
+    for (const char* p = std::strstr(text, kKey); p != nullptr; p = std::strstr(p + 1, kKey)) {
+        ++layers;
+    }
+    return layers;
 }
 
 std::string ReadFileBytes(const std::string& path) {

@@ -26,6 +26,10 @@ void FinishHost();
 // run that did not give 0.
 std::string HostProblems();
 
+// The layers of the host's compositions, counted in its compact document
+// (each layer is an object that opens with its "made" key).
+int64_t CountLayers();
+
 // The whole file in memory.
 std::string ReadFileBytes(const std::string& path);
 

@@ -1,24 +1,25 @@
 #!/usr/bin/env python3
 """Runs the import benchmark over generated projects and judges its goals.
 
-Called by bench/run.sh after the build; see bench/README.md."""
+Called by bench/run.sh after the build; see bench/README.md. Every figure is
+set against the floor (bench/floor_reader.h) measured in the same run."""
 import argparse
 import json
 import os
 import platform
+import shutil
+import statistics
 import subprocess
 import sys
 import time
 
-GROWTH_LIMIT = 4.4      # four times the clips: at most this many times the time
-MIN_MB_PER_S = 300.0    # whole import in-process, MB of project text per second
-MAX_FLOOR_RATIO = 15.0  # whole import time / one plain pass over the bytes
-MEMORY_FACTOR = 2.0     # peak memory: at most 2 x file ...
-MEMORY_EXTRA_MB = 16.0  # ... + 16 MB (the rise during the import)
-ZVHOST_MB_PER_S = 150.0  # zvhost import --json, MB of project text per second
-ZVHOST_WC_RATIO = 35.0   # zvhost import --json / wc -l of the same file, same run
-READABLE_SLACK = 1.10    # the readable view no slower than the JSON (10 % for noise)
-TIMED_RUNS = 3           # external commands: the fastest of this many runs
+FLOOR_PARSE_RATIO = 2.0   # whole import in-process / the floor's parse, at every size
+FLOOR_PROCESS_RATIO = 3.0  # zvhost import --json / the floor as a whole process
+GROWTH_PER_MB = 1.15      # time per MB of the import, each 4x step / the step before
+MEMORY_FACTOR = 2.0       # rise of peak memory during the import: at most 2 x file ...
+MEMORY_EXTRA_MB = 16.0    # ... + 16 MB
+WINE_RATIO = 1.5          # zvhost.exe under wine / native zvhost
+WINE_SIZES = (20000, 80000)
 
 
 def cpu_model():
@@ -32,27 +33,63 @@ def cpu_model():
     return platform.processor() or "unknown"
 
 
-def run_measured(cmd, stdout_path):
-    """Runs cmd with stdout to a file; returns (status, seconds, peak RSS kB, stderr)."""
-    with open(stdout_path, "wb") as out, open(stdout_path + ".err", "wb") as err:
+def run_measured(cmd, env=None):
+    """Runs cmd, output thrown away; returns (status, seconds, peak RSS kB)."""
+    with open(os.devnull, "wb") as null:
         start = time.monotonic()
-        proc = subprocess.Popen(cmd, stdout=out, stderr=err)
+        proc = subprocess.Popen(cmd, stdout=null, stderr=null, env=env)
         _, status, usage = os.wait4(proc.pid, 0)
         seconds = time.monotonic() - start
-        proc.returncode = os.waitstatus_to_exitcode(status)
-    with open(stdout_path + ".err") as f:
-        err_text = f.read()
-    return proc.returncode, seconds, usage.ru_maxrss, err_text
+    return os.waitstatus_to_exitcode(status), seconds, usage.ru_maxrss
+
+
+def alternated(commands, runs):
+    """Runs the commands in turn, A B C A B C ..., `runs` times; for each the
+    median seconds, the first failing status and the largest peak, and a
+    function giving the median ratio of two commands taken run by run."""
+    times = [[] for _ in commands]
+    status = [0 for _ in commands]
+    peak = [0 for _ in commands]
+    for _ in range(runs):
+        for k, (cmd, env) in enumerate(commands):
+            s, seconds, rss = run_measured(cmd, env)
+            times[k].append(seconds)
+            status[k] = status[k] or s
+            peak[k] = max(peak[k], rss)
+    def ratio(a, b):
+        return statistics.median(x / y for x, y in zip(times[a], times[b]))
+    return [statistics.median(t) for t in times], status, peak, ratio
+
+
+def wine_setup(data):
+    """A wine prefix of its own, headless, with one server for the whole run;
+    the environment for zvhost.exe, or None when there is no wine."""
+    if shutil.which("wine") is None or shutil.which("wineserver") is None:
+        return None
+    env = dict(os.environ)
+    env.update({"WINEPREFIX": os.path.join(data, "wine-prefix"), "WINEARCH": "win32",
+                "WINEDEBUG": "-all", "WINEDLLOVERRIDES": "mscoree,mshtml=;winemenubuilder.exe=d",
+                "DISPLAY": "", "LC_ALL": "en_US.UTF-8"})
+    env.pop("LANG", None)
+    env.pop("LANGUAGE", None)
+    os.makedirs(env["WINEPREFIX"], exist_ok=True)
+    subprocess.run(["wineserver", "-p"], env=env, check=False)
+    subprocess.run(["wineboot", "-i"], env=env, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL, check=False)
+    return env
 
 
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--bin", required=True)
     ap.add_argument("--data", required=True)
-    ap.add_argument("--sizes", default="5000 20000 80000 320000")
+    ap.add_argument("--win-bin", default="", help="the windows build's bin (zvhost.exe)")
+    ap.add_argument("--sizes", default="5000 20000 80000 320000 1280000")
     ap.add_argument("--versions", default="5 6")
     ap.add_argument("--seed", default="1")
     ap.add_argument("--min-time", default="0.3", help="benchmark_min_time in seconds")
+    ap.add_argument("--runs", type=int, default=5,
+                    help="runs of each whole process (3 above 80000 clips)")
     args = ap.parse_args()
 
     sizes = [int(s) for s in args.sizes.split()]
@@ -60,7 +97,9 @@ def main():
     os.makedirs(args.data, exist_ok=True)
     vljgen = os.path.join(args.bin, "vljgen")
     bench = os.path.join(args.bin, "vlm_bench")
+    floor = os.path.join(args.bin, "vlj_floor")
     zvhost = os.path.join(args.bin, "zvhost")
+    zvhost_exe = os.path.join(args.win_bin, "zvhost.exe") if args.win_bin else ""
 
     # 1. Projects, deterministic for the seed.
     projects = []
@@ -78,7 +117,7 @@ def main():
                                                     p["effects"])
             projects.append(p)
 
-    # 2. Floor, whole import and phases, all projects in one run.
+    # 2. Line count, floor, whole import and phases, all projects in one run.
     out_json = os.path.join(args.data, "vlm_bench.json")
     cmd = [bench] + [p["spec"] for p in projects] + [
         "--benchmark_min_time=%s" % args.min_time, "--benchmark_out=" + out_json,
@@ -94,148 +133,142 @@ def main():
             return None, (b or {}).get("error_message", "missing")
         return b["real_time"], b
 
-    # 3. Peak memory: one fresh process per project; zvhost on the largest.
+    # 3. Peak memory and the layers made: one fresh process per project.
     for p in projects:
-        status, _, rss, err = run_measured([bench, "--peak-rss", p["spec"]],
-                                           os.path.join(args.data, "rss.out"))
-        with open(os.path.join(args.data, "rss.out")) as f:
-            line = f.read().strip()
+        out = subprocess.run([bench, "--peak-rss", p["spec"]], stdout=subprocess.PIPE,
+                             stderr=subprocess.DEVNULL, text=True)
+        line = out.stdout.strip()
         m = json.loads(line) if line.startswith("{") else {}
         p["rss_before_kb"] = m.get("rss_before_kb")
         p["peak_rss_kb"] = m.get("peak_rss_kb")
-        p["rss_ok"] = status == 0
-    # zvhost import --json (and the readable view) of every size, beside a line
-    # count of the same file: each the fastest of TIMED_RUNS runs.
-    def fastest(cmd):
-        best = None
-        for _ in range(TIMED_RUNS):
-            status, seconds, rss, _ = run_measured(cmd, "/dev/null")
-            if best is None or seconds < best[1]:
-                best = (status, seconds, rss)
-        return best
-    for p in projects:
-        cmd = [zvhost, "import", "--json", "--media", p["media"], "--effects", p["effects"],
-               p["file"]]
-        print("+ " + " ".join(cmd) + " > /dev/null", flush=True)
-        _, p["wc_s"], _ = fastest(["wc", "-l", p["file"]])
-        p["zvhost_status"], p["zvhost_s"], p["zvhost_rss_kb"] = fastest(cmd)
-        readable = [c for c in cmd if c != "--json"]
-        p["readable_status"], p["readable_s"], _ = fastest(readable)
+        p["layers"] = m.get("layers", -1)
+        p["peak_result"] = m.get("result", out.returncode)
 
-    # 4. The table and the goals.
+    # 4. Whole processes, in turn: the floor, zvhost import --json, and (20000
+    # and 80000 clips) zvhost.exe under wine; medians, ratios pair by pair.
+    wine_env = wine_setup(args.data) if zvhost_exe and os.path.exists(zvhost_exe) else None
+    for p in projects:
+        zv = [zvhost, "import", "--json", "--media", p["media"], "--effects", p["effects"],
+              p["file"]]
+        commands = [([floor, p["file"]], None), (zv, None), (["wc", "-l", p["file"]], None)]
+        if wine_env is not None and p["clips"] in WINE_SIZES:
+            commands.append((["wine", zvhost_exe] + zv[1:], wine_env))
+        runs = args.runs if p["clips"] <= 80000 else min(args.runs, 3)
+        print("+ %s > /dev/null (%d runs each, in turn with the floor%s)" % (
+            " ".join(zv), runs, " and zvhost.exe" if len(commands) > 3 else ""), flush=True)
+        if len(commands) > 3:
+            run_measured(commands[3][0], wine_env)  # the first wine run loads the libraries
+        medians, status, peaks, ratio = alternated(commands, runs)
+        p["floor_s"], p["zvhost_s"], p["wc_s"] = medians[0], medians[1], medians[2]
+        p["floor_status"], p["zvhost_status"] = status[0], status[1]
+        p["zvhost_rss_kb"] = peaks[1]
+        p["zvhost_floor"] = ratio(1, 0)
+        if len(commands) > 3:
+            p["wine_s"], p["wine_status"] = medians[3], status[3]
+            p["wine_native"] = ratio(3, 1)
+
+    # 5. The tables and the goals.
     lines = []
     say = lambda s="": lines.append(s)
     say("machine: %d cores (nproc), %s" % (os.cpu_count() or 0, cpu_model()))
-    say("command: bench/run.sh --sizes \"%s\" --min-time %s" % (args.sizes, args.min_time))
+    say("command: bench/run.sh --sizes \"%s\" --min-time %s --runs %d" % (
+        args.sizes, args.min_time, args.runs))
     say()
     goals = []
     for v in versions:
         rows = [p for p in projects if p["version"] == v]
-        say("version %d" % v)
-        say("| clips | file MB | floor ms | import ms | MB/s | x floor | growth | load | comp |"
-            " footage | layers | markers | rest | peak RSS MB | (peak-start)/file |"
-            " wc -l ms | zvhost --json ms | MB/s | x wc | readable ms |")
-        say("|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
-            "---:|---:|---:|---:|---:|")
+        say("version %d, in-process (ms)" % v)
+        say("| clips | file MB | layers | lines | floor | import | ÷ floor | ms/MB | growth of"
+            " ms/MB | load | footage | layers | rest | peak rise ÷ file |")
+        say("|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
         prev = None
         for p in rows:
-            floor, _ = bench_ms("Floor/" + p["label"])
+            lines_ms, _ = bench_ms("Lines/" + p["label"])
+            floor_ms, _ = bench_ms("Floor/" + p["label"])
             imp, why = bench_ms("Import/" + p["label"])
             ph, phb = bench_ms("Phases/" + p["label"])
             mb = p["bytes"] / 1e6
             p["import_ms"] = imp
-            if imp is None:
+            if imp is None or floor_ms is None:
                 say("| %d | %.1f | import failed: %s |" % (p["clips"], mb, why))
                 goals.append(("v%d import of %d clips runs" % (v, p["clips"]), False, why))
                 prev = None
                 continue
-            rate = mb / (imp / 1000.0)
-            ratio = imp / floor if floor else float("inf")
-            growth = imp / prev["import_ms"] if prev and prev.get("import_ms") else None
+            p["per_mb"] = imp / mb
+            p["floor_ratio"] = imp / floor_ms
+            p["growth"] = p["per_mb"] / prev["per_mb"] if prev else None
             phase = lambda k: ("%.1f" % (phb[k] * 1000.0)) if ph is not None else "-"
-            peak = p.get("peak_rss_kb") or 0
-            start = p.get("rss_before_kb") or 0
-            p["zvhost_rate"] = mb / p["zvhost_s"] if p.get("zvhost_s") else 0.0
-            p["zvhost_wc"] = p["zvhost_s"] / p["wc_s"] if p.get("wc_s") else float("inf")
-            say("| %d | %.1f | %.2f | %.1f | %.0f | %.1f | %s | %s | %s | %s | %s | %s | %s |"
-                " %.0f | %.2f | %.1f | %.0f | %.0f | %.1f | %.0f |" % (
-                    p["clips"], mb, floor, imp, rate, ratio,
-                    "%.2f" % growth if growth else "-", phase("load_s"), phase("comp_s"),
-                    phase("footage_s"), phase("layers_s"), phase("markers_s"), phase("rest_s"),
-                    peak / 1024.0, (peak - start) * 1024.0 / p["bytes"],
-                    p["wc_s"] * 1e3, p["zvhost_s"] * 1e3, p["zvhost_rate"], p["zvhost_wc"],
-                    p["readable_s"] * 1e3))
-            p["rate"] = rate
-            p["ratio"] = ratio
-            p["growth"] = growth
-            p["phases"] = phb
+            rest = ("%.1f" % ((phb["comp_s"] + phb["markers_s"] + phb["rest_s"]) * 1000.0)
+                    if ph is not None else "-")
+            p["rise_kb"] = (p.get("peak_rss_kb") or 0) - (p.get("rss_before_kb") or 0)
+            say("| %d | %.1f | %d | %.1f | %.1f | %.1f | %.2f | %.2f | %s | %s | %s | %s | %s |"
+                " %.2f |" % (
+                    p["clips"], mb, p["layers"], lines_ms, floor_ms, imp, p["floor_ratio"],
+                    p["per_mb"], "%.2f" % p["growth"] if p["growth"] else "-",
+                    phase("load_s"), phase("footage_s"), phase("layers_s"), rest,
+                    p["rise_kb"] * 1024.0 / p["bytes"]))
             prev = p
-        say("(phases in ms; growth: import time / that of the size before, 4x the clips;"
-            " external commands: the fastest of %d runs)" % TIMED_RUNS)
         say()
+        say("version %d, whole processes (ms, medians; ratios pair by pair)" % v)
+        say("| clips | wc -l | floor | zvhost --json | ÷ floor | peak MB | zvhost.exe (wine) |"
+            " ÷ native |")
+        say("|---:|---:|---:|---:|---:|---:|---:|---:|")
+        for p in rows:
+            say("| %d | %.1f | %.1f | %.1f | %.2f | %.0f | %s | %s |" % (
+                p["clips"], p["wc_s"] * 1e3, p["floor_s"] * 1e3, p["zvhost_s"] * 1e3,
+                p["zvhost_floor"], p["zvhost_rss_kb"] / 1024.0,
+                "%.1f" % (p["wine_s"] * 1e3) if "wine_s" in p else "-",
+                "%.2f" % p["wine_native"] if p.get("wine_native") else "-"))
+        say()
+
+        made = [p for p in rows]
+        wrong = [p for p in made if p["layers"] != p["clips"] + 1 or p["peak_result"] != 0]
+        goals.append(("v%d every generated clip becomes a layer (clips + the markers layer)" % v,
+                      not wrong,
+                      "; ".join("%d clips: %d layers, result %s" % (
+                          p["clips"], p["layers"], p["peak_result"]) for p in wrong) or
+                      "%d sizes" % len(made)))
         ok = [p for p in rows if p.get("import_ms")]
         if ok:
-            worst = min(ok, key=lambda p: p["rate"])
-            goals.append(("v%d whole import >= %.0f MB/s at every size" % (v, MIN_MB_PER_S),
-                          worst["rate"] >= MIN_MB_PER_S,
-                          "slowest %.0f MB/s at %d clips" % (worst["rate"], worst["clips"])))
-            worst = max(ok, key=lambda p: p["ratio"])
-            goals.append(("v%d whole import <= %.0f x the floor" % (v, MAX_FLOOR_RATIO),
-                          worst["ratio"] <= MAX_FLOOR_RATIO,
-                          "worst %.1f x at %d clips" % (worst["ratio"], worst["clips"])))
+            worst = max(ok, key=lambda p: p["floor_ratio"])
+            goals.append(("v%d in-process import <= %.0f x the floor's parse at every size" % (
+                              v, FLOOR_PARSE_RATIO),
+                          worst["floor_ratio"] <= FLOOR_PARSE_RATIO,
+                          "worst %.2f x at %d clips" % (worst["floor_ratio"], worst["clips"])))
             steps = [p for p in ok if p.get("growth")]
             if steps:
                 worst = max(steps, key=lambda p: p["growth"])
-                goals.append(("v%d growth <= %.1f on every step" % (v, GROWTH_LIMIT),
-                              worst["growth"] <= GROWTH_LIMIT,
-                              "worst %.2f up to %d clips" % (worst["growth"], worst["clips"])))
+                goals.append(("v%d time per MB grows <= %.2f x per 4x step" % (v, GROWTH_PER_MB),
+                              worst["growth"] <= GROWTH_PER_MB,
+                              "worst %.2f x up to %d clips" % (worst["growth"], worst["clips"])))
         mem = [p for p in rows if p.get("peak_rss_kb")]
         if mem:
             def allowed_kb(p):
                 return (MEMORY_FACTOR * p["bytes"] / 1024.0) + MEMORY_EXTRA_MB * 1024.0
-            worst = max(mem, key=lambda p: (p["peak_rss_kb"] - p["rss_before_kb"]) / allowed_kb(p))
-            rise = (worst["peak_rss_kb"] - worst["rss_before_kb"]) * 1024.0
+            worst = max(mem, key=lambda p: p["rise_kb"] / allowed_kb(p))
             goals.append(("v%d peak memory <= %.0f x file + %.0f MB at every size" % (
                               v, MEMORY_FACTOR, MEMORY_EXTRA_MB),
-                          all(p["peak_rss_kb"] - p["rss_before_kb"] <= allowed_kb(p) for p in mem),
-                          "worst: a rise of %.0f MB at %d clips, %.0f MB allowed (%.1f MB of file)" % (
-                              rise / 1e6, worst["clips"], allowed_kb(worst) * 1024.0 / 1e6,
-                              worst["bytes"] / 1e6)))
-        zv = [p for p in rows if p.get("zvhost_s")]
-        if zv:
-            worst = min(zv, key=lambda p: p["zvhost_rate"])
-            goals.append(("v%d zvhost import --json >= %.0f MB/s at every size" % (
-                              v, ZVHOST_MB_PER_S),
-                          worst["zvhost_rate"] >= ZVHOST_MB_PER_S and
-                          all(p["zvhost_status"] == 0 for p in zv),
-                          "slowest %.0f MB/s at %d clips (%.2f s, exit %d, peak %.0f MB)" % (
-                              worst["zvhost_rate"], worst["clips"], worst["zvhost_s"],
-                              worst["zvhost_status"], worst["zvhost_rss_kb"] / 1024.0)))
-            worst = max(zv, key=lambda p: p["zvhost_wc"])
-            goals.append(("v%d zvhost import --json <= %.0f x wc -l of the same file" % (
-                              v, ZVHOST_WC_RATIO),
-                          worst["zvhost_wc"] <= ZVHOST_WC_RATIO,
-                          "worst %.1f x at %d clips (wc -l %.1f ms)" % (
-                              worst["zvhost_wc"], worst["clips"], worst["wc_s"] * 1e3)))
-            worst = max(zv, key=lambda p: p["readable_s"] / p["zvhost_s"])
-            goals.append(("v%d zvhost import (readable) no slower than --json (%.0f %% slack)" % (
-                              v, (READABLE_SLACK - 1) * 100),
-                          worst["readable_s"] <= READABLE_SLACK * worst["zvhost_s"] and
-                          all(p["readable_status"] == 0 for p in zv),
-                          "worst %.2f x at %d clips" % (worst["readable_s"] / worst["zvhost_s"],
-                                                        worst["clips"])))
-    # The share of effects: layers per clip, version 6 against version 5.
-    for n in sizes:
-        p5 = next((p for p in projects if p["version"] == 5 and p["clips"] == n), None)
-        p6 = next((p for p in projects if p["version"] == 6 and p["clips"] == n), None)
-        if p5 and p6 and p5.get("phases") and p6.get("phases"):
-            l5, l6 = p5["phases"]["layers_s"], p6["phases"]["layers_s"]
-            d5, d6 = p5["phases"]["load_s"], p6["phases"]["load_s"]
-            say("%d clips: layers v5 %.1f ms, v6 %.1f ms (effects about %.1f ms, %.0f%% of the "
-                "v6 import); load v5 %.1f ms, v6 %.1f ms" % (
-                    n, l5 * 1e3, l6 * 1e3, (l6 - l5) * 1e3,
-                    100.0 * (l6 - l5) / (p6["import_ms"] / 1e3), d5 * 1e3, d6 * 1e3))
-    say()
+                          all(p["rise_kb"] <= allowed_kb(p) for p in mem),
+                          "worst: a rise of %.0f MB at %d clips, %.0f MB allowed" % (
+                              worst["rise_kb"] / 1024.0, worst["clips"],
+                              allowed_kb(worst) / 1024.0)))
+        worst = max(rows, key=lambda p: p["zvhost_floor"])
+        goals.append(("v%d zvhost import --json <= %.0f x the floor process at every size" % (
+                          v, FLOOR_PROCESS_RATIO),
+                      worst["zvhost_floor"] <= FLOOR_PROCESS_RATIO and
+                      all(p["zvhost_status"] == 0 and p["floor_status"] == 0 for p in rows),
+                      "worst %.2f x at %d clips" % (worst["zvhost_floor"], worst["clips"])))
+        wine = [p for p in rows if p["clips"] in WINE_SIZES]
+        if wine and all(p.get("wine_native") for p in wine):
+            worst = max(wine, key=lambda p: p["wine_native"])
+            goals.append(("v%d zvhost.exe under wine <= %.1f x native zvhost at %s clips" % (
+                              v, WINE_RATIO, " and ".join(str(p["clips"]) for p in wine)),
+                          worst["wine_native"] <= WINE_RATIO and
+                          all(p["wine_status"] == 0 for p in wine),
+                          "worst %.2f x at %d clips" % (worst["wine_native"], worst["clips"])))
+        elif any(n in sizes for n in WINE_SIZES):
+            goals.append(("v%d zvhost.exe under wine <= %.1f x native zvhost" % (v, WINE_RATIO),
+                          False, "not measured: no wine or no windows build (--win-bin)"))
     say("goals:")
     for name, passed, detail in goals:
         say("  %s  %s: %s" % ("PASS" if passed else "FAIL", name, detail))
@@ -243,6 +276,8 @@ def main():
     sys.stdout.write(text)
     with open(os.path.join(args.data, "results.md"), "w") as f:
         f.write(text)
+    if wine_env is not None:
+        subprocess.run(["wineserver", "-k"], env=wine_env, check=False)
     return 0
 
 
