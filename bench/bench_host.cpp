@@ -12,12 +12,6 @@ namespace vlmbench {
 
 namespace {
 
-nlohmann::json ReadJson(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) throw std::runtime_error("cannot read " + path);
-    return nlohmann::json::parse(in);
-}
-
 // The entry point opens its module file for its resources: in-process the
 // module is this executable.
 const std::string& ModulePath() {
@@ -46,8 +40,8 @@ int64_t StatusKb(const char* key) {
 std::string HostConfig(const std::string& media_path, const std::string& effects_path,
                        int32_t codepage) {
     nlohmann::json config = nlohmann::json::object();
-    if (!media_path.empty()) config["media"] = ReadJson(media_path).at("media");
-    if (!effects_path.empty()) config["effects"] = ReadJson(effects_path).at("effects");
+    if (!media_path.empty()) config["media_file"] = media_path;
+    if (!effects_path.empty()) config["effects_file"] = effects_path;
     config["codepage"] = codepage;
     return config.dump();
 }

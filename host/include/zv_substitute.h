@@ -19,13 +19,17 @@ enum {
 
 /* A fresh host project configured by a JSON document:
  *   { "media": [ manifest entries ], "effects": [ catalog entries ],
+ *     "media_file": "manifest.json", "effects_file": "catalog.json",
  *     "background": [a, r, g, b], "without_suites": ["ZVGP Layer Suite"],
  *     "fail": ["Footage 4@2", "FILE_NRead"], "fail_startup": ["String 0"],
  *     "codepage": 1252,
  *     "media_roots": ["/data/media"],
  *     "media_map": [ { "from": "C:\\Media", "to": "/data/media" } ],
  *     "probe_timeout_ms": 10000 }
- * Every key is optional. A path that the manifest does not list is, with
+ * Every key is optional. "media_file" and "effects_file" name files of the
+ * form {"media": [...]} and {"effects": [...]}, read by the host itself into
+ * the same tables (after "media" and "effects" of the document, if both are
+ * given). A path that the manifest does not list is, with
  * media roots or map rules, mapped, looked for by its name under the roots
  * and probed. Returns 0, or 3 with ZVSUB_LastError() set when the document is
  * not valid (a root or a map's folder that is not a folder, media keys in a

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <system_error>
 
+#include "manifest_file.h"
 #include "media_probe.h"
 #include "text_rules.h"
 
@@ -185,6 +186,25 @@ bool ParseConfig(const char* text, HostState* s, std::string* error) {
             if (!ParseMedia(v, s, error)) return false;
         } else if (key == "effects") {
             if (!ParseEffects(v, s, error)) return false;
+        } else if (key == "media_file" || key == "effects_file") {
+            if (!v.is_string() || v.get<std::string>().empty())
+                return Fail(error, "\"" + key + "\" is not a file's path");
+            const std::string path = v.get<std::string>();
+            if (key == "media_file") {
+                if (!ReadMediaFile(path, s, error)) return false;
+            } else {
+                // The catalog is small: a document of its own, read as "effects".
+                std::string bytes;
+                if (!ReadWholeFile(path, &bytes))
+                    return Fail(error, "cannot read the effects file " + path);
+                const json catalog = json::parse(bytes, nullptr, false);
+                if (catalog.is_discarded() || !catalog.is_object() ||
+                    !catalog.contains("effects") || !catalog["effects"].is_array()) {
+                    return Fail(error, "the effects file " + path +
+                                           " is not a JSON object with an array \"effects\"");
+                }
+                if (!ParseEffects(catalog["effects"], s, error)) return false;
+            }
         } else if (key == "background") {
             double c[4] = {0, 0, 0, 0};
             if (!v.is_array() || v.size() != 4)

@@ -16,35 +16,12 @@ using Json = nlohmann::ordered_json;
 // (the host's "not registered" code).
 constexpr int32_t kNoCallback = 0x5A0C;
 
-bool ReadJsonFile(const std::string& path, const char* key, Json* out, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        *error = std::string("cannot read the ") + key + " file " + path;
-        return false;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-    Json doc = Json::parse(text.str(), nullptr, false);
-    if (doc.is_discarded() || !doc.is_object() || !doc.contains(key) || !doc[key].is_array()) {
-        *error = "the " + std::string(key) + " file " + path +
-                 " is not a JSON object with an array \"" + key + "\"";
-        return false;
-    }
-    *out = doc[key];
-    return true;
-}
-
 bool BuildConfig(const Options& o, Json* config, std::string* error) {
     Json c = Json::object();
-    Json list;
-    if (!o.media.empty()) {
-        if (!ReadJsonFile(o.media, "media", &list, error)) return false;
-        c["media"] = list;
-    }
-    if (!o.effects.empty()) {
-        if (!ReadJsonFile(o.effects, "effects", &list, error)) return false;
-        c["effects"] = list;
-    }
+    // The host reads the manifest and the catalog itself, straight into its
+    // tables.
+    if (!o.media.empty()) c["media_file"] = o.media;
+    if (!o.effects.empty()) c["effects_file"] = o.effects;
     if (o.has_background) {
         c["background"] =
             Json::array({o.background[0], o.background[1], o.background[2], o.background[3]});

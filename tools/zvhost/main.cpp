@@ -1,5 +1,7 @@
 // zvhost: stands in for the host application. Loads the plug-in, runs its
 // entry point and one callback as the host does, and prints the host project.
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <iostream>
 #include <string>
@@ -69,7 +71,13 @@ int main(int argc, char** argv) {
                 return 2;
             }
         }
-        return outcome.result == 0 ? 0 : 1;
+        // Everything is written: the process ends here, without taking the
+        // host project down piece by piece (a large import holds millions of
+        // blocks). The host's own audit was taken before the output.
+        std::cout.flush();
+        std::cerr.flush();
+        std::fflush(nullptr);
+        std::_Exit(outcome.result == 0 ? 0 : 1);
     } catch (const std::exception& e) {
         std::cerr << "zvhost: " << e.what() << "\n";
         return 2;

@@ -1,0 +1,19 @@
+// The media manifest and the effects catalog read from their files straight
+// into the host's tables: one read, one pass of the JSON parser, no document
+// tree in between (a manifest of a large project lists tens of thousands of
+// files). The rules are those of the "media" and "effects" configuration keys.
+#pragma once
+
+#include <string>
+
+#include "host_state.h"
+
+namespace zvh {
+
+// {"media": [entries]} from the file at `path` into state's media table;
+// false with a readable error naming the file or the entry.
+bool ReadMediaFile(const std::string& path, HostState* state, std::string* error);
+// The whole file at `path`; false when it cannot be read.
+bool ReadWholeFile(const std::string& path, std::string* text);
+
+}  // namespace zvh
