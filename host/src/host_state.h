@@ -21,6 +21,7 @@
 #include "host_errors.h"
 #include "media_lookup.h"
 #include "media_probe.h"
+#include "node_pool.h"
 #include "project_model.h"
 #include "zelvane/zv_suites.h"
 
@@ -152,7 +153,10 @@ public:
     AddressTable<CoreHandle> core;
     std::deque<Stream> streams;
     std::vector<EffectRef> effect_refs;
-    std::unordered_map<const void*, int32_t> stream_values;  // value address -> values held there
+    // Value address -> values held there; the map's nodes from blocks.
+    std::unordered_map<const void*, int32_t, std::hash<const void*>, std::equal_to<const void*>,
+                       NodePool<std::pair<const void* const, int32_t>>>
+        stream_values;
     std::unordered_set<int32_t> quiet_open;
     int32_t next_quiet_token = 1;
     std::map<std::pair<std::string, int32_t>, int32_t> suites_held;

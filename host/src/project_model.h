@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "node_pool.h"
 #include "time_ordered.h"
 #include "zelvane/zv_types.h"
 
@@ -85,7 +86,10 @@ struct ParamKey {
 struct AppliedEffect {
     int32_t installed = 0;                          // catalog index
     int32_t layer = 0;                              // layer index
-    std::map<int32_t, TimeOrdered<ParamKey>> keys;  // by parameter index, each in time order
+    // By parameter index, each in time order; the map's nodes from blocks.
+    std::map<int32_t, TimeOrdered<ParamKey>, std::less<int32_t>,
+             NodePool<std::pair<const int32_t, TimeOrdered<ParamKey>>>>
+        keys;
 };
 
 struct Layer {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <utility>
 
+#include "node_pool.h"
 #include "time_math.h"
 #include "zelvane/zv_types.h"
 
@@ -30,8 +31,10 @@ class TimeOrdered {
             return order != 0 ? order < 0 : a.arrival < b.arrival;
         }
     };
+    // The nodes come from blocks of their own (node_pool.h).
     using Tree = __gnu_pbds::tree<Key, T, KeyLess, __gnu_pbds::rb_tree_tag,
-                                  __gnu_pbds::tree_order_statistics_node_update>;
+                                  __gnu_pbds::tree_order_statistics_node_update,
+                                  NodePool<char>>;
 
     template <class Base, class Value>
     class Iterator {
@@ -60,7 +63,7 @@ public:
     TimeOrdered(TimeOrdered&&) noexcept = default;
     TimeOrdered& operator=(TimeOrdered&&) noexcept = default;
     TimeOrdered(const TimeOrdered& other)
-        : tree_(other.tree_ ? std::make_unique<Tree>(*other.tree_) : nullptr),
+        : tree_(other.tree_ ? NewTree(*other.tree_) : nullptr),
           next_arrival_(other.next_arrival_) {}
     TimeOrdered& operator=(const TimeOrdered& other) {
         if (this != &other) *this = TimeOrdered(other);
@@ -100,8 +103,28 @@ public:
     const_iterator end() const { return const_iterator(Walked().end()); }
 
 private:
+    // The trees themselves come from blocks too: one per stream with entries.
+    using TreeBlocks = NodeBlocks<sizeof(Tree), alignof(Tree)>;
+    struct TreeGone {
+        void operator()(Tree* tree) const noexcept {
+            tree->~Tree();
+            TreeBlocks::Get().Give(tree);
+        }
+    };
+    using TreePtr = std::unique_ptr<Tree, TreeGone>;
+    template <class... Args>
+    static TreePtr NewTree(Args&&... args) {
+        void* room = TreeBlocks::Get().Take();
+        try {
+            return TreePtr(::new (room) Tree(std::forward<Args>(args)...));
+        } catch (...) {
+            TreeBlocks::Get().Give(room);
+            throw;
+        }
+    }
+
     Tree& Made() {
-        if (!tree_) tree_ = std::make_unique<Tree>();
+        if (!tree_) tree_ = NewTree();
         return *tree_;
     }
     // The tree to walk: an empty stream walks a shared empty tree, which
@@ -111,7 +134,7 @@ private:
         return tree_ ? *tree_ : none;
     }
 
-    std::unique_ptr<Tree> tree_;
+    TreePtr tree_;
     uint64_t next_arrival_ = 0;
 };
 
