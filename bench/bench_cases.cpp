@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "bench_host.h"
 #include "floor_reader.h"
@@ -55,10 +56,21 @@ void Floor(benchmark::State& state, const ProjectCase* project) {
 }
 
 // The whole import: the registered callback reads the file, loads and builds.
-// The host's reset and the entry point are set-up and not timed.
+// The host's reset and the entry point are set-up and not timed. Before each
+// import, outside the timing, the floor's parse of the same bytes is timed
+// too: the counter floor_ratio is the median of import / floor, pair by pair,
+// which a machine whose speed drifts moves far less than either time.
 void Import(benchmark::State& state, const ProjectCase* project) {
+    std::vector<double> ratios;
+    double floor_total = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        const Clock::time_point floor_start = Clock::now();
+        const vlmfloor::FloorCounts counts =
+            vlmfloor::FloorParse(project->bytes.data(), project->bytes.size());
+        benchmark::DoNotOptimize(counts.sum);
+        const double floor_s = Seconds(floor_start, Clock::now());
+        floor_total += floor_s;
         ZvItem target = nullptr;
         std::string why;
         if (!StartHost(project->config, &target, &why)) {
@@ -66,8 +78,11 @@ void Import(benchmark::State& state, const ProjectCase* project) {
             break;
         }
         state.ResumeTiming();
+        const Clock::time_point import_start = Clock::now();
         const int32_t result = RunImportCallback(project->path, target);
+        const double import_s = Seconds(import_start, Clock::now());
         state.PauseTiming();
+        if (floor_s > 0) ratios.push_back(import_s / floor_s);
         FinishHost();
         if (result != 0) {
             const std::string problem =
@@ -77,6 +92,14 @@ void Import(benchmark::State& state, const ProjectCase* project) {
             break;
         }
         state.ResumeTiming();
+    }
+    if (!ratios.empty()) {
+        std::sort(ratios.begin(), ratios.end());
+        const size_t n = ratios.size();
+        state.counters["floor_ratio"] =
+            n % 2 ? ratios[n / 2] : (ratios[n / 2 - 1] + ratios[n / 2]) / 2;
+        state.counters["floor_s"] =
+            benchmark::Counter(floor_total, benchmark::Counter::kAvgIterations);
     }
     SetBytes(state, *project);
 }

@@ -88,6 +88,8 @@ def main():
     ap.add_argument("--versions", default="5 6")
     ap.add_argument("--seed", default="1")
     ap.add_argument("--min-time", default="0.3", help="benchmark_min_time in seconds")
+    ap.add_argument("--repetitions", type=int, default=3,
+                    help="repetitions of each in-process benchmark (medians are used)")
     ap.add_argument("--runs", type=int, default=5,
                     help="runs of each whole process (3 above 80000 clips)")
     args = ap.parse_args()
@@ -121,11 +123,18 @@ def main():
     out_json = os.path.join(args.data, "vlm_bench.json")
     cmd = [bench] + [p["spec"] for p in projects] + [
         "--benchmark_min_time=%s" % args.min_time, "--benchmark_out=" + out_json,
-        "--benchmark_out_format=json"]
+        "--benchmark_out_format=json", "--benchmark_repetitions=%d" % args.repetitions]
+    if args.repetitions > 1:
+        cmd.append("--benchmark_report_aggregates_only=true")
     print("+ " + " ".join(cmd), flush=True)
     subprocess.run(cmd, check=True)
     with open(out_json) as f:
-        results = {b["name"]: b for b in json.load(f)["benchmarks"]}
+        results = {}
+        for b in json.load(f)["benchmarks"]:
+            # With repetitions: the median of each (its name ends in _median).
+            if b.get("run_type") == "aggregate" and b.get("aggregate_name") != "median":
+                continue
+            results[b.get("run_name", b["name"])] = b
 
     def bench_ms(name):
         b = results.get(name) or results.get(name + "/manual_time")
@@ -171,14 +180,14 @@ def main():
     lines = []
     say = lambda s="": lines.append(s)
     say("machine: %d cores (nproc), %s" % (os.cpu_count() or 0, cpu_model()))
-    say("command: bench/run.sh --sizes \"%s\" --min-time %s --runs %d" % (
-        args.sizes, args.min_time, args.runs))
+    say("command: bench/run.sh --sizes \"%s\" --min-time %s --repetitions %d --runs %d" % (
+        args.sizes, args.min_time, args.repetitions, args.runs))
     say()
     goals = []
     for v in versions:
         rows = [p for p in projects if p["version"] == v]
         say("version %d, in-process (ms)" % v)
-        say("| clips | file MB | layers | lines | floor | import | ÷ floor | ms/MB | growth of"
+        say("| clips | file MB | layers | lines | floor | import | ÷ floor (paired) | ms/MB | growth of"
             " ms/MB | load | footage | layers | rest | peak rise ÷ file |")
         say("|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
         prev = None
@@ -195,7 +204,8 @@ def main():
                 prev = None
                 continue
             p["per_mb"] = imp / mb
-            p["floor_ratio"] = imp / floor_ms
+            # Import / floor taken pair by pair inside the Import benchmark.
+            p["floor_ratio"] = why.get("floor_ratio", imp / floor_ms)
             p["growth"] = p["per_mb"] / prev["per_mb"] if prev else None
             phase = lambda k: ("%.1f" % (phb[k] * 1000.0)) if ph is not None else "-"
             rest = ("%.1f" % ((phb["comp_s"] + phb["markers_s"] + phb["rest_s"]) * 1000.0)

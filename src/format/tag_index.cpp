@@ -14,10 +14,11 @@ namespace {
 constexpr int32_t kMaxTagName = 5;
 
 // The index keeps eight bytes a tag, and four more for a tag that ends a
-// search: over a file with more than one '[' in every 16 bytes (a project
-// has about one in 100 to 250) it would outgrow the file itself, so such a
-// file is searched by walking its bytes instead. Below this many tags the
-// index is always built.
+// search or ends off the walk's characters: with one '[' in every 16 bytes
+// it takes at most about the file's own size. A file denser than that (a
+// project has about one in 100 to 250) is searched by walking its bytes
+// instead, as without the index. Below this many tags the index is always
+// built.
 constexpr size_t kAlwaysIndexed = size_t{1} << 16;
 constexpr int32_t kBytesPerTag = 16;
 
