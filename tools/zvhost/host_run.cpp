@@ -92,7 +92,7 @@ void RunOutcome::WriteJson(std::ostream& out) const {
 }
 
 Json RunOutcome::Document() const {
-    const Json host = Json::parse(host_json);
+    const Json host = Json::parse(host_json.begin(), host_json.end());
     Json doc;
     doc["result"] = result;
     if (!importing) doc["can_import"] = can_import;

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "options.h"
 
@@ -18,8 +19,10 @@ struct RunOutcome {
     int32_t result = 0;
     int32_t startup_result = 0;
     bool can_import = false;
-    std::string host_json;  // the host's document, without the keys only zvhost knows
-                            // (for --json, --svg and --report-only)
+    // The host's document, without the keys only zvhost knows (for --json,
+    // --svg and --report-only): the host's own text, not copied (it stays
+    // valid until the next host call that returns a text, and none follows).
+    std::string_view host_json;
     // The readable view otherwise: the host's part of it, written from its
     // tables, why it ends early (empty: it is whole), and the host's report.
     std::string readable;
