@@ -43,7 +43,8 @@ FloorCounts FloorParse(const char* data, size_t size) {
     const char* p = data;
     const char* const end = data + size;
     while (p < end) {
-        const char* eol = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+        const char* eol =
+            static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
         const char* next = eol ? eol + 1 : end;
         const char* line_end = eol ? eol : end;
         if (line_end > p && line_end[-1] == '\r') --line_end;

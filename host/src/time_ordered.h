@@ -33,8 +33,7 @@ class TimeOrdered {
     };
     // The nodes come from blocks of their own (node_pool.h).
     using Tree = __gnu_pbds::tree<Key, T, KeyLess, __gnu_pbds::rb_tree_tag,
-                                  __gnu_pbds::tree_order_statistics_node_update,
-                                  NodePool<char>>;
+                                  __gnu_pbds::tree_order_statistics_node_update, NodePool<char>>;
 
     template <class Base, class Value>
     class Iterator {

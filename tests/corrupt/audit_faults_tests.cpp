@@ -545,8 +545,7 @@ TEST(AuditFaults, AClipsMarkersOnManyLayersAreRefusedBeyondWhatTheFileAccountsFo
 // A header and then one text repeated to `bytes`: every '[' of it a tag
 // opener, most of them malformed ("[[[[") or whole ("[]", "[[[[[]").
 std::string HeaderAndThen(const std::string& unit, size_t bytes) {
-    std::string text =
-        "[HEAD]\r\nFileCode=VLMP\r\nVersion=5\r\nBuild=96\r\nPlatform=PWIN\r\n";
+    std::string text = "[HEAD]\r\nFileCode=VLMP\r\nVersion=5\r\nBuild=96\r\nPlatform=PWIN\r\n";
     text.reserve(text.size() + bytes);
     while (text.size() + unit.size() <= bytes) text += unit;
     return text;

@@ -34,7 +34,8 @@ TEST(ManifestFile, TheExamplesImportAsWithTheManifestInTheConfiguration) {
     };
     for (const Example& e : examples) {
         SCOPED_TRACE(e.project);
-        json inline_config = {{"media", json::parse(vlm_test::ReadFileBytes(dir + "/" + e.media))["media"]}};
+        json inline_config = {
+            {"media", json::parse(vlm_test::ReadFileBytes(dir + "/" + e.media))["media"]}};
         json file_config = {{"media_file", dir + "/" + e.media}};
         if (*e.effects != '\0') {
             inline_config["effects"] =
@@ -55,7 +56,8 @@ TEST(ManifestFile, EntriesAreRefusedAsInTheConfiguration) {
     const std::vector<std::pair<std::string, std::string>> media = {
         {R"({"media": [{"path": "a", "width": 2, "height": 3, "pixel_aspect": [1, 2],
             "duration": [5, 30], "flags": -1, "more": {"deep": [1, {"x": null}]}}],
-            "other": [[]]})", ""},
+            "other": [[]]})",
+         ""},
         {R"({"media": [{"path": "a"}, 3]})", "media[1] has no text \"path\""},
         {R"({"media": [{"path": 3}]})", "media[0] has no text \"path\""},
         {R"({"media": [{"path": ["a"]}]})", "media[0] has no text \"path\""},
