@@ -62,11 +62,19 @@ TEST(ProbeBounds, AFileSwappedForAPipeNeverStallsTheProbe) {
     ASSERT_EQ(link(good.c_str(), clip.c_str()), 0);
     const std::string project = m.Project({"clip.avi"});
 
-    std::atomic<bool> stop{false};
-    std::thread swapper([&] {
+    // Swaps until the test ends, however it ends.
+    struct Swapper {
+        std::atomic<bool> stop{false};
+        std::thread thread;
+        ~Swapper() {
+            stop = true;
+            if (thread.joinable()) thread.join();
+        }
+    } swapper;
+    swapper.thread = std::thread([&] {
         const std::string a = m.dir.Path("a.tmp");
         const std::string b = m.dir.Path("b.tmp");
-        while (!stop) {
+        while (!swapper.stop) {
             // Each rename replaces the name at once: a file, then a pipe.
             if (link(fifo.c_str(), a.c_str()) == 0) rename(a.c_str(), clip.c_str());
             if (link(good.c_str(), b.c_str()) == 0) rename(b.c_str(), clip.c_str());
@@ -92,8 +100,6 @@ TEST(ProbeBounds, AFileSwappedForAPipeNeverStallsTheProbe) {
         EXPECT_EQ((*p)["reason"], "not_a_file") << p->dump();
         ++refused;
     }
-    stop = true;
-    swapper.join();
     EXPECT_EQ(found + refused, 20);
 }
 
