@@ -42,11 +42,10 @@ bool Names(const char* names, const char* name) {
 
 }  // namespace
 
-const AVInputFormat* ChooseFormat(AVIOContext* io, const std::string& name, int probe_size,
-                                  std::string* refusal, int* error) {
+const AVInputFormat* ChooseFormat(AVIOContext* io, const std::string& name, std::string* refusal,
+                                  int* error) {
     const AVInputFormat* format = nullptr;
-    const int score = av_probe_input_buffer2(io, &format, name.c_str(), nullptr, 0,
-                                             static_cast<unsigned>(probe_size));
+    const int score = av_probe_input_buffer2(io, &format, name.c_str(), nullptr, 0, 0);
     if (score < 0 || format == nullptr) {
         *error = score < 0 ? score : AVERROR_INVALIDDATA;
         return nullptr;

@@ -17,7 +17,7 @@ namespace zvh {
 // one that reads a single picture from io. Null with the reason in *refusal
 // for a format that names other resources, null with *error (a library code)
 // when no format fits.
-const AVInputFormat* ChooseFormat(AVIOContext* io, const std::string& name, int probe_size,
-                                  std::string* refusal, int* error);
+const AVInputFormat* ChooseFormat(AVIOContext* io, const std::string& name, std::string* refusal,
+                                  int* error);
 
 }  // namespace zvh

@@ -313,7 +313,7 @@ ProbeOutcome ProbeNow(int fd, int64_t size, const std::string& name, int32_t tim
     constexpr int kProbeSize = 8000000;
     std::string refusal;
     int err = 0;
-    const AVInputFormat* format = ChooseFormat(io, name, kProbeSize, &refusal, &err);
+    const AVInputFormat* format = ChooseFormat(io, name, &refusal, &err);
     if (format == nullptr) {
         if (!refusal.empty()) return Problem(MediaProblem::kRefused, refusal);
         return Failure(err, library_error, &reader, timeout_ms);
