@@ -156,7 +156,8 @@ ProbeOutcome ProbeMediaFile(const std::string& path, int32_t timeout_ms) {
     if (S_ISDIR(info.st_mode))
         return Problem(MediaProblem::kNotAFile, "a folder of that name, not a file");
     if (!S_ISREG(info.st_mode))
-        return Problem(MediaProblem::kNotAFile, "not a regular file (a pipe, device or socket)");
+        return Problem(MediaProblem::kNotAFile,
+                       "not a regular file when it was opened (a pipe, device or socket)");
     if (info.st_size == 0) return Problem(MediaProblem::kEmpty, "the file is empty (0 bytes)");
     // Reads of a regular file never block; the flag only kept the open from waiting.
     const int flags = ::fcntl(file.fd, F_GETFL);
