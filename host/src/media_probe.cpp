@@ -164,7 +164,8 @@ ProbeOutcome ProbeMediaFile(const std::string& path, int32_t timeout_ms) {
     if (flags >= 0) ::fcntl(file.fd, F_SETFL, flags & ~O_NONBLOCK);
 
     // The same file probed again (the fault sweep imports a project hundreds
-    // of times) gives the same answer; a timed-out probe is tried anew.
+    // of times) gives the same answer; a probe that timed out or could not
+    // start is tried anew.
     using Key = std::tuple<std::string, uint64_t, uint64_t, int64_t, int64_t, int64_t>;
     static std::mutex lock;
     static std::map<Key, ProbeOutcome> known;
@@ -179,9 +180,10 @@ ProbeOutcome ProbeMediaFile(const std::string& path, int32_t timeout_ms) {
         const auto found = known.find(key);
         if (found != known.end()) return found->second;
     }
+    bool settled = false;
     ProbeOutcome out =
-        ProbeInChild(run, file.fd, static_cast<int64_t>(info.st_size), path, timeout_ms);
-    if (out.problem != MediaProblem::kTimedOut) {
+        ProbeInChild(run, file.fd, static_cast<int64_t>(info.st_size), path, timeout_ms, &settled);
+    if (settled) {
         std::lock_guard<std::mutex> hold(lock);
         known[key] = out;
     }

@@ -91,7 +91,8 @@ std::string Ended(int status) {
 }  // namespace
 
 ProbeOutcome ProbeInChild(ZvProbeRun run, int fd, int64_t size, const std::string& name,
-                          int32_t timeout_ms) {
+                          int32_t timeout_ms, bool* settled) {
+    *settled = false;
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0)
         return Problem(MediaProblem::kNotProbed,
@@ -148,12 +149,18 @@ ProbeOutcome ProbeInChild(ZvProbeRun run, int fd, int64_t size, const std::strin
     } while (reaped < 0 && errno == EINTR);
 
     ProbeOutcome out;
-    if (DecodeProbeOutcome(bytes, &out)) return out;
+    if (DecodeProbeOutcome(bytes, &out)) {
+        *settled = out.problem != MediaProblem::kTimedOut;
+        return out;
+    }
     if (late) {
         return Problem(MediaProblem::kTimedOut,
                        "the probe did not finish within " + std::to_string(timeout_ms) + " ms");
     }
-    if (ended && reaped == child) return Problem(MediaProblem::kNotProbed, Ended(status));
+    if (ended && reaped == child) {
+        *settled = true;
+        return Problem(MediaProblem::kNotProbed, Ended(status));
+    }
     return Problem(MediaProblem::kNotProbed, "the probe ended without an answer");
 }
 

@@ -12,9 +12,11 @@ namespace zvh {
 
 // Runs run(fd, size, name, timeout_ms) in a child process and gives its
 // outcome: timed out when it has not answered within timeout_ms and a grace
-// of kProbeGraceMs, a reason when it ended without an answer.
+// of kProbeGraceMs, a reason when it ended without an answer. *settled is
+// false when the outcome says nothing lasting of the file (the probe could
+// not start, or ran out of time), so that it is not kept.
 ProbeOutcome ProbeInChild(ZvProbeRun run, int fd, int64_t size, const std::string& name,
-                          int32_t timeout_ms);
+                          int32_t timeout_ms, bool* settled);
 
 // The time that a probe's child has past its own deadline to answer; the
 // child gives up itself at its deadline wherever it reads the file.
