@@ -305,6 +305,9 @@ ProbeOutcome ProbeNow(int fd, int64_t size, const std::string& name, int32_t tim
     av_max_alloc(static_cast<size_t>(kProbeMemoryLimitMb) * 1024 * 1024);
     std::string library_error;
     g_library_error = &library_error;
+    struct Restore {
+        ~Restore() { g_library_error = nullptr; }
+    } restore;
 
     DescriptorReader reader(
         fd, size, std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms));
@@ -348,7 +351,6 @@ ProbeOutcome ProbeNow(int fd, int64_t size, const std::string& name, int32_t tim
                                                   "), and the host opens only the file itself");
     }
     avformat_close_input(&ctx);
-    g_library_error = nullptr;
     return out;
 }
 
