@@ -166,13 +166,19 @@ TEST(ProbeBounds, FormatsThatNameOtherFilesAreRefused) {
                                           secret + "\n#EXT-X-ENDLIST\n");
     m.dir.Write("media/list.avi", "ffconcat version 1.0\nfile inside.avi\nfile inside.avi\n");
     m.dir.Write("media/absolute.avi", "ffconcat version 1.0\nfile " + secret + "\n");
+    m.dir.Write("media/manifest.avi",
+                "<?xml version=\"1.0\"?>\n<MPD xmlns=\"urn:mpeg:dash:schema:mpd:2011\" "
+                "profiles=\"urn:mpeg:dash:profile:isoff-on-demand:2011\" type=\"static\" "
+                "mediaPresentationDuration=\"PT2S\"><Period><AdaptationSet><Representation "
+                "id=\"1\" bandwidth=\"1000\"><BaseURL>file:" +
+                    secret + "</BaseURL></Representation></AdaptationSet></Period></MPD>\n");
     // A name that reads as a numbered sequence is the one file of that name.
     // (ffmpeg reads the pattern too: the picture is written under another name.)
     ASSERT_TRUE(vlm_test::MakeStill(m.dir.Path("small.png"), 32, 24, &error)) << error;
     std::filesystem::rename(m.dir.Path("small.png"), m.media + "/shot%03d.png");
     ASSERT_TRUE(vlm_test::MakeStill(m.media + "/shot001.png", 64, 48, &error)) << error;
-    const std::string project =
-        m.Project({"playlist.avi", "list.avi", "absolute.avi", "inside.avi", "shot%03d.png"});
+    const std::string project = m.Project(
+        {"playlist.avi", "list.avi", "absolute.avi", "manifest.avi", "inside.avi", "shot%03d.png"});
     const vlm_test::ZvhostRun run = RunZvhost(m.Args(project, "10"));
     ASSERT_TRUE(run.json.is_object()) << run.err;
     EXPECT_CLEAN_AUDIT(run.json);
@@ -183,6 +189,7 @@ TEST(ProbeBounds, FormatsThatNameOtherFilesAreRefused) {
         {"playlist.avi", "an HLS playlist"},
         {"list.avi", "a concatenation list"},
         {"absolute.avi", "a concatenation list"},
+        {"manifest.avi", "a DASH manifest"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
