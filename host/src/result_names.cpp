@@ -1,5 +1,5 @@
 // The words for every result code that an import or verification can end
-// with: the plug-in's own codes and the host's.
+// with: the plug-in's own codes here, the host's beside their definitions.
 #include <cstddef>
 
 #include "host_errors.h"
@@ -8,11 +8,6 @@
 
 namespace zvh {
 namespace {
-
-struct ResultName {
-    int32_t code;
-    const char* name;
-};
 
 // The plug-in's codes. 2 is what its guard makes of an exception it did not
 // expect.
@@ -24,24 +19,6 @@ constexpr ResultName kPluginResults[] = {
     {kZvErrOutOfMemory, "plug-in: out of memory"},
     {kZvErrMissingSuite, "plug-in: a host suite is missing"},
     {kZvEndOfData, "plug-in: not a project file"},
-};
-
-// The host's codes (host_errors.h).
-constexpr ResultName kHostResults[] = {
-    {kHostErrBadArgument, "host: bad argument"},
-    {kHostErrBadHandle, "host: unknown or disposed handle"},
-    {kHostErrWrongKind, "host: handle or item of the wrong kind"},
-    {kHostErrBadState, "host: call in the wrong state"},
-    {kHostErrInjected, "host: failure injected by a fault rule"},
-    {kHostErrNotFound, "host: no such file"},
-    {kHostErrCannotImport, "host: the file cannot be imported"},
-    {kHostErrIo, "host: read failed"},
-    {kHostErrOutOfMemory, "host: out of memory"},
-    {kHostErrTimeRange, "host: time out of range"},
-    {kHostErrVersion, "host: interface version not offered"},
-    {kHostErrNotRegistered, "host: no callback registered"},
-    {kHostErrMissingSuite, "host: no such suite"},
-    {kHostErrUnsupported, "host: operation not offered"},
 };
 
 template <std::size_t N>
@@ -57,6 +34,6 @@ const char* Find(const ResultName (&table)[N], int32_t code) {
 
 ZVCORE_API const char* ZVCALL ZVSUB_ResultName(int32_t code) {
     if (const char* name = zvh::Find(zvh::kPluginResults, code)) return name;
-    if (const char* name = zvh::Find(zvh::kHostResults, code)) return name;
+    if (const char* name = zvh::Find(zvh::kHostErrorNames, code)) return name;
     return "unknown code";
 }
