@@ -2,7 +2,8 @@
 // least common multiple of the scales; the result keeps that scale when its
 // value fits 32 bits, is reduced by the common divisor of value and scale when
 // it does not, and is refused (kHostErrTimeRange) when no exact 32-bit time
-// holds it. Nothing is ever rounded.
+// holds it. Nothing is rounded but the start time of KeepInstantStart, and
+// that only where no exact 32-bit time holds it.
 #pragma once
 
 #include <cstdint>
