@@ -78,7 +78,10 @@ struct Names {
     std::string title, title_utf8;    // a clip title: the name of its layer
     std::string folder, folder_utf8;  // a bin
     std::string marker, marker_utf8;  // a timeline marker's text
-    std::string undefined;            // a character that the code page does not define
+    // A character that the code page does not define: undefined in every
+    // system's table (1252, 932), one that Windows gives as private use and
+    // glibc refuses (949, 936), a lead byte that ends the text (950).
+    std::string undefined;
 };
 
 const std::vector<Names>& NameTable() {
@@ -93,7 +96,7 @@ const std::vector<Names>& NameTable() {
         {936, "\xD6\xD0\xCE\xC4.avi", "\u4E2D\u6587.avi", "\xB1\xEA\xCC\xE2", "\u6807\u9898",
          "\x81\x5C", "\u4E57", "\xB1\xEA\xBC\xC7", "\u6807\u8BB0", "\xA1\x40"},
         {950, "\xA4\xA4\xA4\xE5.avi", "\u4E2D\u6587.avi", "\xA5\x5C\xAF\xE0", "\u529F\u80FD",
-         "\xBC\xD0\xC3\x44", "\u6A19\u984C", "\xBC\xD0\xB0\x4F", "\u6A19\u8A18", "\x81\x40"},
+         "\xBC\xD0\xC3\x44", "\u6A19\u984C", "\xBC\xD0\xB0\x4F", "\u6A19\u8A18", "\xA4"},
     };
     return table;
 }
