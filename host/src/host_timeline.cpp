@@ -7,6 +7,7 @@
 
 #include "host_document.h"
 #include "host_text.h"
+#include "media_probe.h"
 
 namespace zvh {
 namespace {
@@ -26,7 +27,15 @@ constexpr double kCompMarkerLane = 16;
 constexpr double kBlockGap = 28;
 constexpr double kLegendHeight = 34;
 constexpr double kMinTickSpacing = 80;
+constexpr double kMarkerNotch = 3;  // how far a layer marker reaches into its bar
+constexpr double kBandTop = 3;      // the plain band under a hatched bar's text
+constexpr double kBandHeight = 12;
+constexpr const char* kBandPaint = "#fdf3f2";
 constexpr const char* kTimelineMarkersLayer = "Timeline markers";
+// Latin names in the first fonts, other scripts in fonts that have them.
+constexpr const char* kFontFamily =
+    "DejaVu Sans, Verdana, Noto Sans CJK JP, Noto Sans CJK KR, Noto Sans CJK SC, "
+    "Noto Sans CJK TC, Meiryo, Malgun Gothic, Microsoft YaHei, sans-serif";
 
 std::string Num(double v) {
     char text[48];
@@ -105,6 +114,12 @@ std::string TimeText(double seconds, double fps) {
     return text;
 }
 
+// About how wide a text of digits and short words is at that size: wide
+// enough to keep a label inside the picture.
+double TextWidth(const std::string& text, double size) {
+    return 0.65 * size * static_cast<double>(text.size());
+}
+
 // A tick's label: "1:30" or "1:00:00" past a minute, "12 s" or "0.40 s" below.
 std::string TickLabel(double t, double step, double span_end) {
     char text[48];
@@ -150,12 +165,14 @@ double TickStep(double px_per_second, double fps) {
 struct Fill {
     std::string paint;  // a colour or url(#...)
     std::string kind;
-    bool dark = true;  // white text on it
+    bool dark = true;     // white text on it
+    bool banded = false;  // its text on a plain band (a hatched paint)
 };
 
 Fill LayerFill(const Item* source) {
     if (source == nullptr) return {"#9a9a9a", "unknown", true};
-    if (source->kind == ItemKind::kPlaceholder) return {"url(#placeholder)", "placeholder", false};
+    if (source->kind == ItemKind::kPlaceholder)
+        return {"url(#placeholder)", "placeholder", false, true};
     if (source->kind == ItemKind::kComposition) return {"#7d5ba6", "composition", true};
     if (source->kind == ItemKind::kSolid) {
         const double r = source->color.red;
@@ -205,8 +222,20 @@ std::string MarkerText(const Marker& marker) {
     return text;
 }
 
-std::string BarText(const HostState& s, const Layer& layer, double fps) {
+// Why a placeholder's file was not opened, as the report says it.
+std::string MissingText(const HostState& s, const Item& placeholder) {
+    const FileLookup* lookup = LookupOf(s, placeholder);
+    if (lookup == nullptr)
+        return "no file (no_request): the plug-in made this placeholder without asking the host "
+               "for a file";
+    return std::string("no file (") + MediaProblemCode(lookup->problem) +
+           "): " + HostTextToUtf8(lookup->detail);
+}
+
+std::string BarText(const HostState& s, const Layer& layer, const Item* source, double fps) {
     std::string text = HostTextToUtf8(layer.name);
+    if (source != nullptr && source->kind == ItemKind::kPlaceholder)
+        text += "  \xC2\xB7  " + MissingText(s, *source);
     text += "  \xC2\xB7  in " + TimeText(Seconds(layer.in_point), fps) + ", out " +
             TimeText(Seconds(layer.out_point), fps);
     const double stretch = RatioValue(layer.stretch, 1.0);
@@ -344,10 +373,17 @@ double DrawComposition(Picture& p, const HostState& s, const Composition& comp, 
         p.Line(x, ruler + kRulerHeight, x, bottom, "#dddddd", 1);
         p.Line(x, ruler + kRulerHeight - 9, x, ruler + kRulerHeight, "#333333", 1.5,
                " class=\"tick\" data-seconds=\"" + Num(t) + "\"");
-        p.Text(x + 3, ruler + 13, 11, "#222", TickLabel(t, step, t1));
-        if (fps > 0) {
-            p.Text(x + 3, ruler + 25, 9.5, "#777", Num(std::round(t * fps * 100.0) / 100.0) + " f");
-        }
+        // Labels right of their tick, or left of it where they would run past
+        // the track's end.
+        const std::string label = TickLabel(t, step, t1);
+        const std::string frames =
+            fps > 0 ? Num(std::round(t * fps * 100.0) / 100.0) + " f" : std::string();
+        const bool left =
+            x + 3 + std::max(TextWidth(label, 11), TextWidth(frames, 9.5)) > kTrackX + kTrackWidth;
+        const double label_x = left ? x - 3 : x + 3;
+        const std::string anchor = left ? " text-anchor=\"end\"" : "";
+        p.Text(label_x, ruler + 13, 11, "#222", label, anchor);
+        if (!frames.empty()) p.Text(label_x, ruler + 25, 9.5, "#777", frames, anchor);
     }
     if (timeline_markers != nullptr) {
         const double lane = ruler + kRulerHeight;
@@ -368,8 +404,8 @@ double DrawComposition(Picture& p, const HostState& s, const Composition& comp, 
         const Layer& layer = *layers[i];
         const double bar_y = top + (layer.markers.empty() ? 0 : kMarkerLane);
         const bool known = layer.source >= 1 && static_cast<size_t>(layer.source) <= s.items.size();
-        const Fill fill =
-            LayerFill(known ? &s.items[static_cast<size_t>(layer.source - 1)] : nullptr);
+        const Item* source = known ? &s.items[static_cast<size_t>(layer.source - 1)] : nullptr;
+        const Fill fill = LayerFill(source);
         p.Text(kMargin, bar_y + 13, 12, "#222",
                std::to_string(i + 1) + ". " + Shorten(HostTextToUtf8(layer.name), 34));
         if (i % 2 == 1)
@@ -378,21 +414,24 @@ double DrawComposition(Picture& p, const HostState& s, const Composition& comp, 
         const Span& span = spans[i];
         const double x = X(span.start);
         const double w = std::max(1.0, X(span.end) - x);
-        const std::string bar_text = BarText(s, layer, fps);
+        const std::string bar_text = BarText(s, layer, source, fps);
         p.Rect(x, bar_y, w, kBarHeight, fill.paint,
                " stroke=\"#333333\" stroke-width=\"0.6\" class=\"bar\" data-kind=\"" + fill.kind +
                    "\" data-layer=\"" + std::to_string(i + 1) + "\" data-start=\"" +
                    Num(span.start) + "\" data-end=\"" + Num(span.end) + "\"",
                bar_text);
-        // The bar's text, cut at the bar's end.
+        // The bar's text, cut at the bar's end; on a hatched bar it lies on a
+        // plain band, the hatching above and below it.
         p.Raw("<svg x=\"" + Num(x) + "\" y=\"" + Num(bar_y) + "\" width=\"" + Num(w) +
               "\" height=\"" + Num(kBarHeight) + "\" overflow=\"hidden\">");
+        if (fill.banded) p.Rect(0, kBandTop, w, kBandHeight, kBandPaint, " class=\"band\"");
         p.Text(4, 13, 11, fill.dark ? "#ffffff" : "#111111", bar_text);
         p.Raw("</svg>\n");
         for (const Marker& m : layer.markers) {
             const double t = MarkerTime(layer, m);
             const double mx = X(t);
-            p.Line(mx, top + 1, mx, bar_y + kBarHeight, "#d35400", 2,
+            // Down to the bar's edge, not across its text.
+            p.Line(mx, top + 1, mx, bar_y + kMarkerNotch, "#d35400", 2,
                    " class=\"marker\" data-seconds=\"" + Num(t) + "\"");
             const std::string text = MarkerText(m);
             if (!text.empty()) p.Text(mx + 3, top + 10, 10, "#a04000", Shorten(text, 30));
@@ -434,8 +473,8 @@ bool WriteTimelineSvg(const HostState& s, const TextSink& sink) {
     Picture p(sink);
     p.Raw("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
     p.Raw("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + Num(width) + "\" height=\"" +
-          Num(height) + "\" viewBox=\"0 0 " + Num(width) + " " + Num(height) +
-          "\" font-family=\"DejaVu Sans, Verdana, sans-serif\">\n");
+          Num(height) + "\" viewBox=\"0 0 " + Num(width) + " " + Num(height) + "\" font-family=\"" +
+          kFontFamily + "\">\n");
     p.Raw(
         "<defs><pattern id=\"placeholder\" patternUnits=\"userSpaceOnUse\" width=\"8\" "
         "height=\"8\" patternTransform=\"rotate(45)\"><rect width=\"8\" height=\"8\" "
