@@ -148,7 +148,9 @@ TEST(BigProjects, TheReadableViewOfDeepBinsSaysTheDepthPastItsIndentation) {
     const auto run = vlm_test::RunZvhost(
         {"import", "--media", BasicMediaPath(), dir.Write("deep.vlj", NestedBins(100))});
     ASSERT_EQ(run.exit_code, 0) << run.err;
-    std::istringstream lines(run.out);
+    std::string view = run.out;  // zvhost.exe ends its lines with CR LF
+    view.erase(std::remove(view.begin(), view.end(), '\r'), view.end());
+    std::istringstream lines(view);
     std::string line;
     size_t longest = 0;
     bool innermost = false;
@@ -156,11 +158,11 @@ TEST(BigProjects, TheReadableViewOfDeepBinsSaysTheDepthPastItsIndentation) {
         longest = std::max(longest, line.size());
         innermost = innermost || line.find("(depth 102) [104] footage \"beach.avi\"") == 66;
     }
-    EXPECT_TRUE(innermost) << run.out;
+    EXPECT_TRUE(innermost) << view;
     EXPECT_LT(longest, 160u);
-    EXPECT_NE(run.out.find("\n" + std::string(66, ' ') + "(depth 33) [35] folder \"Footage\"\n"),
+    EXPECT_NE(view.find("\n" + std::string(66, ' ') + "(depth 33) [35] folder \"Footage\"\n"),
               std::string::npos);
-    EXPECT_NE(run.out.find("\n" + std::string(66, ' ') + "[34] folder \"Footage\"\n"),
+    EXPECT_NE(view.find("\n" + std::string(66, ' ') + "[34] folder \"Footage\"\n"),
               std::string::npos);
 }
 
