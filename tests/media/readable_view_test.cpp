@@ -84,14 +84,15 @@ TEST(ReadableView, ReportAloneIsTheCheckedInReportAndTheDocumentsReport) {
         EXPECT_LE(alone.exit_code, 1) << alone.err;
         EXPECT_TRUE(vlm_test::MatchesExpectedFile(
             Printed(alone.out), std::string(VLM_EXPECTED_DIR) + "/" + run.name + ".report.txt"));
-        // With --json: the document's own result and report, laid out as
+        // With --json: the document's own result, its name and report, laid out as
         // nlohmann lays them out.
         const auto full = RunZvhost(With(run.args, {"--json"}));
         const auto doc = RunZvhost(With(run.args, {"--report-only", "--json"}));
         ASSERT_TRUE(full.json.is_object()) << full.err;
         ASSERT_TRUE(doc.json.is_object()) << doc.err;
-        EXPECT_EQ(doc.json,
-                  (json{{"result", full.json["result"]}, {"report", full.json["report"]}}));
+        EXPECT_EQ(doc.json, (json{{"result", full.json["result"]},
+                                  {"result_name", full.json["result_name"]},
+                                  {"report", full.json["report"]}}));
         const auto ordered = nlohmann::ordered_json::parse(doc.out);
         EXPECT_EQ(Printed(doc.out), ordered.dump(2) + "\n");
     }

@@ -56,13 +56,15 @@ bool BuildConfig(const Options& o, Json* config, std::string* error) {
     c["codepage"] = o.codepage;
     if (!o.media_roots.empty() || !o.maps.empty()) {
         if (ZVSUB_CanProbeMedia() == 0) {
-            *error = "--media-root and --map are not supported in this build: it was made "
-                     "without a media library to probe files (--media still works)";
+            *error =
+                "--media-root and --map are not supported in this build: it was made "
+                "without a media library to probe files (--media still works)";
             return false;
         }
         if (!o.media_roots.empty()) c["media_roots"] = o.media_roots;
         Json maps = Json::array();
-        for (const auto& rule : o.maps) maps.push_back(Json{{"from", rule.first}, {"to", rule.second}});
+        for (const auto& rule : o.maps)
+            maps.push_back(Json{{"from", rule.first}, {"to", rule.second}});
         if (!maps.empty()) c["media_map"] = maps;
     }
     if (o.probe_timeout_ms >= 0) c["probe_timeout_ms"] = o.probe_timeout_ms;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <nlohmann/json.hpp>
 #include <string_view>
 
 #include "output_file.h"
@@ -33,24 +34,37 @@ int32_t ZVCALL PutInFile(void* file, const char* bytes, int32_t size) {
     return std::fwrite(bytes, 1, count, static_cast<std::FILE*>(file)) == count ? 0 : 1;
 }
 
+// A result code's name as a JSON text.
+std::string NameJson(int32_t code) { return nlohmann::json(ZVSUB_ResultName(code)).dump(); }
+
+// A result code for people: "23046 (host: no such file)".
+std::string ResultText(int32_t code) {
+    return std::to_string(code) + " (" + ZVSUB_ResultName(code) + ")";
+}
+
 }  // namespace
 
 void WriteDocument(const RunOutcome& o, std::ostream& out) {
-    std::string head = "{\n  \"result\": " + std::to_string(o.result) + ",\n";
+    std::string head = "{\n  \"result\": " + std::to_string(o.result) +
+                       ",\n  \"result_name\": " + NameJson(o.result) + ",\n";
     if (!o.importing)
         head += std::string("  \"can_import\": ") + (o.can_import ? "true" : "false") + ",\n";
-    head += "  \"startup_result\": " + std::to_string(o.startup_result);
+    head += "  \"startup_result\": " + std::to_string(o.startup_result) +
+            ",\n  \"startup_result_name\": " + NameJson(o.startup_result);
     Splice(std::move(head), ZVSUB_DocumentJson(), out);
 }
 
 void WriteReportDocument(const RunOutcome& o, std::ostream& out) {
-    Splice("{\n  \"result\": " + std::to_string(o.result), ZVSUB_ReportDocumentJson(), out);
+    Splice("{\n  \"result\": " + std::to_string(o.result) +
+               ",\n  \"result_name\": " + NameJson(o.result),
+           ZVSUB_ReportDocumentJson(), out);
 }
 
 bool WriteReadable(const RunOutcome& o, const std::string& command, const std::string& file,
                    std::ostream& out, std::string* stopped) {
     out << "zvhost " << command << " " << file << "\n";
-    out << "result " << o.result << ", start-up result " << o.startup_result;
+    out << "result " << ResultText(o.result) << ", start-up result "
+        << ResultText(o.startup_result);
     if (!o.importing) out << ", can import: " << (o.can_import ? "yes" : "no");
     out << "\n";
     const char* reason = nullptr;
@@ -64,7 +78,7 @@ bool WriteReadable(const RunOutcome& o, const std::string& command, const std::s
 }
 
 void WriteReadableReport(const RunOutcome& o, const std::string& file, std::ostream& out) {
-    out << "zvhost import " << file << "\nresult " << o.result << "\n";
+    out << "zvhost import " << file << "\nresult " << ResultText(o.result) << "\n";
     Put(out, ZVSUB_ReadableReport(1));
 }
 
