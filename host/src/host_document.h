@@ -15,9 +15,8 @@ namespace zvh {
 std::string DocumentJson(const HostState& state);
 // The writer that large projects use, whatever the project's size.
 std::string CompactDocumentJson(const HostState& state);
-// The indented document built as a JSON tree and dumped: what DocumentJson
-// gives, written the slow way, for tests to compare with.
-std::string TreeDocumentJson(const HostState& state);
+// The report alone, {"report": {...}}, indented whatever the project's size.
+std::string ReportDocumentJson(const HostState& state);
 std::string CallLogJson(const HostState& state);
 // An item's kind as the document names it: "folder", "footage", ...
 const char* ItemKindName(ItemKind kind);

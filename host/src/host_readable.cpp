@@ -8,6 +8,7 @@
 // document would have stopped.
 #include "host_readable.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -100,8 +101,13 @@ std::string ColorText(const ZvColor& c) {
     return DoublesText(values, 4);
 }
 
+// Items nested deeper than this are indented as deep as this and say their
+// depth: bins nested thousands deep would otherwise print gigabytes of blanks.
+constexpr int kIndentCap = 32;
+
 void PrintItem(const HostState& s, const Item& item, int depth, std::string& out) {
-    out.append(static_cast<size_t>(2 + 2 * depth), ' ');
+    out.append(static_cast<size_t>(2 + 2 * std::min(depth, kIndentCap)), ' ');
+    if (depth > kIndentCap) out += "(depth " + std::to_string(depth) + ") ";
     out += "[" + std::to_string(item.id) + "] " + ItemKindName(item.kind) + " \"" +
            Shown(s, item.name) + "\"";
     const bool footage = item.kind == ItemKind::kFootage || item.kind == ItemKind::kPlaceholder;
@@ -258,7 +264,7 @@ std::string FoundText(const Item& item, const FileLookup* probed) {
 
 }  // namespace
 
-std::string ReadableReport(const HostState& s) {
+std::string ReadableReport(const HostState& s, bool list_messages) {
     std::string found;
     std::string placeholders;
     size_t found_count = 0;
@@ -330,7 +336,9 @@ std::string ReadableReport(const HostState& s) {
             out += "\n";
         }
     }
-    if (!s.messages.empty()) {
+    if (list_messages) {
+        for (const std::string& message : s.messages) out += "  message: " + Shown(message) + "\n";
+    } else if (!s.messages.empty()) {
         out += "  " + Plural(static_cast<long long>(s.messages.size()), "message", "messages") +
                " shown (above)\n";
     }

@@ -1,6 +1,7 @@
 #include "host_run.h"
 
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "fp_control.h"
@@ -88,54 +89,6 @@ auto CheckedCall(const std::string& what, Call&& call) {
 
 }  // namespace
 
-// zvhost's keys up to the host's first key: "{\n  \"result\": ...", and the
-// offset in host_json where the host's keys start (npos: none).
-static std::string JsonHead(const RunOutcome& o, size_t* host_from) {
-    std::string text = "{\n  \"result\": " + std::to_string(o.result) +
-                       ",\n  \"result_name\": " + Json(ZVSUB_ResultName(o.result)).dump() + ",\n";
-    if (!o.importing)
-        text += std::string("  \"can_import\": ") + (o.can_import ? "true" : "false") + ",\n";
-    text += "  \"startup_result\": " + std::to_string(o.startup_result) +
-            ",\n  \"startup_result_name\": " + Json(ZVSUB_ResultName(o.startup_result)).dump();
-    // The host's document is an object with at least one key: "{\n  \"messages\"...".
-    const size_t open = o.host_json.find('{');
-    *host_from = open == std::string::npos ? open : open + 1;
-    text += open == std::string::npos ? "\n}" : ",";
-    return text;
-}
-
-std::string RunOutcome::JsonText() const {
-    size_t from = 0;
-    std::string text = JsonHead(*this, &from);
-    if (from != std::string::npos) text.append(host_json, from, std::string::npos);
-    return text;
-}
-
-void RunOutcome::WriteJson(std::ostream& out) const {
-    size_t from = 0;
-    out << JsonHead(*this, &from);
-    if (from != std::string::npos)
-        out.write(host_json.data() + from, static_cast<std::streamsize>(host_json.size() - from));
-}
-
-Json RunOutcome::Document() const {
-    const Json host = Json::parse(host_json);
-    Json doc;
-    doc["result"] = result;
-    doc["result_name"] = ZVSUB_ResultName(result);
-    if (!importing) doc["can_import"] = can_import;
-    const auto startup = [&] {
-        doc["startup_result"] = startup_result;
-        doc["startup_result_name"] = ZVSUB_ResultName(startup_result);
-    };
-    for (auto it = host.begin(); it != host.end(); ++it) {
-        doc[it.key()] = it.value();
-        if (it.key() == "verification_reports") startup();
-    }
-    if (!doc.contains("startup_result")) startup();
-    return doc;
-}
-
 RunOutcome RunHost(const Options& o, const std::string& default_plugin) {
     RunOutcome out;
     Json config;
@@ -191,17 +144,6 @@ RunOutcome RunHost(const Options& o, const std::string& default_plugin) {
                           [&] { return ZVSUB_ShutdownHook(i)(); });
     }
     RestoreFpControl(own);
-
-    // The readable view comes straight from the host's tables, not read back
-    // out of the JSON text; the other outputs take the document.
-    if (o.json || !o.svg.empty() || o.report_only) {
-        out.host_json = ZVSUB_DocumentJson();
-    } else {
-        const char* stopped = nullptr;
-        out.readable = ZVSUB_ReadableDocument(&stopped);
-        if (stopped) out.readable_stopped = stopped;
-        out.readable_report = ZVSUB_ReadableReport();
-    }
     UnloadPluginModule();
 
     out.ran = true;

@@ -33,15 +33,23 @@ bool ReplaceFile(const std::string& from, const std::string& to) {
 
 }  // namespace
 
-bool WriteOutputFile(const std::string& path, const std::string& content, const char* what,
+bool WriteOutputFile(const std::string& path, std::string_view content, const char* what,
                      std::string* error) {
+    return WriteOutputFileWith(path, what, error, [content](std::FILE* out) {
+        return std::fwrite(content.data(), 1, content.size(), out) == content.size();
+    });
+}
+
+bool WriteOutputFileWith(const std::string& path, const char* what, std::string* error,
+                         const std::function<bool(std::FILE*)>& write) {
     const std::string temp = TemporaryNameBeside(path);
     std::FILE* out = std::fopen(temp.c_str(), "wb");
     if (out == nullptr) {
         *error = std::string("cannot write the ") + what + " " + path + ": " + std::strerror(errno);
         return false;
     }
-    const bool written = std::fwrite(content.data(), 1, content.size(), out) == content.size();
+    errno = 0;
+    const bool written = write(out);
     const int write_errno = errno;
     const bool closed = std::fclose(out) == 0;
     if (!written || !closed) {
