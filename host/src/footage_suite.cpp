@@ -17,7 +17,9 @@ namespace {
 
 constexpr size_t kMaxPath = 4096;
 
-std::string BaseName(const std::string& path) { return FileNamePart(path, Host().codepage); }
+// A project's path may be of another platform's form: a Mac path is named
+// after its last ':'.
+std::string BaseName(const std::string& path) { return ProjectFileName(path, Host().codepage); }
 
 ZvErr ZVCALL GetMainFootage(ZvItem handle, ZvFootage* out_footage) {
     HostState& h = Host();
