@@ -213,8 +213,10 @@ void MediaFinder::IndexRoot(uint32_t r) {
                 too_many_ = true;
                 return;
             }
+            // The listing's own record of the type: no look at the entry itself
+            // where the file system gives it.
             std::error_code type_ec;
-            const fs::file_status status = it->symlink_status(type_ec);
+            const bool folder = !it->is_symlink(type_ec) && !type_ec && it->is_directory(type_ec);
             if (type_ec) {
                 ++skipped_;  // gone between the listing and the look at it
             } else {
@@ -223,7 +225,7 @@ void MediaFinder::IndexRoot(uint32_t r) {
                 const std::string name = path.filename().u8string();
                 by_name_.emplace(LowerAscii(name), Entry{path.u8string(), r, at.folder});
                 // Links to folders are not followed: a link to a folder above would loop.
-                if (fs::is_directory(status)) {
+                if (folder) {
                     if (at.depth + 1 >= kMaxIndexDepth) {
                         ++too_deep_;
                     } else {
