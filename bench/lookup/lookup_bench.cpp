@@ -109,8 +109,8 @@ Run RunZvhost(const std::vector<std::string>& args, const std::string& out_path)
     int status = 0;
     if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
         run.status = WEXITSTATUS(status);
-    run.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                 .count();
+    run.ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     std::ifstream in(out_path);
     std::stringstream text;
     text << in.rdbuf();
@@ -218,9 +218,10 @@ int main(int argc, char** argv) {
         with = std::min(with, run.ms);
     }
     const double lookups_ms = std::max(0.0, with - bare);
-    std::printf("lookup_bench: %d lookups (%d in other letter case, %d absent) in a folder of %d "
-                "files, fastest of %d runs\n",
-                s.lookups, (s.lookups + 1) / 2, s.lookups / 2, s.files, s.runs);
+    std::printf(
+        "lookup_bench: %d lookups (%d in other letter case, %d absent) in a folder of %d "
+        "files, fastest of %d runs\n",
+        s.lookups, (s.lookups + 1) / 2, s.lookups / 2, s.files, s.runs);
     std::printf("  zvhost import, no path mapped  %9.1f ms\n", bare);
     std::printf("  zvhost import with --map, root %9.1f ms\n", with);
     std::printf("  the lookups                    %9.1f ms (%.3f ms a lookup)\n", lookups_ms,

@@ -136,8 +136,8 @@ bool ParseMaps(const json& list, std::vector<MediaMapRule>* maps, std::string* e
     for (size_t i = 0; i < list.size(); ++i) {
         const json& e = list[i];
         const std::string where = "media_map[" + std::to_string(i) + "]";
-        if (!e.is_object() || !e.contains("from") || !e["from"].is_string() || !e.contains("to") ||
-            !e["to"].is_string()) {
+        if (!e.is_object() || !e.contains("from") || !e["from"].is_string() ||
+            !e.contains("to") || !e["to"].is_string()) {
             return Fail(error, where + " is not {\"from\": text, \"to\": text}");
         }
         MediaMapRule rule{e["from"].get<std::string>(), e["to"].get<std::string>()};

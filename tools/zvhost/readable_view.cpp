@@ -116,8 +116,8 @@ std::string Plural(long long n, const char* one, const char* many) {
 
 // "720 x 480, pixel aspect 8/9, 2.002 s, 29.97 fps".
 std::string FoundText(const Json& f) {
-    std::string text =
-        std::to_string(f["width"].get<int>()) + " x " + std::to_string(f["height"].get<int>());
+    std::string text = std::to_string(f["width"].get<int>()) + " x " +
+                       std::to_string(f["height"].get<int>());
     if (f["width"].get<int>() == 0) text = "sound";
     text += ", pixel aspect " + RatioText(f["pixel_aspect"]);
     if (f.value("still", false)) {
@@ -131,9 +131,8 @@ std::string FoundText(const Json& f) {
     }
     const Json& rate = f["frame_rate"];
     if (rate.is_object() && rate["den"].get<double>() != 0) {
-        text += ", " +
-                Number(std::round(rate["num"].get<double>() / rate["den"].get<double>() * 1000) /
-                       1000) +
+        text += ", " + Number(std::round(rate["num"].get<double>() / rate["den"].get<double>() * 1000) /
+                              1000) +
                 " fps";
     }
     return text;
@@ -146,8 +145,8 @@ void PrintReport(const Json& doc, bool with_messages, std::ostream& out) {
     const Json& r = doc["report"];
     const size_t asked = r["found"].size() + r["placeholders"].size();
     out << "report:\n";
-    out << "  found " << r["found"].size() << " of "
-        << Plural(static_cast<long long>(asked), "file", "files") << "\n";
+    out << "  found " << r["found"].size() << " of " << Plural(static_cast<long long>(asked), "file", "files")
+        << "\n";
     for (const Json& f : r["found"]) {
         out << "    [" << f["item"].get<int>() << "] " << f["path"].get<std::string>();
         if (f["source"] == "probe") {
@@ -159,9 +158,7 @@ void PrintReport(const Json& doc, bool with_messages, std::ostream& out) {
         out << "  " << FoundText(f) << "\n";
     }
     if (!r["placeholders"].empty()) {
-        out << "  "
-            << Plural(static_cast<long long>(r["placeholders"].size()), "placeholder",
-                      "placeholders")
+        out << "  " << Plural(static_cast<long long>(r["placeholders"].size()), "placeholder", "placeholders")
             << ":\n";
         for (const Json& p : r["placeholders"]) {
             out << "    [" << p["item"].get<int>() << "] " << p["path"].get<std::string>() << ": "
@@ -177,15 +174,13 @@ void PrintReport(const Json& doc, bool with_messages, std::ostream& out) {
         }
     }
     if (!r["missing_effects"].empty()) {
-        out << "  "
-            << Plural(static_cast<long long>(r["missing_effects"].size()), "effect", "effects")
+        out << "  " << Plural(static_cast<long long>(r["missing_effects"].size()), "effect", "effects")
             << " not installed:\n";
         for (const Json& e : r["missing_effects"]) {
             out << "    "
-                << (e["match_name"].is_string()
-                        ? "\"" + e["match_name"].get<std::string>() + "\""
-                        : std::string("an effect (no effect is installed, so "
-                                      "the plug-in named none)"));
+                << (e["match_name"].is_string() ? "\"" + e["match_name"].get<std::string>() + "\""
+                                                 : std::string("an effect (no effect is installed, so "
+                                                               "the plug-in named none)"));
             if (e["layer"].is_string()) {
                 out << " for layer \"" << e["layer"].get<std::string>() << "\" (made "
                     << e["made"].get<int>() << ") of composition [" << e["composition"].get<int>()
@@ -207,9 +202,8 @@ void PrintReport(const Json& doc, bool with_messages, std::ostream& out) {
         << Plural(n("placeholders"), "placeholder", "placeholders") << ", "
         << Plural(n("solids"), "solid", "solids") << ", "
         << Plural(n("compositions"), "composition", "compositions") << "), "
-        << Plural(n("layers"), "layer", "layers") << ", "
-        << Plural(n("effects"), "effect", "effects") << ", "
-        << Plural(n("keyframes"), "keyframe", "keyframes") << ", "
+        << Plural(n("layers"), "layer", "layers") << ", " << Plural(n("effects"), "effect", "effects")
+        << ", " << Plural(n("keyframes"), "keyframe", "keyframes") << ", "
         << Plural(n("markers"), "marker", "markers") << "\n";
     if (c.contains("skipped_in_roots") && n("skipped_in_roots") > 0) {
         out << "  skipped " << Plural(n("skipped_in_roots"), "entry", "entries")
