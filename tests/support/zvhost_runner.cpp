@@ -1,11 +1,13 @@
 #include "zvhost_runner.h"
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <sstream>
 
 #include "temp_files.h"
+#include "test_media.h"
 
 namespace vlm_test {
 namespace {
@@ -98,6 +100,22 @@ ZvhostRun RunZvhost(const std::vector<std::string>& args) {
 
 ZvhostRun RunZvhostMeasured(const std::vector<std::string>& args) {
     return RunMeasured(WithPlugin(args));
+}
+
+ZvhostRun RunZvhostUnprivileged(const std::vector<std::string>& args, std::string* why_not) {
+    why_not->clear();
+    if (geteuid() != 0) return RunZvhost(args);
+    const char* cmd = std::getenv("VLM_ZVHOST_CMD");
+    if (cmd != nullptr && *cmd != '\0') {
+        *why_not = "zvhost runs through VLM_ZVHOST_CMD, which cannot be run as another user here";
+        return {};
+    }
+    if (!HaveProgram("setpriv")) {
+        *why_not = "setpriv (util-linux) is not installed: zvhost cannot run without root's rights";
+        return {};
+    }
+    return Run("setpriv --reuid=65534 --regid=65534 --clear-groups " + ShellQuote(VLM_ZVHOST_PATH),
+               WithPlugin(args));
 }
 
 ZvhostRun RunZvhostRaw(const std::vector<std::string>& args) { return Run(ZvhostCommand(), args); }
