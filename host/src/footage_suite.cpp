@@ -6,8 +6,10 @@
 #include <utility>
 
 #include "host_state.h"
+#include "host_text.h"
 #include "media_lookup.h"
 #include "media_probe.h"
+#include "probe_progress.h"
 #include "text_rules.h"
 #include "value_checks.h"
 #include "zelvane/zelvcore1.h"
@@ -97,6 +99,7 @@ ZvErr ZVCALL NewFootageFromFile(ZvPluginId id, const char* path, ZvBool8 is_sequ
                      "the media manifest does not list it");
         return kHostErrCannotImport;
     } else {
+        ReportProbeProgress(++h.files_looked_for, HostTextToUtf8(BaseName(given)));
         lookup.trace = h.finder.Find(given);
         if (lookup.trace.problem != MediaProblem::kNone) {
             const MediaProblem problem = lookup.trace.problem;

@@ -102,6 +102,8 @@ ZvhostRun RunZvhostMeasured(const std::vector<std::string>& args) {
     return RunMeasured(WithPlugin(args));
 }
 
+std::string BuiltZvhostPath() { return VLM_ZVHOST_PATH; }
+
 ZvhostRun RunZvhostUnprivileged(const std::vector<std::string>& args, std::string* why_not) {
     why_not->clear();
     if (geteuid() != 0) return RunZvhost(args);

@@ -42,6 +42,9 @@ ZvhostRun RunZvhostMeasured(const std::vector<std::string>& args);
 // cannot be done (no setpriv, or VLM_ZVHOST_CMD names another command).
 ZvhostRun RunZvhostUnprivileged(const std::vector<std::string>& args, std::string* why_not);
 
+// The built native zvhost, whatever VLM_ZVHOST_CMD says.
+std::string BuiltZvhostPath();
+
 // The module path the tests use: VLM_PLUGIN or the built module.
 std::string PluginPath();
 
