@@ -124,6 +124,7 @@ void MediaFinder::Configure(std::vector<std::string> roots, std::vector<MediaMap
     map_from_.clear();
     for (const MediaMapRule& rule : maps_) map_from_.push_back(Lower(PathComponents(rule.from)));
     listings_.clear();
+    listed_names_ = 0;
     indexed_ = false;
     folders_.clear();
     by_name_.clear();
@@ -140,12 +141,32 @@ const MediaFinder::Listing& MediaFinder::ListingOf(const std::string& folder) {
     std::error_code ec;
     fs::directory_iterator it(fs::u8path(folder), ec);
     for (const fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
+        // The names held for all folders are bounded like the roots' index;
+        // past that, a folder is searched afresh for each name.
+        if (listed_names_ >= kMaxIndexedEntries) {
+            listing.complete = false;
+            break;
+        }
+        ++listed_names_;
         const std::string name = it->path().filename().u8string();
         std::string& best = listing.by_lower[LowerAscii(name)];
         if (best.empty() || name < best) best = name;
     }
     listing.error = ec ? ec.value() : 0;
     return listing;
+}
+
+// The first name in byte order in the folder that is `lower` in lower case;
+// empty when none (for a folder too large to keep its listing).
+std::string MediaFinder::ScanFor(const std::string& folder, const std::string& lower) {
+    std::string best;
+    std::error_code ec;
+    fs::directory_iterator it(fs::u8path(folder), ec);
+    for (const fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().u8string();
+        if (LowerAscii(name) == lower && (best.empty() || name < best)) best = name;
+    }
+    return best;
 }
 
 // base/components, each component matched exactly or else ignoring letter
@@ -177,9 +198,13 @@ MediaFinder::Step MediaFinder::Resolve(const std::string& base,
                             std::strerror(EACCES);
             return Step::kBlocked;
         }
-        const auto found = listing.by_lower.find(LowerAscii(name));
-        if (found == listing.by_lower.end()) return Step::kMissing;
-        at = Join(at, found->second);
+        const std::string lower = LowerAscii(name);
+        const auto found = listing.by_lower.find(lower);
+        const std::string other = found != listing.by_lower.end() ? found->second
+                                  : listing.complete              ? std::string()
+                                                                  : ScanFor(at, lower);
+        if (other.empty()) return Step::kMissing;
+        at = Join(at, other);
     }
     *out = at;
     return Step::kFound;
@@ -226,7 +251,7 @@ void MediaFinder::IndexRoot(uint32_t r) {
                 by_name_.emplace(LowerAscii(name), Entry{path.u8string(), r, at.folder});
                 // Links to folders are not followed: a link to a folder above would loop.
                 if (folder) {
-                    if (at.depth + 1 >= kMaxIndexDepth) {
+                    if (at.depth + 1 > kMaxIndexDepth) {
                         ++too_deep_;
                     } else {
                         folders_.push_back({at.folder, LowerAscii(name), at.depth + 1});

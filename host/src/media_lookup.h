@@ -66,6 +66,7 @@ private:
     };
     struct Listing {    // one folder of a mapped path, listed once
         int error = 0;  // errno of the listing; 0: listed
+        bool complete = true;  // false: cut at the limit of names held
         std::unordered_map<std::string, std::string> by_lower;  // lower-case -> first in byte order
     };
     enum class Step { kFound, kMissing, kBlocked };
@@ -73,6 +74,7 @@ private:
     Step Resolve(const std::string& base, const std::vector<std::string>& components,
                  std::string* out, LookupTrace* trace);
     const Listing& ListingOf(const std::string& folder);
+    static std::string ScanFor(const std::string& folder, const std::string& lower);
     void IndexRoots();
     void IndexRoot(uint32_t root);
     size_t CommonFolders(const Entry& entry, const std::vector<std::string>& lower) const;
@@ -81,6 +83,7 @@ private:
     std::vector<MediaMapRule> maps_;
     std::vector<std::vector<std::string>> map_from_;  // lower-case components of each rule
     std::unordered_map<std::string, Listing> listings_;
+    size_t listed_names_ = 0;  // in all listings
     bool indexed_ = false;
     std::vector<Folder> folders_;
     std::unordered_multimap<std::string, Entry> by_name_;  // lower-case file name -> entries
