@@ -25,6 +25,15 @@ using vlm_test::RunZvhost;
 // A folder tree that user 65534 may read: the temporary folder is the test's own.
 void OpenToOthers(const vlm_test::TempDir& dir) { chmod(dir.path().c_str(), 0755); }
 
+// Folders closed by a test, opened again when it ends so that its temporary
+// folder can be removed.
+struct Reopen {
+    std::vector<std::string> folders;
+    ~Reopen() {
+        for (const std::string& f : folders) chmod(f.c_str(), 0755);
+    }
+};
+
 std::vector<vlm_media::NamedFile> Named(const std::vector<std::string>& paths) {
     std::vector<vlm_media::NamedFile> named;
     for (const std::string& p : paths) named.push_back({p});
@@ -50,8 +59,11 @@ TEST(Lookup, ReasonsSayWhatStandsInTheWayOfAMappedPath) {
     dir.Write("media/top.avi", video);
     dir.Write("outside.avi", video);  // beside the mapped folder, not in it
     fs::create_symlink(media + "/none.avi", media + "/dangling.avi");
-    chmod((media + "/locked").c_str(), 0700);    // others may not enter it
-    chmod((media + "/listless").c_str(), 0711);  // others may enter it, not list it
+    // Nobody may enter the one, nobody may list the other (root may, which is
+    // why zvhost runs without root's rights); opened again for the clean-up.
+    chmod((media + "/locked").c_str(), 0);
+    chmod((media + "/listless").c_str(), 0111);
+    const Reopen reopen{{media + "/locked", media + "/listless"}};
 
     struct Case {
         const char* path;
@@ -106,7 +118,8 @@ TEST(Lookup, ARootWalkGoesPastWhatItCannotReadAndSaysWhereItDidNotLook) {
     dir.Write("root/a/x.avi", "");
     dir.Write("root/b/ok.avi", "");
     dir.Write("root/c/d/ok2.avi", "");
-    chmod((root + "/a").c_str(), 0700);
+    chmod((root + "/a").c_str(), 0);
+    const Reopen reopen{{root + "/a"}};
     // Beyond the walk's depth limit of 64 folders.
     std::string deep = root;
     for (int i = 0; i < 70; ++i) deep += "/d";

@@ -116,8 +116,20 @@ ZvhostRun RunZvhostUnprivileged(const std::vector<std::string>& args, std::strin
         *why_not = "setpriv (util-linux) is not installed: zvhost cannot run without root's rights";
         return {};
     }
-    return Run("setpriv --reuid=65534 --regid=65534 --clear-groups " + ShellQuote(VLM_ZVHOST_PATH),
-               WithPlugin(args));
+    const std::string as_nobody = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    // A build tree in a folder closed to others (a home folder) cannot be run from.
+    static const bool can_run = std::system((as_nobody + "sh -c " +
+                                             ShellQuote("test -x " + ShellQuote(VLM_ZVHOST_PATH) +
+                                                        " && test -r " + ShellQuote(PluginPath())) +
+                                             " >/dev/null 2>&1")
+                                                .c_str()) == 0;
+    if (!can_run) {
+        *why_not =
+            "user 65534 cannot run the built zvhost or read the plug-in (a folder on "
+            "their path is closed to others)";
+        return {};
+    }
+    return Run(as_nobody + ShellQuote(VLM_ZVHOST_PATH), WithPlugin(args));
 }
 
 ZvhostRun RunZvhostRaw(const std::vector<std::string>& args) { return Run(ZvhostCommand(), args); }
