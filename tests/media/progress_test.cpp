@@ -55,9 +55,10 @@ TEST(Progress, ShownOnATerminalOnlyAndTheJsonStaysTheSame) {
     vlm_test::TempDir dir;
     std::filesystem::create_directories(dir.Path("media"));
     dir.Write("media/first.avi", "");  // empty: found, never probed
-    const std::string project =
-        dir.Write("p.vlj", vlm_media::ProjectNaming(
-                               {{"C:\\Media\\first.avi"}, {"C:\\Media\\Caf\xc3\xa9 second.avi"}}));
+    // The second name in code page 1252, as the project holds it; shown in UTF-8.
+    const std::string project = dir.Write(
+        "p.vlj",
+        vlm_media::ProjectNaming({{"C:\\Media\\first.avi"}, {"C:\\Media\\Caf\xe9 second.avi"}}));
     const std::vector<std::string> args = {"import", "--json", "--map",
                                            "C:\\Media=" + dir.Path("media"), project};
 
