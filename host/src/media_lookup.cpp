@@ -94,13 +94,12 @@ void Classify(const std::string& path, LookupTrace* trace) {
         trace->detail = "the file is empty (0 bytes)";
         return;
     }
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) {
+    int err = 0;
+    if (!CanOpenToRead(trace->file, &err)) {
         trace->problem = MediaProblem::kUnreadable;
-        trace->detail = std::string("cannot be read: ") + std::strerror(errno);
+        trace->detail = std::string("cannot be read: ") + std::strerror(err);
         return;
     }
-    std::fclose(f);
     trace->problem = MediaProblem::kNone;
 }
 
