@@ -80,6 +80,12 @@ ZVCORE_API int32_t ZVCALL ZVSUB_WriteTimelineSvg(ZvSubWrite write, void* context
  * "violations" after those recorded so far. */
 ZVCORE_API void ZVCALL ZVSUB_RecordViolation(const char* text);
 
+/* Told of each file the host looks for and probes, before it does: how many
+ * it has looked for so far, this one included, and the file's name (UTF-8).
+ * Null stops it. Kept across resets; for a caller that shows progress. */
+typedef void(ZVCALL* ZvSubProbeProgress)(void* context, int32_t files, const char* name);
+ZVCORE_API void ZVCALL ZVSUB_SetProbeProgress(ZvSubProbeProgress progress, void* context);
+
 /* Host calls made in the callback phase, in order, each as "CALL@N" (the Nth
  * call of CALL), as a JSON array: the fault sweep fails each in turn. */
 ZVCORE_API const char* ZVCALL ZVSUB_CallLogJson(void);

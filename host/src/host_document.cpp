@@ -30,7 +30,7 @@ const char* ItemKindName(ItemKind kind) {
     return "folder";
 }
 
-std::array<std::pair<const char*, int64_t>, 10> ReportCounts(const HostState& s) {
+std::array<std::pair<const char*, int64_t>, 11> ReportCounts(const HostState& s) {
     int64_t kinds[5] = {0, 0, 0, 0, 0};  // by ItemKind
     for (const Item& item : s.items) ++kinds[static_cast<int>(item.kind)];
     int64_t keyframes = 0;
@@ -49,7 +49,8 @@ std::array<std::pair<const char*, int64_t>, 10> ReportCounts(const HostState& s)
              {"layers", static_cast<int64_t>(s.layers.size())},
              {"effects", static_cast<int64_t>(s.applied.size())},
              {"keyframes", keyframes},
-             {"markers", markers}}};
+             {"markers", markers},
+             {"skipped_in_roots", s.finder.skipped()}}};
 }
 
 std::vector<EffectSearch> MissingEffectSearches(const HostState& s) {

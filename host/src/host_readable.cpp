@@ -351,6 +351,10 @@ std::string ReadableReport(const HostState& s, bool list_messages) {
            ", " + Plural(n(5), "composition", "compositions") + "), " +
            Plural(n(6), "layer", "layers") + ", " + Plural(n(7), "effect", "effects") + ", " +
            Plural(n(8), "keyframe", "keyframes") + ", " + Plural(n(9), "marker", "markers") + "\n";
+    if (n(10) > 0) {
+        out += "  skipped " + Plural(n(10), "entry", "entries") +
+               " under the media roots that could not be read or vanished\n";
+    }
     return out;
 }
 

@@ -9,6 +9,7 @@
 #include "host_state.h"
 #include "host_timeline.h"
 #include "media_probe.h"
+#include "probe_progress.h"
 #include "zv_substitute.h"
 
 using namespace zvh;
@@ -51,6 +52,10 @@ ZVCORE_API ZvErr ZVCALL ZVSUB_Reset(const char* config_json) {
 }
 
 ZVCORE_API const char* ZVCALL ZVSUB_LastError(void) { return LastErrorText().c_str(); }
+
+ZVCORE_API void ZVCALL ZVSUB_SetProbeProgress(ZvSubProbeProgress progress, void* context) {
+    SetProbeProgress(progress, context);
+}
 
 ZVCORE_API int32_t ZVCALL ZVSUB_CanProbeMedia(void) { return MediaProbeAvailable() ? 1 : 0; }
 

@@ -6,6 +6,7 @@
 
 #include "fp_control.h"
 #include "module_loader.h"
+#include "progress_line.h"
 #include "zv_substitute.h"
 
 namespace zvhost {
@@ -126,6 +127,8 @@ RunOutcome RunHost(const Options& o, const std::string& default_plugin) {
     const ZvImportCallbacks* callbacks = ZVSUB_RegisteredCallbacks(0);
     int32_t result = kNoCallback;
     ZvBool8 can_import = 0;
+    // Looking for and probing thousands of files on a slow share takes a while.
+    ProgressLine progress(!o.media_roots.empty() || !o.maps.empty());
     if (callbacks != nullptr) {
         if (importing) {
             result = CheckedCall("import callback", [&] {
@@ -137,6 +140,8 @@ RunOutcome RunHost(const Options& o, const std::string& default_plugin) {
             });
         }
     }
+
+    progress.Finish();
 
     ZVSUB_SetPhase(kZvSubPhaseShutdown);
     for (int32_t i = 0; ZVSUB_ShutdownHook(i) != nullptr; ++i) {

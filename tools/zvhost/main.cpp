@@ -6,6 +6,7 @@
 
 #include "host_run.h"
 #include "options.h"
+#include "output_file.h"
 #include "outputs.h"
 
 namespace {
@@ -32,8 +33,14 @@ int main(int argc, char** argv) {
             std::cout << zvhost::UsageText();
             return 0;
         }
-        const zvhost::RunOutcome outcome =
-            zvhost::RunHost(options, DefaultPlugin(argc > 0 ? argv[0] : nullptr));
+        const std::string default_plugin = DefaultPlugin(argc > 0 ? argv[0] : nullptr);
+        zvhost::ProtectInputs(
+            zvhost::InputFiles(options, options.plugin.empty() ? default_plugin : options.plugin));
+        if (!zvhost::CheckOutputs(zvhost::OutputFiles(options), &error)) {
+            std::cerr << "zvhost: " << error << "\n";
+            return 2;
+        }
+        const zvhost::RunOutcome outcome = zvhost::RunHost(options, default_plugin);
         if (!outcome.ran) {
             std::cerr << "zvhost: " << outcome.error << "\n";
             return 2;
