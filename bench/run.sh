@@ -6,6 +6,7 @@
 # process per size for the peak memory and the layers made, then the floor,
 # `zvhost import --json` and zvhost.exe as whole processes in turn; prints the
 # tables and the goals with PASS/FAIL, and writes them to build/bench/bench-data/.
+# Then lookup_bench: 500 file lookups in a folder of 100,000 files.
 #
 #   bench/run.sh                    sizes 5000 20000 80000 320000 1280000
 #   bench/run.sh --sizes "1000 4000" --min-time 0.05 --runs 3
@@ -20,7 +21,8 @@ cd "$root"
 jobs="${VLM_JOBS:-$(nproc)}"
 
 cmake --preset bench >/dev/null
-cmake --build --preset bench -j "$jobs" --target vlm_bench vlj_floor vljgen zvhost VlmImport >/dev/null
+cmake --build --preset bench -j "$jobs" --target vlm_bench vlj_floor vljgen zvhost VlmImport \
+    lookup_bench >/dev/null
 
 win_args=()
 if [ "${VLM_BENCH_WINDOWS:-1}" != 0 ] && command -v wine >/dev/null &&
@@ -30,5 +32,10 @@ if [ "${VLM_BENCH_WINDOWS:-1}" != 0 ] && command -v wine >/dev/null &&
     win_args=(--win-bin "$root/build/windows/bin")
 fi
 
-exec python3 "$root/bench/run_bench.py" --bin "$root/build/bench/bin" \
+python3 "$root/bench/run_bench.py" --bin "$root/build/bench/bin" \
     --data "$root/build/bench/bench-data" "${win_args[@]}" "$@"
+
+# The lookups: 500 names in a folder of 100,000 files (the folder is made once
+# and kept in bench-data/lookup).
+"$root/build/bench/bin/lookup_bench" --work "$root/build/bench/bench-data/lookup" |
+    tee -a "$root/build/bench/bench-data/results.md"

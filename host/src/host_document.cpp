@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "host_text.h"
+
 namespace zvh {
 
 const char* ItemKindName(ItemKind kind) {
@@ -28,7 +30,7 @@ const char* ItemKindName(ItemKind kind) {
     return "folder";
 }
 
-std::array<std::pair<const char*, int64_t>, 10> ReportCounts(const HostState& s) {
+std::array<std::pair<const char*, int64_t>, 11> ReportCounts(const HostState& s) {
     int64_t kinds[5] = {0, 0, 0, 0, 0};  // by ItemKind
     for (const Item& item : s.items) ++kinds[static_cast<int>(item.kind)];
     int64_t keyframes = 0;
@@ -47,7 +49,8 @@ std::array<std::pair<const char*, int64_t>, 10> ReportCounts(const HostState& s)
              {"layers", static_cast<int64_t>(s.layers.size())},
              {"effects", static_cast<int64_t>(s.applied.size())},
              {"keyframes", keyframes},
-             {"markers", markers}}};
+             {"markers", markers},
+             {"skipped_in_roots", s.finder.skipped()}}};
 }
 
 std::vector<EffectSearch> MissingEffectSearches(const HostState& s) {
@@ -61,158 +64,32 @@ const FileLookup* LookupOf(const HostState& s, const Item& item) {
     return f.lookup >= 0 ? &s.lookups[static_cast<size_t>(f.lookup)] : nullptr;
 }
 
+std::string HexBytes(std::string_view bytes) {
+    static const char kDigits[] = "0123456789abcdef";
+    std::string hex;
+    hex.reserve(2 * bytes.size());
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        hex += kDigits[b >> 4];
+        hex += kDigits[b & 15];
+    }
+    return hex;
+}
+
 namespace {
 
 using Json = nlohmann::ordered_json;
 
 constexpr size_t kIndentLimit = 20000;
 
-Json TimeJson(const ZvTime& t) { return Json{{"value", t.value}, {"scale", t.scale}}; }
-Json RatioJson(const ZvRatio& r) { return Json{{"num", r.num}, {"den", r.den}}; }
-Json ColorJson(const ZvColor& c) { return Json::array({c.alpha, c.red, c.green, c.blue}); }
-
-Json ItemJson(const Item& item) {
-    Json j;
-    j["id"] = item.id;
-    j["kind"] = ItemKindName(item.kind);
-    j["name"] = item.name;
-    j["parent"] = item.parent == 0 ? Json(nullptr) : Json(item.parent);
-    const bool footage = item.kind == ItemKind::kFootage || item.kind == ItemKind::kPlaceholder;
-    if (footage) j["path"] = item.path;
-    if (item.kind != ItemKind::kFolder) {
-        j["width"] = item.width;
-        j["height"] = item.height;
-    }
-    if (footage || item.kind == ItemKind::kComposition) j["duration"] = TimeJson(item.duration);
-    if (item.has_layer_id) j["layer_id"] = item.layer_id;
-    if (item.kind == ItemKind::kSolid) j["color"] = ColorJson(item.color);
-    return j;
-}
-
-Json LayerJson(const HostState& s, const Layer& layer) {
-    Json j;
-    j["made"] = layer.made;
-    j["name"] = layer.name;
-    j["source"] = layer.source;
-    j["flags"] = layer.flags;
-    j["in_point"] = TimeJson(layer.in_point);
-    j["out_point"] = TimeJson(layer.out_point);
-    j["start_time"] = TimeJson(layer.start_time);
-    j["stretch"] = RatioJson(layer.stretch);
-    j["scale"] = Json::array({layer.scale[0], layer.scale[1], layer.scale[2]});
-    j["position"] = Json::array({layer.position[0], layer.position[1], layer.position[2]});
-    Json markers = Json::array();
-    for (const Marker& m : layer.markers) {
-        markers.push_back(
-            Json{{"time", TimeJson(m.time)},
-                 {"texts", Json::array({std::string(m.texts[0]), std::string(m.texts[1]),
-                                        std::string(m.texts[2]), std::string(m.texts[3])})}});
-    }
-    j["markers"] = std::move(markers);
-    Json effects = Json::array();
-    for (int32_t index : layer.effects) {
-        const AppliedEffect& applied = s.applied[static_cast<size_t>(index)];
-        Json keys = Json::array();
-        for (const auto& param : applied.keys) {
-            for (const ParamKey& key : param.second) {
-                keys.push_back(Json{{"param", param.first},
-                                    {"time", TimeJson(key.time)},
-                                    {"value", Json::array({key.value[0], key.value[1], key.value[2],
-                                                           key.value[3]})}});
-            }
-        }
-        effects.push_back(
-            Json{{"match_name", s.effects[static_cast<size_t>(applied.installed)].match_name},
-                 {"keyframes", std::move(keys)}});
-    }
-    j["effects"] = std::move(effects);
-    return j;
-}
-
-// What did not carry over, and what did: every footage item with where it came
-// from, every placeholder with where its file was looked for and why it was not
-// opened, the effects searched for and not installed, the messages and counts.
-Json ReportJson(const HostState& s) {
-    Json found = Json::array();
-    Json placeholders = Json::array();
-    for (const Item& item : s.items) {
-        if (item.kind != ItemKind::kFootage && item.kind != ItemKind::kPlaceholder) continue;
-        const FileLookup* lookup = LookupOf(s, item);
-        Json j;
-        j["item"] = item.id;
-        j["name"] = item.name;
-        if (item.kind == ItemKind::kFootage) {
-            const bool probed = lookup != nullptr && !lookup->from_manifest;
-            j["path"] = item.path;
-            j["source"] = probed ? "probe" : "manifest";
-            if (probed) {
-                j["file"] = lookup->trace.file;
-                j["format"] = lookup->media.format;
-            }
-            j["width"] = item.width;
-            j["height"] = item.height;
-            j["pixel_aspect"] = RatioJson(item.pixel_aspect);
-            j["duration"] = TimeJson(item.duration);
-            j["frame_rate"] = probed && lookup->media.has_frame_rate
-                                  ? RatioJson(lookup->media.frame_rate)
-                                  : Json(nullptr);
-            j["still"] = probed && lookup->media.still;
-            found.push_back(std::move(j));
-            continue;
-        }
-        if (lookup == nullptr) {
-            j["path"] = item.path;
-            j["mapped"] = nullptr;
-            j["roots"] = Json::array();
-            j["reason"] = "no_request";
-            j["detail"] = "the plug-in made this placeholder without asking the host for a file";
-        } else {
-            j["path"] = lookup->path;
-            j["mapped"] = lookup->trace.mapped.empty() ? Json(nullptr) : Json(lookup->trace.mapped);
-            j["roots"] = lookup->trace.roots;
-            if (!lookup->trace.file.empty()) j["file"] = lookup->trace.file;
-            j["reason"] = MediaProblemCode(lookup->problem);
-            j["detail"] = lookup->detail;
-        }
-        placeholders.push_back(std::move(j));
-    }
-    Json missing = Json::array();
-    for (const EffectSearch& search : MissingEffectSearches(s)) {
-        Json j;
-        if (search.layer >= 0 && static_cast<size_t>(search.layer) < s.layers.size()) {
-            const Layer& layer = s.layers[static_cast<size_t>(search.layer)];
-            j["composition"] = s.comps[static_cast<size_t>(layer.comp)].item;
-            j["layer"] = layer.name;
-            j["made"] = layer.made;
-        } else {
-            j["composition"] = nullptr;
-            j["layer"] = nullptr;
-            j["made"] = nullptr;
-        }
-        // With no effect installed the plug-in compares no name: the host
-        // knows that an effect was wanted, not which.
-        j["match_name"] = search.named ? Json(search.match_name) : Json(nullptr);
-        missing.push_back(std::move(j));
-    }
-    Json r;
-    r["found"] = std::move(found);
-    r["placeholders"] = std::move(placeholders);
-    r["missing_effects"] = std::move(missing);
-    r["messages"] = s.messages;
-    Json counts = Json::object();
-    for (const auto& count : ReportCounts(s)) counts[count.first] = count.second;
-    r["counts"] = std::move(counts);
-    return r;
-}
-
-// The compact document written straight into one text, without building the
-// tree first: the same keys in the same order, and the tree's own serializer
+// The compact document written straight into one text: nlohmann's serializer
 // for every number with a fraction and every text that is not plain ASCII,
-// so the bytes are those the tree would give.
+// so that numbers and texts read back as they were.
 class CompactWriter {
 public:
-    explicit CompactWriter(std::string& out)
+    CompactWriter(std::string& out, int32_t codepage)
         : out_(out),
+          codepage_(codepage),
           serializer_(nlohmann::detail::output_adapter<char, std::string>(out), ' ',
                       Json::error_handler_t::replace) {}
 
@@ -231,22 +108,34 @@ public:
         out_.append(buffer, static_cast<size_t>(r.ptr - buffer));
     }
     void Double(double value) { serializer_.dump(Json(value), false, false, 0); }
+    // A text that is meant to be UTF-8 already (the host's own, local paths).
     void Text(std::string_view text) {
-        bool plain = true;
-        for (const char c : text) {
-            const auto byte = static_cast<unsigned char>(c);
-            if (byte < 0x20 || byte >= 0x80 || c == '"' || c == '\\') {
-                plain = false;
-                break;
-            }
-        }
-        if (plain) {
+        if (IsPlain(text)) {
             out_ += '"';
             out_.append(text.data(), text.size());
             out_ += '"';
         } else {
             serializer_.dump(Json(std::string(text)), false, false, 0);
         }
+    }
+    // A text of the project, in the code page in force; false when some of
+    // its bytes have no character there.
+    bool ProjectText(std::string_view text) {
+        if (IsPlain(text)) {
+            Text(text);
+            return true;
+        }
+        const bool whole = CodepageToUtf8(codepage_, text, &converted_);
+        Text(converted_);
+        return whole;
+    }
+    void ProjectTexts(const std::vector<std::string>& texts) {
+        out_ += '[';
+        for (size_t i = 0; i < texts.size(); ++i) {
+            if (i != 0) out_ += ',';
+            (void)ProjectText(texts[i]);
+        }
+        out_ += ']';
     }
     void Texts(const std::vector<std::string>& texts) {
         out_ += '[';
@@ -255,6 +144,17 @@ public:
             Text(texts[i]);
         }
         out_ += ']';
+    }
+    // `"key":text` of the project, with `"key_bytes":"hex"` after it when some
+    // of its bytes have no character in the code page.
+    void Name(const char* key, std::string_view text, bool first = false) {
+        Key(key, first);
+        if (ProjectText(text)) return;
+        out_ += ",\"";
+        out_ += key;
+        out_ += "_bytes\":\"";
+        out_ += HexBytes(text);
+        out_ += '"';
     }
     void Time(const ZvTime& t) {
         Raw("{\"value\":");
@@ -284,11 +184,23 @@ public:
     }
 
 private:
+    static bool IsPlain(std::string_view text) {
+        for (const char c : text) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (byte < 0x20 || byte >= 0x80 || c == '"' || c == '\\') return false;
+        }
+        return true;
+    }
+
     std::string& out_;
+    int32_t codepage_;
+    std::string converted_;
     nlohmann::detail::serializer<Json> serializer_;
 };
 
-// The report as ReportJson makes it, key for key.
+// What did not carry over, and what did: every footage item with where it came
+// from, every placeholder with where its file was looked for and why it was not
+// opened, the effects searched for and not installed, the messages and counts.
 void WriteReport(CompactWriter& w, const HostState& s) {
     w.Raw("{\"found\":[");
     bool first = true;
@@ -300,10 +212,8 @@ void WriteReport(CompactWriter& w, const HostState& s) {
         first = false;
         w.Raw("{\"item\":");
         w.Int(item.id);
-        w.Key("name");
-        w.Text(item.name);
-        w.Key("path");
-        w.Text(item.path);
+        w.Name("name", item.name);
+        w.Name("path", item.path);
         w.Key("source");
         w.Raw(probed ? "\"probe\"" : "\"manifest\"");
         if (probed) {
@@ -339,16 +249,13 @@ void WriteReport(CompactWriter& w, const HostState& s) {
         first = false;
         w.Raw("{\"item\":");
         w.Int(item.id);
-        w.Key("name");
-        w.Text(item.name);
+        w.Name("name", item.name);
         if (lookup == nullptr) {
-            w.Key("path");
-            w.Text(item.path);
+            w.Name("path", item.path);
             w.Raw(",\"mapped\":null,\"roots\":[],\"reason\":\"no_request\",\"detail\":");
             w.Text("the plug-in made this placeholder without asking the host for a file");
         } else {
-            w.Key("path");
-            w.Text(lookup->path);
+            w.Name("path", lookup->path);
             w.Key("mapped");
             if (lookup->trace.mapped.empty()) {
                 w.Raw("null");
@@ -378,7 +285,7 @@ void WriteReport(CompactWriter& w, const HostState& s) {
             w.Raw("{\"composition\":");
             w.Int(s.comps[static_cast<size_t>(layer.comp)].item);
             w.Key("layer");
-            w.Text(layer.name);
+            (void)w.ProjectText(layer.name);
             w.Key("made");
             w.Int(layer.made);
         } else {
@@ -386,14 +293,14 @@ void WriteReport(CompactWriter& w, const HostState& s) {
         }
         w.Key("match_name");
         if (search.named) {
-            w.Text(search.match_name);
+            (void)w.ProjectText(search.match_name);
         } else {
             w.Raw("null");
         }
         w.Raw('}');
     }
     w.Raw("],\"messages\":");
-    w.Texts(s.messages);
+    w.ProjectTexts(s.messages);
     w.Raw(",\"counts\":{");
     first = true;
     for (const auto& total : ReportCounts(s)) {
@@ -409,8 +316,7 @@ void WriteItem(CompactWriter& w, const Item& item) {
     w.Int(item.id);
     w.Key("kind");
     w.Text(ItemKindName(item.kind));
-    w.Key("name");
-    w.Text(item.name);
+    w.Name("name", item.name);
     w.Key("parent");
     if (item.parent == 0) {
         w.Raw("null");
@@ -418,10 +324,7 @@ void WriteItem(CompactWriter& w, const Item& item) {
         w.Int(item.parent);
     }
     const bool footage = item.kind == ItemKind::kFootage || item.kind == ItemKind::kPlaceholder;
-    if (footage) {
-        w.Key("path");
-        w.Text(item.path);
-    }
+    if (footage) w.Name("path", item.path);
     if (item.kind != ItemKind::kFolder) {
         w.Key("width");
         w.Int(item.width);
@@ -446,8 +349,7 @@ void WriteItem(CompactWriter& w, const Item& item) {
 void WriteLayer(CompactWriter& w, const HostState& s, const Layer& layer) {
     w.Raw("{\"made\":");
     w.Int(layer.made);
-    w.Key("name");
-    w.Text(layer.name);
+    w.Name("name", layer.name);
     w.Key("source");
     w.Int(layer.source);
     w.Key("flags");
@@ -476,7 +378,7 @@ void WriteLayer(CompactWriter& w, const HostState& s, const Layer& layer) {
         w.Raw('[');
         for (size_t t = 0; t < m.texts.size(); ++t) {
             if (t != 0) w.Raw(',');
-            w.Text(m.texts[t]);
+            (void)w.ProjectText(m.texts[t]);
         }
         w.Raw("]}");
     }
@@ -530,26 +432,26 @@ std::string CompactDocument(const HostState& s) {
     std::string out;
     // About 250 bytes per item and per layer: one allocation for most projects.
     out.reserve(4096 + 256 * (s.items.size() + s.layers.size()));
-    CompactWriter w(out);
+    CompactWriter w(out, s.codepage);
     w.Raw("{\"messages\":");
-    w.Texts(s.messages);
+    w.ProjectTexts(s.messages);
     w.Key("beeps");
     w.Int(s.beeps);
     w.Key("verification_reports");
-    w.Texts(s.verification_reports);
+    w.ProjectTexts(s.verification_reports);
     w.Key("violations");
-    w.Texts(s.violations);
+    w.ProjectTexts(s.violations);
     w.Key("file_types");
     w.Raw('[');
     for (size_t i = 0; i < s.file_types.size(); ++i) {
         const FileType& t = s.file_types[i];
         if (i != 0) w.Raw(',');
-        w.Raw("{\"name\":");
-        w.Text(t.name);
+        w.Raw('{');
+        w.Name("name", t.name, true);
         w.Key("codes");
-        w.Texts(t.codes);
+        w.ProjectTexts(t.codes);
         w.Key("extensions");
-        w.Texts(t.extensions);
+        w.ProjectTexts(t.extensions);
         w.Raw('}');
     }
     w.Raw(']');
@@ -567,8 +469,7 @@ std::string CompactDocument(const HostState& s) {
         if (i != 0) w.Raw(',');
         w.Raw("{\"item\":");
         w.Int(c.item);
-        w.Key("name");
-        w.Text(s.items[static_cast<size_t>(c.item - 1)].name);
+        w.Name("name", s.items[static_cast<size_t>(c.item - 1)].name);
         w.Key("width");
         w.Int(c.width);
         w.Key("height");
@@ -608,50 +509,9 @@ std::string CompactDocument(const HostState& s) {
     return out;
 }
 
-std::string TreeDocument(const HostState& s, int indent) {
-    Json doc;
-    doc["messages"] = s.messages;
-    doc["beeps"] = s.beeps;
-    doc["verification_reports"] = s.verification_reports;
-    doc["violations"] = s.violations;
-    Json types = Json::array();
-    for (const FileType& t : s.file_types) {
-        types.push_back(Json{{"name", t.name}, {"codes", t.codes}, {"extensions", t.extensions}});
-    }
-    doc["file_types"] = std::move(types);
-    Json items = Json::array();
-    for (const Item& item : s.items) items.push_back(ItemJson(item));
-    doc["items"] = std::move(items);
-    Json comps = Json::array();
-    for (const Composition& c : s.comps) {
-        Json j;
-        j["item"] = c.item;
-        j["name"] = s.items[static_cast<size_t>(c.item - 1)].name;
-        j["width"] = c.width;
-        j["height"] = c.height;
-        j["pixel_aspect"] = RatioJson(c.pixel_aspect);
-        j["frame_rate"] = RatioJson(c.frame_rate);
-        j["duration"] = TimeJson(c.duration);
-        j["background"] = ColorJson(c.background);
-        Json layers = Json::array();
-        // Top of the stack first: the layer made last.
-        for (auto it = c.layers.rbegin(); it != c.layers.rend(); ++it) {
-            layers.push_back(LayerJson(s, s.layers[static_cast<size_t>(*it)]));
-        }
-        j["layers"] = std::move(layers);
-        comps.push_back(std::move(j));
-    }
-    doc["compositions"] = std::move(comps);
-    Json audit = Json::object();
-    for (const auto& entry : AuditCounts(s)) audit[entry.first] = entry.second;
-    doc["audit"] = std::move(audit);
-    doc["report"] = ReportJson(s);
-    return doc.dump(indent, ' ', false, Json::error_handler_t::replace);
-}
-
-// The compact text laid out as the tree's own dump with an indentation of 2
-// lays it out: a line per member and element, "key": value, empty objects
-// and arrays as {} and [], texts copied as they are.
+// The compact text laid out as nlohmann's dump with an indentation of 2 lays
+// it out: a line per member and element, "key": value, empty objects and
+// arrays as {} and [], texts copied as they are.
 // Lays the compact text out into `out` when it is given, else only counts the
 // bytes that the layout takes: the same walk both times, so that the text is
 // written once into a block of its exact size.
@@ -740,11 +600,11 @@ std::string Indented(const std::string& in) {
 
 }  // namespace
 
-// Texts are the plug-in's 8-bit texts: valid UTF-8 passes, any other byte
-// becomes U+FFFD. Large projects are written without indentation. Both are
-// written straight into the text; the indented one is the same text laid out
-// as the tree's dump lays it out (TreeDocumentJson, which tests compare it
-// with byte for byte).
+// The project's texts are converted from the code page in force to UTF-8
+// (U+FFFD for bytes with no character there, the bytes kept beside a name or
+// path in hex); the host's own texts and local paths are UTF-8 already, an
+// invalid byte among them becomes U+FFFD. Large projects are written without
+// indentation; the indented document is the compact one laid out.
 std::string DocumentJson(const HostState& s) {
     if (s.items.size() + s.layers.size() > kIndentLimit) return CompactDocument(s);
     return Indented(CompactDocument(s));
@@ -752,7 +612,13 @@ std::string DocumentJson(const HostState& s) {
 
 std::string CompactDocumentJson(const HostState& s) { return CompactDocument(s); }
 
-std::string TreeDocumentJson(const HostState& s) { return TreeDocument(s, 2); }
+std::string ReportDocumentJson(const HostState& s) {
+    std::string compact = "{\"report\":";
+    CompactWriter w(compact, s.codepage);
+    WriteReport(w, s);
+    w.Raw('}');
+    return Indented(compact);
+}
 
 std::string CallLogJson(const HostState& s) {
     Json log = Json::array();

@@ -1,10 +1,12 @@
 #include "host_run.h"
 
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "fp_control.h"
 #include "module_loader.h"
+#include "progress_line.h"
 #include "zv_substitute.h"
 
 namespace zvhost {
@@ -32,13 +34,15 @@ bool BuildConfig(const Options& o, Json* config, std::string* error) {
     c["codepage"] = o.codepage;
     if (!o.media_roots.empty() || !o.maps.empty()) {
         if (ZVSUB_CanProbeMedia() == 0) {
-            *error = "--media-root and --map are not supported in this build: it was made "
-                     "without a media library to probe files (--media still works)";
+            *error =
+                "--media-root and --map are not supported in this build: it was made "
+                "without a media library to probe files (--media still works)";
             return false;
         }
         if (!o.media_roots.empty()) c["media_roots"] = o.media_roots;
         Json maps = Json::array();
-        for (const auto& rule : o.maps) maps.push_back(Json{{"from", rule.first}, {"to", rule.second}});
+        for (const auto& rule : o.maps)
+            maps.push_back(Json{{"from", rule.first}, {"to", rule.second}});
         if (!maps.empty()) c["media_map"] = maps;
     }
     if (o.probe_timeout_ms >= 0) c["probe_timeout_ms"] = o.probe_timeout_ms;
@@ -62,47 +66,6 @@ auto CheckedCall(const std::string& what, Call&& call) {
 }
 
 }  // namespace
-
-// zvhost's keys up to the host's first key: "{\n  \"result\": ...", and the
-// offset in host_json where the host's keys start (npos: none).
-static std::string JsonHead(const RunOutcome& o, size_t* host_from) {
-    std::string text = "{\n  \"result\": " + std::to_string(o.result) + ",\n";
-    if (!o.importing)
-        text += std::string("  \"can_import\": ") + (o.can_import ? "true" : "false") + ",\n";
-    text += "  \"startup_result\": " + std::to_string(o.startup_result);
-    // The host's document is an object with at least one key: "{\n  \"messages\"...".
-    const size_t open = o.host_json.find('{');
-    *host_from = open == std::string::npos ? open : open + 1;
-    text += open == std::string::npos ? "\n}" : ",";
-    return text;
-}
-
-std::string RunOutcome::JsonText() const {
-    size_t from = 0;
-    std::string text = JsonHead(*this, &from);
-    if (from != std::string::npos) text.append(host_json, from, std::string::npos);
-    return text;
-}
-
-void RunOutcome::WriteJson(std::ostream& out) const {
-    size_t from = 0;
-    out << JsonHead(*this, &from);
-    if (from != std::string::npos)
-        out.write(host_json.data() + from, static_cast<std::streamsize>(host_json.size() - from));
-}
-
-Json RunOutcome::Document() const {
-    const Json host = Json::parse(host_json.begin(), host_json.end());
-    Json doc;
-    doc["result"] = result;
-    if (!importing) doc["can_import"] = can_import;
-    for (auto it = host.begin(); it != host.end(); ++it) {
-        doc[it.key()] = it.value();
-        if (it.key() == "verification_reports") doc["startup_result"] = startup_result;
-    }
-    if (!doc.contains("startup_result")) doc["startup_result"] = startup_result;
-    return doc;
-}
 
 RunOutcome RunHost(const Options& o, const std::string& default_plugin) {
     RunOutcome out;
@@ -141,6 +104,8 @@ RunOutcome RunHost(const Options& o, const std::string& default_plugin) {
     const ZvImportCallbacks* callbacks = ZVSUB_RegisteredCallbacks(0);
     int32_t result = kNoCallback;
     ZvBool8 can_import = 0;
+    // Looking for and probing thousands of files on a slow share takes a while.
+    ProgressLine progress(!o.media_roots.empty() || !o.maps.empty());
     if (callbacks != nullptr) {
         if (importing) {
             result = CheckedCall("import callback", [&] {
@@ -153,23 +118,14 @@ RunOutcome RunHost(const Options& o, const std::string& default_plugin) {
         }
     }
 
+    progress.Finish();
+
     ZVSUB_SetPhase(kZvSubPhaseShutdown);
     for (int32_t i = 0; ZVSUB_ShutdownHook(i) != nullptr; ++i) {
         (void)CheckedCall("shut-down hook " + std::to_string(i + 1),
                           [&] { return ZVSUB_ShutdownHook(i)(); });
     }
     RestoreFpControl(own);
-
-    // The readable view comes straight from the host's tables, not read back
-    // out of the JSON text; the other outputs take the document.
-    if (o.json || !o.svg.empty() || o.report_only) {
-        out.host_json = ZVSUB_DocumentJson();
-    } else {
-        const char* stopped = nullptr;
-        out.readable = ZVSUB_ReadableDocument(&stopped);
-        if (stopped) out.readable_stopped = stopped;
-        out.readable_report = ZVSUB_ReadableReport();
-    }
     UnloadPluginModule();
 
     out.ran = true;
