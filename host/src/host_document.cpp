@@ -129,6 +129,33 @@ Json LayerJson(const HostState& s, const Layer& layer) {
     return j;
 }
 
+// The last export of the composition and what it could not carry exactly.
+Json ExportJson(const HostState& s) {
+    const ExportRecord& e = s.exported;
+    const auto notes = [&s](const std::vector<ExportNote>& list, const char* what) {
+        Json a = Json::array();
+        for (const ExportNote& note : list) {
+            const Layer& layer = s.layers[static_cast<size_t>(note.layer)];
+            Json j{{"layer", layer.name}, {"made", layer.made}};
+            if (what != nullptr) j[what] = note.what;
+            a.push_back(std::move(j));
+        }
+        return a;
+    };
+    Json j;
+    j["format"] = "mlt";
+    j["file"] = e.file;
+    j["composition"] = e.composition;
+    j["video_tracks"] = e.video_tracks;
+    j["other_tracks"] = e.other_tracks;
+    j["entries"] = e.entries;
+    j["effects_not_carried"] = notes(e.effects, "match_name");
+    j["rounded"] = notes(e.rounded, nullptr);
+    j["shortened"] = notes(e.shortened, nullptr);
+    j["skipped"] = notes(e.skipped, "reason");
+    return j;
+}
+
 // What did not carry over, and what did: every footage item with where it came
 // from, every placeholder with where its file was looked for and why it was not
 // opened, the effects searched for and not installed, the messages and counts.
@@ -202,6 +229,7 @@ Json ReportJson(const HostState& s) {
     Json counts = Json::object();
     for (const auto& count : ReportCounts(s)) counts[count.first] = count.second;
     r["counts"] = std::move(counts);
+    if (s.exported.made) r["export"] = ExportJson(s);
     return r;
 }
 
@@ -401,7 +429,46 @@ void WriteReport(CompactWriter& w, const HostState& s) {
         first = false;
         w.Int(total.second);
     }
-    w.Raw("}}");
+    w.Raw('}');
+    if (s.exported.made) {
+        const ExportRecord& e = s.exported;
+        w.Raw(",\"export\":{\"format\":\"mlt\"");
+        w.Key("file");
+        w.Text(e.file);
+        w.Key("composition");
+        w.Int(e.composition);
+        w.Key("video_tracks");
+        w.Int(e.video_tracks);
+        w.Key("other_tracks");
+        w.Int(e.other_tracks);
+        w.Key("entries");
+        w.Int(e.entries);
+        const auto notes = [&](const char* key, const std::vector<ExportNote>& list,
+                               const char* what) {
+            w.Key(key);
+            w.Raw('[');
+            for (size_t i = 0; i < list.size(); ++i) {
+                const Layer& layer = s.layers[static_cast<size_t>(list[i].layer)];
+                if (i != 0) w.Raw(',');
+                w.Raw("{\"layer\":");
+                w.Text(layer.name);
+                w.Key("made");
+                w.Int(layer.made);
+                if (what != nullptr) {
+                    w.Key(what);
+                    w.Text(list[i].what);
+                }
+                w.Raw('}');
+            }
+            w.Raw(']');
+        };
+        notes("effects_not_carried", e.effects, "match_name");
+        notes("rounded", e.rounded, nullptr);
+        notes("shortened", e.shortened, nullptr);
+        notes("skipped", e.skipped, "reason");
+        w.Raw('}');
+    }
+    w.Raw('}');
 }
 
 void WriteItem(CompactWriter& w, const Item& item) {

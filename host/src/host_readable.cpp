@@ -247,6 +247,38 @@ std::string FoundText(const Item& item, const FileLookup* probed) {
     return text;
 }
 
+// The last export, and each thing it could not carry exactly.
+std::string ExportText(const HostState& s) {
+    const ExportRecord& e = s.exported;
+    std::string out = "  exported composition [" + std::to_string(e.composition) + "] to MLT " +
+                      Shown(e.file) + ": " + Plural(e.video_tracks, "video track", "video tracks") +
+                      ", " + Plural(e.other_tracks, "hidden or sound track", "hidden or sound tracks") +
+                      ", " + Plural(e.entries, "entry", "entries") + "\n";
+    const auto notes = [&](const std::vector<ExportNote>& list, const char* head, bool with_what) {
+        if (list.empty()) return;
+        out += std::string("    ") + head + ":\n";
+        for (const ExportNote& note : list) {
+            const Layer& layer = s.layers[static_cast<size_t>(note.layer)];
+            out += "      ";
+            if (with_what) out += "\"" + Shown(note.what) + "\" on ";
+            out += "layer \"" + Shown(layer.name) + "\" (made " + std::to_string(layer.made) + ")";
+            out += "\n";
+        }
+    };
+    notes(e.effects, "effects not carried", true);
+    notes(e.rounded, "start or end rounded to the nearest frame", false);
+    notes(e.shortened, "cut at the end of their source", false);
+    if (!e.skipped.empty()) {
+        out += "    not written:\n";
+        for (const ExportNote& note : e.skipped) {
+            const Layer& layer = s.layers[static_cast<size_t>(note.layer)];
+            out += "      layer \"" + Shown(layer.name) + "\" (made " + std::to_string(layer.made) +
+                   "): " + note.what + "\n";
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 std::string ReadableReport(const HostState& s) {
@@ -334,6 +366,7 @@ std::string ReadableReport(const HostState& s) {
            ", " + Plural(n(5), "composition", "compositions") + "), " +
            Plural(n(6), "layer", "layers") + ", " + Plural(n(7), "effect", "effects") + ", " +
            Plural(n(8), "keyframe", "keyframes") + ", " + Plural(n(9), "marker", "markers") + "\n";
+    if (s.exported.made) out += ExportText(s);
     return out;
 }
 

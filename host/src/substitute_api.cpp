@@ -5,6 +5,7 @@
 
 #include "host_config.h"
 #include "host_document.h"
+#include "host_mlt.h"
 #include "host_readable.h"
 #include "host_state.h"
 #include "media_probe.h"
@@ -108,6 +109,21 @@ ZVCORE_API const char* ZVCALL ZVSUB_ReadableDocument(const char** stopped) {
 ZVCORE_API const char* ZVCALL ZVSUB_ReadableReport(void) {
     static std::string text;
     text = ReadableReport(Host());
+    return text.c_str();
+}
+
+ZVCORE_API const char* ZVCALL ZVSUB_MltDocument(const char* file_name) {
+    static std::string text;
+    try {
+        if (!MltDocument(Host(), file_name != nullptr ? file_name : "", &text)) {
+            LastErrorText() = "the project holds no composition to export";
+            return nullptr;
+        }
+    } catch (const std::bad_alloc&) {
+        Host().exported = ExportRecord{};
+        LastErrorText() = "out of memory writing the MLT document";
+        return nullptr;
+    }
     return text.c_str();
 }
 

@@ -183,6 +183,16 @@ RunOutcome RunHost(const Options& o, const std::string& default_plugin) {
     }
     RestoreFpControl(own);
 
+    // The export first: the report then tells what it could not carry.
+    if (!o.mlt.empty()) {
+        const char* mlt = ZVSUB_MltDocument(o.mlt.c_str());
+        if (mlt != nullptr) {
+            out.mlt = mlt;
+        } else {
+            out.mlt_error = std::string("cannot export ") + o.file + " to " + o.mlt + ": " +
+                            ZVSUB_LastError();
+        }
+    }
     // The readable view comes straight from the host's tables, not read back
     // out of the JSON text; the other outputs take the document.
     if (o.json || !o.svg.empty() || o.report_only) {

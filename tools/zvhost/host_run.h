@@ -25,6 +25,9 @@ struct RunOutcome {
     std::string readable;
     std::string readable_stopped;
     std::string readable_report;
+    // With --mlt: the MLT document, or why there is none (mlt_error).
+    std::string mlt;
+    std::string mlt_error;
 
     // The whole document as text: zvhost's keys first, then the host's. Built
     // by splicing, so that a project of any size is not parsed again.

@@ -46,6 +46,16 @@ int main(int argc, char** argv) {
             std::cerr << "zvhost: " << error << "\n";
             return 2;
         }
+        if (!options.mlt.empty()) {
+            if (!outcome.mlt_error.empty()) {
+                std::cerr << "zvhost: " << outcome.mlt_error << "\n";
+                return 2;
+            }
+            if (!zvhost::WriteOutputFile(options.mlt, outcome.mlt, "MLT document", &error)) {
+                std::cerr << "zvhost: " << error << "\n";
+                return 2;
+            }
+        }
         if (options.report_only) {
             const nlohmann::ordered_json doc = outcome.Document();
             if (options.json) {

@@ -205,6 +205,33 @@ void PrintReport(const Json& doc, bool with_messages, std::ostream& out) {
         << Plural(n("layers"), "layer", "layers") << ", " << Plural(n("effects"), "effect", "effects")
         << ", " << Plural(n("keyframes"), "keyframe", "keyframes") << ", "
         << Plural(n("markers"), "marker", "markers") << "\n";
+    if (r.contains("export")) {
+        const Json& e = r["export"];
+        out << "  exported composition [" << e["composition"].get<int>() << "] to MLT "
+            << e["file"].get<std::string>() << ": "
+            << Plural(e["video_tracks"].get<long long>(), "video track", "video tracks") << ", "
+            << Plural(e["other_tracks"].get<long long>(), "hidden or sound track",
+                      "hidden or sound tracks")
+            << ", " << Plural(e["entries"].get<long long>(), "entry", "entries") << "\n";
+        const auto notes = [&](const char* key, const char* head, const char* what) {
+            if (e[key].empty()) return;
+            out << "    " << head << ":\n";
+            for (const Json& note : e[key]) {
+                out << "      ";
+                if (what != nullptr && std::string(what) == "match_name")
+                    out << "\"" << note[what].get<std::string>() << "\" on ";
+                out << "layer \"" << note["layer"].get<std::string>() << "\" (made "
+                    << note["made"].get<int>() << ")";
+                if (what != nullptr && std::string(what) == "reason")
+                    out << ": " << note[what].get<std::string>();
+                out << "\n";
+            }
+        };
+        notes("effects_not_carried", "effects not carried", "match_name");
+        notes("rounded", "start or end rounded to the nearest frame", nullptr);
+        notes("shortened", "cut at the end of their source", nullptr);
+        notes("skipped", "not written", "reason");
+    }
 }
 
 void PrintReadable(const Json& doc, const std::string& command, const std::string& file,
