@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <algorithm>
 #include <regex>
 
 #include "media_support.h"
@@ -334,6 +335,190 @@ TEST_F(MltTimeline, TheWholeRenderIsTheComposition) {
     bool rounded_ntsc = false;
     for (const json& r : e["rounded"]) rounded_ntsc = rounded_ntsc || r["layer"] == "ntsc.mkv";
     EXPECT_TRUE(rounded_ntsc) << e.dump();
+}
+
+}  // namespace
+
+namespace {
+
+// The texts of one property name in an MLT document, references resolved.
+std::vector<std::string> PropertyTexts(const std::string& xml, const std::string& name) {
+    std::vector<std::string> texts;
+    const std::regex property("<property name=\"" + name + "\">([^<]*)</property>");
+    for (std::sregex_iterator it(xml.begin(), xml.end(), property), end; it != end; ++it) {
+        std::string text = (*it)[1];
+        std::string plain;
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (text[i] != '&') {
+                plain += text[i];
+                continue;
+            }
+            const size_t semi = text.find(';', i);
+            const std::string ref = text.substr(i + 1, semi - i - 1);
+            plain += ref == "amp" ? "&" : ref == "lt" ? "<" : ref == "gt" ? ">" : ref == "quot" ? "\"" : ref == "apos" ? "'" : "?";
+            i = semi;
+        }
+        texts.push_back(plain);
+    }
+    return texts;
+}
+
+// A project naming one file under a name full of markup and code-page letters,
+// listed in a manifest (no probing: the Windows build runs it too).
+struct NamedProject {
+    vlm_test::TempDir dir;
+    std::string project;
+    std::string manifest;
+    explicit NamedProject(const std::string& file_name, bool listed = true) {
+        vljw::ProjectBuilder p(5);
+        p.Settings(25, 160, 120, 25);
+        vljw::FileSpec& f = p.AddFile(1, "AVI ", 1);
+        f.file_name = file_name;
+        f.frame = {0, 0, 160, 120};
+        vljw::ClipSpec& c = p.AddClip(100, 1);
+        c.scale = 25;
+        c.in_point = 0;
+        c.out_point = 10;
+        c.duration = 50;
+        c.source_range = true;
+        p.AddBinItem(100, "clip");
+        p.Track("TRAK", 1).clips.push_back({100, 0, 10, ""});
+        project = dir.Write("named.vlj", p.Build());
+        if (!listed) return;
+        manifest = dir.WriteJson(
+            "media.json", {{"media", json::array({{{"path", file_name}, {"width", 160},
+                                                    {"height", 120}, {"pixel_aspect", {1, 1}},
+                                                    {"duration", {50, 25}}, {"flags", 0}}})}});
+    }
+};
+
+// Names and paths come out as well-formed UTF-8 with XML escaping: markup
+// characters, a Windows-1252 letter and Japanese under code page 932 read
+// back as the JSON document gives them, and melt plays the file.
+TEST(MltExport, TextsAreEscapedUtf8AsTheDocumentGivesThem) {
+    struct Case {
+        const char* what;
+        std::string path;
+        const char* codepage;
+    };
+    const Case cases[] = {
+        {"markup", "C:\\Media\\a&b <c> \"d\" 'e'.avi", "1252"},
+        {"markup, a placeholder", "C:\\Media\\a&b <c> \"d\" 'e'.avi", "1252"},
+        {"Windows-1252", "C:\\Media\\caf\xE9.avi", "1252"},
+        {"code page 932", "C:\\Media\\\x93\xFA\x96\x7B.avi", "932"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A manifest holds UTF-8 paths only: a code-page name is a placeholder.
+        const bool listed = std::string(c.what) == "markup";
+        NamedProject named(c.path, listed);
+        const std::string mlt = named.dir.Path("named.mlt");
+        std::vector<std::string> args = {"import", "--json", "--codepage", c.codepage, "--mlt", mlt,
+                                         named.project};
+        if (listed) args.insert(args.begin() + 1, {"--media", named.manifest});
+        const vlm_test::ZvhostRun run = RunZvhost(args);
+        ASSERT_EQ(run.exit_code, 0) << run.err;
+        const std::string xml = vlm_test::ReadFileBytes(mlt);
+        const json& layer = run.json["compositions"][0]["layers"][0];
+        EXPECT_EQ(PropertyTexts(xml, "zvhost:layer"), std::vector<std::string>{layer["name"]});
+        const std::vector<std::string> paths = PropertyTexts(xml, "zvhost:path");
+        ASSERT_EQ(paths.size(), 1u);
+        for (const json& item : run.json["items"]) {
+            if (item.contains("path")) {
+                EXPECT_EQ(paths[0], item["path"]) << xml;
+            }
+        }
+        // Nothing but references between the markup.
+        EXPECT_EQ(xml.find("a&b"), std::string::npos);
+        EXPECT_EQ(xml.find("<c>"), std::string::npos);
+        if (vlm_test::HaveProgram("melt")) {
+            vlm_mlt::Render render;
+            std::string error;
+            EXPECT_TRUE(render.Run(mlt, named.dir.path(), 160, 120, &error)) << error;
+            EXPECT_EQ(render.frames(), Composition(run.json).frames());
+        }
+    }
+}
+
+// --mlt beside --svg and --json in one run; verify takes no --mlt; a folder
+// that does not exist and a path that cannot be written end with 2, one
+// line, and nothing under the name or a temporary one.
+TEST(MltExport, OutputsTogetherAndBadPaths) {
+    NamedProject named("C:\\Media\\clip.avi");
+    const std::string mlt = named.dir.Path("out.mlt");
+    const std::string svg = named.dir.Path("out.svg");
+    const vlm_test::ZvhostRun all = RunZvhost({"import", "--json", "--svg", svg, "--mlt", mlt,
+                                               "--media", named.manifest, named.project});
+    ASSERT_EQ(all.exit_code, 0) << all.err;
+    EXPECT_TRUE(all.json["report"].contains("export"));
+    EXPECT_NE(vlm_test::ReadFileBytes(svg).find("<svg"), std::string::npos);
+    EXPECT_NE(vlm_test::ReadFileBytes(mlt).find("</tractor>\n</mlt>"), std::string::npos);
+    const vlm_test::ZvhostRun readable =
+        RunZvhost({"import", "--mlt", mlt, "--media", named.manifest, named.project});
+    EXPECT_NE(readable.out.find("exported composition [2] to MLT " + mlt), std::string::npos)
+        << readable.out;
+
+    const vlm_test::ZvhostRun verify = RunZvhost({"verify", "--mlt", mlt, named.project});
+    EXPECT_EQ(verify.exit_code, 2);
+    EXPECT_NE(verify.err.find("--mlt is for import"), std::string::npos) << verify.err;
+
+    const std::string missing_folder = named.dir.Path("no-such-folder/out.mlt");
+    const std::string a_folder = named.dir.Path("taken");
+    ASSERT_EQ(vlm_test::RunShell("mkdir " + vlm_test::ShellQuoted(a_folder), nullptr), 0);
+    for (const std::string& bad : {missing_folder, a_folder}) {
+        SCOPED_TRACE(bad);
+        const vlm_test::ZvhostRun run =
+            RunZvhost({"import", "--mlt", bad, "--media", named.manifest, named.project});
+        EXPECT_EQ(run.exit_code, 2);
+        EXPECT_NE(run.err.find(bad), std::string::npos) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        std::string listing;
+        vlm_test::RunShell("ls -a " + vlm_test::ShellQuoted(named.dir.path()) + " " +
+                               vlm_test::ShellQuoted(a_folder),
+                           &listing);
+        EXPECT_EQ(listing.find(".tmp"), std::string::npos) << listing;
+    }
+}
+
+// The walk-through of the README: the every-kind example with its media
+// folder, out to MLT and played by melt. Its hidden solids (title, bars,
+// leader) never show, the still lies in its fitted box, the placeholder shows
+// the missing colour, and every layer's name survives in the file.
+TEST(MltExport, EveryKindWalkThroughPlaysInMelt) {
+    VLM_NEED_MELT();
+    VLM_NEED_FFMPEG();
+    VLM_NEED_PROBING();
+    vlm_test::TempDir dir;
+    std::string error;
+    ASSERT_TRUE(vlm_test::MakeEveryKindMedia(kExamples, dir.Path("media"), &error)) << error;
+    const std::string mlt = dir.Path("every-kind.mlt");
+    const vlm_test::ZvhostRun run =
+        RunZvhost({"import", "--json", "--map", "C:\\Media=" + dir.Path("media"), "--mlt", mlt,
+                   kExamples + "/every-kind/every-kind.vlj"});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    const std::string xml = vlm_test::ReadFileBytes(mlt);
+    const json& layers = run.json["compositions"][0]["layers"];
+    EXPECT_EQ(PropertyTexts(xml, "zvhost:layer").size(), layers.size());
+    // Timeline markers kept on their layer's entry.
+    EXPECT_EQ(PropertyTexts(xml, "zvhost:marker.2.name").size(), 2u) << xml;
+    // The frames where the still is on top (melt renders frames 0 to 299).
+    Composition comp(run.json);
+    vlm_mlt::Render render;
+    ASSERT_TRUE(render.Run(mlt, dir.path(), 720, 480, &error, 299)) << error;
+    EXPECT_EQ(render.frames(), 300);
+    const auto poster = comp.Span(*comp.Named("poster.png")[0]);
+    int shown = 0;
+    for (int f = poster.first; f < poster.second; ++f) {
+        if (comp.At(f).layer == nullptr || (*comp.At(f).layer)["name"] != "poster.png") continue;
+        ++shown;
+        // Fitted to 720 x 432: black above and below it, the picture inside;
+        // the leader and bars (hidden solids) never cover it.
+        const vlm_mlt::Rgb above = render.At(f, 360, 10);
+        EXPECT_LT(above.r + above.g + above.b, 10) << "frame " << f;
+        const vlm_mlt::Rgb inside = render.At(f, 100, 240);
+        EXPECT_GT(inside.r + inside.g + inside.b, 60) << "frame " << f;
+    }
+    EXPECT_GT(shown, 30);
 }
 
 }  // namespace

@@ -26,12 +26,12 @@ bool MakeCodedClip(const std::string& path, int clip, int width, int height,
 }
 
 bool Render::Run(const std::string& mlt, const std::string& work_dir, int width, int height,
-                 std::string* error) {
+                 std::string* error, int last) {
     const std::string raw = work_dir + "/render.rgb";
     std::string out;
     const int status = vlm_test::RunShell(
         "(melt " + vlm_test::ShellQuoted(mlt) +
-            " -consumer avformat:pipe:1 f=rawvideo vcodec=rawvideo pix_fmt=rgb24 an=1 "
+            (last >= 0 ? " in=0 out=" + std::to_string(last) : std::string()) + " -consumer avformat:pipe:1 f=rawvideo vcodec=rawvideo pix_fmt=rgb24 an=1 "
             "real_time=0 > " +
             vlm_test::ShellQuoted(raw) + " 2> " + vlm_test::ShellQuoted(raw + ".log") +
             " || cat " + vlm_test::ShellQuoted(raw + ".log") + ")",

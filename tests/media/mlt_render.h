@@ -38,9 +38,10 @@ struct Seen {
 // melt's render of an MLT file as raw RGB, streamed exactly.
 class Render {
 public:
-    // Renders the whole file; false with melt's output in error.
+    // Renders the whole file (or its frames 0 to last); false with melt's
+    // output in error.
     bool Run(const std::string& mlt, const std::string& work_dir, int width, int height,
-             std::string* error);
+             std::string* error, int last = -1);
     int frames() const { return frames_; }
     Rgb At(int frame, int x, int y) const;
     // Reads the code of the box (x, y, width, height) of that frame.
