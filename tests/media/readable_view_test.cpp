@@ -46,7 +46,11 @@ TEST(ReadableView, IsTheDocumentReadBackForEveryExample) {
     const std::string basic = kExamples + "/basic/";
     const std::string every = kExamples + "/every-kind/";
     const std::string v6 = kExamples + "/v6/";
+    vlm_test::TempDir out;  // the MLT exports, whose report ends both views
     const std::vector<std::vector<std::string>> cases = {
+        {"--media", v6 + "media.json", "--effects", v6 + "effects.json", "--mlt",
+         out.Path("v6.mlt"), v6 + "effects_project.vlj"},
+        {"--media", every + "media.json", "--mlt", out.Path("every.mlt"), every + "every-kind.vlj"},
         {"--media", basic + "media.json", basic + "basic.vlj"},
         {basic + "basic.vlj"},
         {"--media", basic + "media.json", "--fail", "Footage 4", basic + "basic.vlj"},
