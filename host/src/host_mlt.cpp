@@ -8,7 +8,6 @@
 #include <charconv>
 #include <cmath>
 #include <filesystem>
-#include <map>
 #include <numeric>
 #include <string>
 #include <string_view>
@@ -53,41 +52,56 @@ void Pixels(std::string& out, double value) {
 // XML text and attribute values: the markup characters as references, the
 // control characters that XML 1.0 cannot hold as U+FFFD.
 void Escaped(std::string& out, std::string_view utf8) {
-    for (const char c : utf8) {
-        const auto byte = static_cast<unsigned char>(c);
-        switch (c) {
+    size_t run = 0;  // the start of the characters copied as they are
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(utf8[i]);
+        const char* reference = nullptr;
+        switch (byte) {
             case '&':
-                out += "&amp;";
+                reference = "&amp;";
                 break;
             case '<':
-                out += "&lt;";
+                reference = "&lt;";
                 break;
             case '>':
-                out += "&gt;";
+                reference = "&gt;";
                 break;
             case '"':
-                out += "&quot;";
+                reference = "&quot;";
                 break;
             case '\'':
-                out += "&apos;";
+                reference = "&apos;";
                 break;
             case '\t':
-                out += "&#9;";
+                reference = "&#9;";
                 break;
             case '\n':
-                out += "&#10;";
+                reference = "&#10;";
                 break;
             case '\r':
-                out += "&#13;";
+                reference = "&#13;";
                 break;
             default:
-                if (byte < 0x20) {
-                    out += "\xEF\xBF\xBD";
-                } else {
-                    out += c;
-                }
+                if (byte >= 0x20) continue;
+                reference = "\xEF\xBF\xBD";
+        }
+        out.append(utf8.data() + run, i - run);
+        out += reference;
+        run = i + 1;
+    }
+    out.append(utf8.data() + run, utf8.size() - run);
+}
+
+// A plug-in text as UTF-8, escaped. ASCII is the same in every code page the
+// host offers, so only a text with other bytes needs converting.
+void Text(std::string& out, std::string_view text) {
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            Escaped(out, HostTextToUtf8(text));
+            return;
         }
     }
+    Escaped(out, text);
 }
 
 // A local file's name is the file system's bytes, not a plug-in text: kept as
@@ -129,6 +143,15 @@ void Property(std::string& out, const char* name, std::string_view utf8) {
     out += name;
     out += "\">";
     Escaped(out, utf8);
+    out += "</property>";
+}
+
+// A property whose value is a plug-in text.
+void TextProperty(std::string& out, const char* name, std::string_view text) {
+    out += "<property name=\"";
+    out += name;
+    out += "\">";
+    Text(out, text);
     out += "</property>";
 }
 
@@ -193,10 +216,13 @@ struct Placed {
     int32_t track = 0;
 };
 
+// A producer of the file: its id is "i<item>", or "i<item>s<index>" for a
+// stretched one.
 struct Producer {
-    std::string id;
-    std::string xml;
-    bool warped = false;
+    int32_t item = 0;
+    double speed = 1.0;  // 1 for a producer that is not warped
+    int64_t length = -1;  // output frames it holds; -1: as many as asked
+    int32_t next = -1;    // the item's producer at another speed
 };
 
 class Exporter {
@@ -210,15 +236,26 @@ public:
         // Magenta says "missing" unless the background is about that colour.
         const bool magenta_bg = bg.red > 0.75 && bg.green < 0.25 && bg.blue > 0.75;
         missing_colour_ = magenta_bg ? "0x00ffffff" : "0xff00ffff";
+        first_producer_.assign(s.items.size() + 1, -1);
     }
 
     std::string Write(const std::string& file_name);
 
 private:
-    size_t ProducerFor(const Item& item, double speed, int64_t* length);
+    size_t ProducerFor(const Item& item, double speed);
+    void WriteProducer(const Item& item, const Producer& p, bool still);
     void PlaceLayer(int32_t index);
     void Note(std::vector<ExportNote>& list, int32_t layer, std::string what) {
         list.push_back(ExportNote{layer, std::move(what)});
+    }
+    void ProducerId(std::string& out, size_t index) const {
+        const Producer& p = producers_[index];
+        out += 'i';
+        Int(out, p.item);
+        if (p.speed != 1.0) {
+            out += 's';
+            Int(out, static_cast<int64_t>(index));
+        }
     }
     void WriteEntry(std::string& out, const Placed& p) const;
 
@@ -230,43 +267,68 @@ private:
     double comp_aspect_ = 1;
     std::string missing_colour_;
     std::vector<Producer> producers_;
-    std::map<std::pair<int32_t, double>, size_t> producer_index_;  // (item, speed)
+    std::vector<int32_t> first_producer_;  // by item id; -1: none yet
+    std::string producers_xml_;            // every producer, in order of use
     std::vector<Placed> placed_;
 };
 
-// One producer per item, and per speed for stretched footage. *length is what
-// the producer holds in output frames (-1: as long as asked).
-size_t Exporter::ProducerFor(const Item& item, double speed, int64_t* length) {
-    const bool colour = item.kind != ItemKind::kFootage;
-    const FileLookup* lookup = colour ? nullptr : LookupOf(s_, item);
-    const bool probed = lookup != nullptr && !lookup->from_manifest && !lookup->trace.file.empty();
-    const bool still = !colour && item.width > 0 && (item.duration.value == 0 ||
-                                                     (probed && lookup->media.still));
-    if (colour || still) speed = 1.0;
-    const int64_t source_frames = Nearest(Frames(item.duration, fps_));
-    *length = colour || still ? -1 : source_frames;
-    if (speed != 1.0) *length = Nearest(static_cast<double>(source_frames) / std::fabs(speed));
+// One producer per item, and per speed for stretched footage; written once,
+// when first used.
+size_t Exporter::ProducerFor(const Item& item, double speed) {
+    int32_t* link = &first_producer_[static_cast<size_t>(item.id)];
+    bool still = false;
+    if (*link >= 0) {
+        // Colours and stills have one producer, whatever the speed.
+        if (producers_[static_cast<size_t>(*link)].length < 0) return static_cast<size_t>(*link);
+    } else if (item.kind == ItemKind::kFootage) {
+        const FileLookup* lookup = LookupOf(s_, item);
+        const bool probed =
+            lookup != nullptr && !lookup->from_manifest && !lookup->trace.file.empty();
+        still = item.width > 0 && (item.duration.value == 0 || (probed && lookup->media.still));
+    }
+    const bool single = item.kind != ItemKind::kFootage || still;
+    if (single) speed = 1.0;
+    while (*link >= 0) {
+        Producer& known = producers_[static_cast<size_t>(*link)];
+        if (known.speed == speed) return static_cast<size_t>(*link);
+        link = &known.next;
+    }
+    Producer p;
+    p.item = item.id;
+    p.speed = speed;
+    if (!single) {
+        const int64_t source_frames = Nearest(Frames(item.duration, fps_));
+        p.length = speed == 1.0 ? source_frames
+                                : Nearest(static_cast<double>(source_frames) / std::fabs(speed));
+    }
+    producers_.push_back(p);
+    *link = static_cast<int32_t>(producers_.size() - 1);
+    WriteProducer(item, p, still);
+    return producers_.size() - 1;
+}
 
-    const auto key = std::make_pair(item.id, speed);
-    const auto found = producer_index_.find(key);
-    if (found != producer_index_.end()) return found->second;
-
-    std::string id = "i" + std::to_string(item.id);
-    if (speed != 1.0) id += "s" + std::to_string(producers_.size());
-    std::string xml = "  <producer id=\"" + id + "\">";
+void Exporter::WriteProducer(const Item& item, const Producer& p, bool still) {
+    std::string& xml = producers_xml_;
+    xml += "  <producer id=\"";
+    ProducerId(xml, producers_.size() - 1);
+    xml += "\">";
     const int64_t hold = std::max<int64_t>(frames_, 1);
-    const std::string project_path = HostTextToUtf8(item.path);
-    if (colour) {
+
+    if (item.kind != ItemKind::kFootage) {
         Property(xml, "mlt_service", "color");
         Property(xml, "resource",
                  item.kind == ItemKind::kSolid ? ColourText(item.color, true) : missing_colour_);
         IntProperty(xml, "length", hold);
     } else {
-        const std::string local = probed ? AbsoluteLocal(lookup->trace.file) : project_path;
-        if (speed != 1.0) {
+        const FileLookup* lookup = LookupOf(s_, item);
+        const bool probed =
+            lookup != nullptr && !lookup->from_manifest && !lookup->trace.file.empty();
+        const std::string local =
+            probed ? AbsoluteLocal(lookup->trace.file) : HostTextToUtf8(item.path);
+        if (p.speed != 1.0) {
             Property(xml, "mlt_service", "timewarp");
             std::string resource;
-            Decimal(resource, speed, true);
+            Decimal(resource, p.speed, true);
             resource += ":";
             resource += local;
             Property(xml, "resource", resource);
@@ -276,14 +338,11 @@ size_t Exporter::ProducerFor(const Item& item, double speed, int64_t* length) {
         if (still) IntProperty(xml, "length", hold);
     }
     IntProperty(xml, "zvhost:item", item.id);
-    Property(xml, "zvhost:name", HostTextToUtf8(item.name));
+    TextProperty(xml, "zvhost:name", item.name);
     if (item.kind == ItemKind::kFootage || item.kind == ItemKind::kPlaceholder)
-        Property(xml, "zvhost:path", project_path);
+        TextProperty(xml, "zvhost:path", item.path);
     if (item.kind == ItemKind::kPlaceholder) Property(xml, "zvhost:placeholder", "1");
     xml += "</producer>\n";
-    producers_.push_back(Producer{std::move(id), std::move(xml), speed != 1.0});
-    producer_index_.emplace(key, producers_.size() - 1);
-    return producers_.size() - 1;
 }
 
 // Where the host puts the layer, in whole output frames, and which frame of
@@ -339,9 +398,9 @@ void Exporter::PlaceLayer(int32_t index) {
     }
 
     const double speed = static_cast<double>(layer.stretch.den) / static_cast<double>(layer.stretch.num);
-    int64_t length = -1;
-    p.producer = ProducerFor(item, speed, &length);
-    const bool warped = producers_[p.producer].warped;
+    p.producer = ProducerFor(item, speed);
+    const int64_t length = producers_[p.producer].length;
+    const bool warped = producers_[p.producer].speed != 1.0;
     if (length >= 0) {
         int64_t in = Nearest(static_cast<double>(begin) - start);
         if (warped && speed < 0) {
@@ -385,13 +444,13 @@ void Exporter::PlaceLayer(int32_t index) {
 void Exporter::WriteEntry(std::string& out, const Placed& p) const {
     const Layer& layer = s_.layers[static_cast<size_t>(p.layer)];
     out += "<entry producer=\"";
-    out += producers_[p.producer].id;
+    ProducerId(out, p.producer);
     out += "\" in=\"";
     Int(out, p.in);
     out += "\" out=\"";
     Int(out, p.in + p.count - 1);
     out += "\">";
-    Property(out, "zvhost:layer", HostTextToUtf8(layer.name));
+    TextProperty(out, "zvhost:layer", layer.name);
     IntProperty(out, "zvhost:made", layer.made);
     const double stretch =
         static_cast<double>(layer.stretch.num) / static_cast<double>(layer.stretch.den);
@@ -400,21 +459,25 @@ void Exporter::WriteEntry(std::string& out, const Placed& p) const {
     int64_t k = 0;
     std::string name;
     for (const Marker& m : layer.markers) {
-        const std::string prefix = "zvhost:marker." + std::to_string(k++) + ".";
-        name = prefix + "frame";
+        name = "zvhost:marker.";
+        Int(name, k++);
+        name += ".frame";
+        const size_t stem = name.size() - 5;
         IntProperty(out, name.c_str(), Nearest(start + Frames(m.time, fps_) * stretch));
         for (size_t t = 0; t < 4; ++t) {
             if (m.texts[t].empty()) continue;
-            name = prefix + kTextNames[t];
-            Property(out, name.c_str(), HostTextToUtf8(m.texts[t]));
+            name.resize(stem);
+            name += kTextNames[t];
+            TextProperty(out, name.c_str(), m.texts[t]);
         }
     }
     k = 0;
     for (const int32_t applied : layer.effects) {
         const AppliedEffect& effect = s_.applied[static_cast<size_t>(applied)];
-        name = "zvhost:effect." + std::to_string(k++);
-        Property(out, name.c_str(),
-                 HostTextToUtf8(s_.effects[static_cast<size_t>(effect.installed)].match_name));
+        name = "zvhost:effect.";
+        Int(name, k++);
+        TextProperty(out, name.c_str(),
+                     s_.effects[static_cast<size_t>(effect.installed)].match_name);
     }
     out += "</entry>";
 }
@@ -456,7 +519,7 @@ std::string Exporter::Write(const std::string& file_name) {
     });
 
     std::string out;
-    out.reserve(4096 + 320 * placed_.size());
+    out.reserve(4096 + 448 * placed_.size());
     out += "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<mlt LC_NUMERIC=\"C\" version=\"7.12.0\" title=\"";
     const std::string comp_name = HostTextToUtf8(s_.items[static_cast<size_t>(comp_.item - 1)].name);
     Escaped(out, comp_name);
@@ -494,7 +557,7 @@ std::string Exporter::Write(const std::string& file_name) {
     Property(out, "resource", ColourText(comp_.background, false));
     IntProperty(out, "length", std::max<int64_t>(frames_, 1));
     out += "</producer>\n";
-    for (const Producer& p : producers_) out += p.xml;
+    out += producers_xml_;
 
     out += "  <playlist id=\"background_track\">";
     if (frames_ > 0) {
@@ -558,13 +621,18 @@ std::string Exporter::Write(const std::string& file_name) {
                placed_[order[end_of_track]].track == t)
             ++end_of_track;
         if (boxed_tracks[static_cast<size_t>(t)]) {
-            // Each entry's box held from its first to its last frame (melt
-            // needs a key at both ends of a held value), in output pixels
-            // with the opacity as a fraction: units cannot be mixed.
+            // Each entry's box held (discrete keys) from its first frame
+            // until the next box, and a last key at the end: melt does not
+            // hold a value past the last key. In output pixels with the
+            // opacity as a fraction: units cannot be mixed.
             std::string rect;
             int64_t last_key = -1;
-            const auto key = [&](int64_t frame, const Placed& p) {
+            const double* last_box = nullptr;
+            const auto key = [&](int64_t frame, const Placed& p, bool always) {
                 if (frame <= last_key) return;
+                if (!always && last_box != nullptr && std::equal(p.box, p.box + 4, last_box))
+                    return;
+                last_box = p.box;
                 if (!rect.empty()) rect += ';';
                 Int(rect, frame);
                 rect += "|=";
@@ -575,13 +643,9 @@ std::string Exporter::Write(const std::string& file_name) {
                 rect += '1';
                 last_key = frame;
             };
-            for (size_t i = first_of_track; i < end_of_track; ++i) {
-                const Placed& p = placed_[order[i]];
-                key(p.begin, p);
-                key(p.begin + p.count - 1, p);
-            }
+            for (size_t i = first_of_track; i < end_of_track; ++i) key(placed_[order[i]].begin, placed_[order[i]], false);
             if (end_of_track > first_of_track)
-                key(std::max<int64_t>(frames_ - 1, 0), placed_[order[end_of_track - 1]]);
+                key(std::max<int64_t>(frames_ - 1, 0), placed_[order[end_of_track - 1]], true);
             Property(out, "rect", rect);
             Property(out, "distort", "1");
         }

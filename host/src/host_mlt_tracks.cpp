@@ -13,32 +13,49 @@ namespace {
 // track placed over any part of a range. A span's track is one above every
 // track already over its range, so an update only ever raises the values it
 // covers; that needs no pushing down: a node keeps the highest value set
-// over the whole of it (cover) and the highest anywhere below it (top).
+// over the whole of it (cover) and the highest anywhere below it (top). The
+// tree is perfect (leaves at size_ + i, size_ a power of two), so nodes are
+// nested or apart, and it is walked bottom up.
 class HighestTrack {
 public:
-    explicit HighestTrack(size_t size) : size_(size), cover_(4 * size + 4, -1), top_(4 * size + 4, -1) {}
+    explicit HighestTrack(size_t leaves)
+        : size_(PowerOfTwo(leaves)), cover_(2 * size_, -1), top_(2 * size_, -1) {}
 
-    int32_t Query(size_t from, size_t to) const { return Query(1, 0, size_, from, to); }
-    void Raise(size_t from, size_t to, int32_t value) { Raise(1, 0, size_, from, to, value); }
+    // The highest value over [from, to): the tops of the nodes that make up
+    // the range, and the covers of every node above them, which lie on the
+    // paths from the range's two end leaves to the root.
+    int32_t Query(size_t from, size_t to) const {
+        int32_t best = -1;
+        for (size_t l = from + size_, r = to + size_; l < r; l /= 2, r /= 2) {
+            if (l & 1) best = std::max(best, top_[l++]);
+            if (r & 1) best = std::max(best, top_[--r]);
+        }
+        for (size_t n = (from + size_) / 2; n > 0; n /= 2) best = std::max(best, cover_[n]);
+        for (size_t n = (to - 1 + size_) / 2; n > 0; n /= 2) best = std::max(best, cover_[n]);
+        return best;
+    }
+    void Raise(size_t from, size_t to, int32_t value) {
+        for (size_t l = from + size_, r = to + size_; l < r; l /= 2, r /= 2) {
+            if (l & 1) {
+                cover_[l] = std::max(cover_[l], value);
+                top_[l] = std::max(top_[l], value);
+                ++l;
+            }
+            if (r & 1) {
+                --r;
+                cover_[r] = std::max(cover_[r], value);
+                top_[r] = std::max(top_[r], value);
+            }
+        }
+        for (size_t n = (from + size_) / 2; n > 0; n /= 2) top_[n] = std::max(top_[n], value);
+        for (size_t n = (to - 1 + size_) / 2; n > 0; n /= 2) top_[n] = std::max(top_[n], value);
+    }
 
 private:
-    int32_t Query(size_t node, size_t lo, size_t hi, size_t from, size_t to) const {
-        if (to <= lo || hi <= from) return -1;
-        if (from <= lo && hi <= to) return top_[node];
-        const size_t mid = lo + (hi - lo) / 2;
-        return std::max({cover_[node], Query(2 * node, lo, mid, from, to),
-                         Query(2 * node + 1, mid, hi, from, to)});
-    }
-    void Raise(size_t node, size_t lo, size_t hi, size_t from, size_t to, int32_t value) {
-        if (to <= lo || hi <= from) return;
-        top_[node] = std::max(top_[node], value);
-        if (from <= lo && hi <= to) {
-            cover_[node] = std::max(cover_[node], value);
-            return;
-        }
-        const size_t mid = lo + (hi - lo) / 2;
-        Raise(2 * node, lo, mid, from, to, value);
-        Raise(2 * node + 1, mid, hi, from, to, value);
+    static size_t PowerOfTwo(size_t n) {
+        size_t p = 1;
+        while (p < n) p *= 2;
+        return p;
     }
 
     size_t size_;
