@@ -92,16 +92,26 @@ void Escaped(std::string& out, std::string_view utf8) {
     out.append(utf8.data() + run, utf8.size() - run);
 }
 
-// A plug-in text as UTF-8, escaped. ASCII is the same in every code page the
-// host offers, so only a text with other bytes needs converting.
-void Text(std::string& out, std::string_view text) {
+// A plug-in text as UTF-8. ASCII is the same in every code page the host
+// offers, so only a text with other bytes needs converting.
+bool Ascii(std::string_view text) {
     for (const char c : text) {
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            Escaped(out, HostTextToUtf8(text));
-            return;
-        }
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
     }
-    Escaped(out, text);
+    return true;
+}
+
+std::string Utf8(std::string_view text) {
+    return Ascii(text) ? std::string(text) : HostTextToUtf8(text);
+}
+
+// The same, escaped.
+void Text(std::string& out, std::string_view text) {
+    if (Ascii(text)) {
+        Escaped(out, text);
+    } else {
+        Escaped(out, HostTextToUtf8(text));
+    }
 }
 
 // A local file's name is the file system's bytes, not a plug-in text: kept as
@@ -214,6 +224,8 @@ struct Placed {
     bool boxed = false;
     double box[4] = {0, 0, 0, 0};  // x, y, width, height in output pixels
     int32_t track = 0;
+    size_t text_from = 0;  // its properties in entry_texts_
+    size_t text_size = 0;
 };
 
 // A producer of the file: its id is "i<item>", or "i<item>s<index>" for a
@@ -242,8 +254,10 @@ public:
     std::string Write(const std::string& file_name);
 
 private:
+    static bool IsStill(const Item& item) { return item.width > 0 && item.duration.value == 0; }
     size_t ProducerFor(const Item& item, double speed);
-    void WriteProducer(const Item& item, const Producer& p, bool still);
+    void WriteProducers(std::string& xml) const;
+    void WriteProducer(std::string& xml, const Item& item, size_t index) const;
     void PlaceLayer(int32_t index);
     void Note(std::vector<ExportNote>& list, int32_t layer, std::string what) {
         list.push_back(ExportNote{layer, std::move(what)});
@@ -258,6 +272,7 @@ private:
         }
     }
     void WriteEntry(std::string& out, const Placed& p) const;
+    void EntryProperties(std::string& out, const Layer& layer) const;
 
     HostState& s_;
     const Composition& comp_;
@@ -268,7 +283,7 @@ private:
     std::string missing_colour_;
     std::vector<Producer> producers_;
     std::vector<int32_t> first_producer_;  // by item id; -1: none yet
-    std::string producers_xml_;            // every producer, in order of use
+    std::string entry_texts_;              // every entry's properties, in stacking order
     std::vector<Placed> placed_;
 };
 
@@ -276,17 +291,9 @@ private:
 // when first used.
 size_t Exporter::ProducerFor(const Item& item, double speed) {
     int32_t* link = &first_producer_[static_cast<size_t>(item.id)];
-    bool still = false;
-    if (*link >= 0) {
-        // Colours and stills have one producer, whatever the speed.
-        if (producers_[static_cast<size_t>(*link)].length < 0) return static_cast<size_t>(*link);
-    } else if (item.kind == ItemKind::kFootage) {
-        const FileLookup* lookup = LookupOf(s_, item);
-        const bool probed =
-            lookup != nullptr && !lookup->from_manifest && !lookup->trace.file.empty();
-        still = item.width > 0 && (item.duration.value == 0 || (probed && lookup->media.still));
-    }
-    const bool single = item.kind != ItemKind::kFootage || still;
+    // Colours and stills (footage with a picture and no duration, as the
+    // host gives a still) have one producer, whatever the speed.
+    const bool single = item.kind != ItemKind::kFootage || IsStill(item);
     if (single) speed = 1.0;
     while (*link >= 0) {
         Producer& known = producers_[static_cast<size_t>(*link)];
@@ -303,17 +310,28 @@ size_t Exporter::ProducerFor(const Item& item, double speed) {
     }
     producers_.push_back(p);
     *link = static_cast<int32_t>(producers_.size() - 1);
-    WriteProducer(item, p, still);
     return producers_.size() - 1;
 }
 
-void Exporter::WriteProducer(const Item& item, const Producer& p, bool still) {
-    std::string& xml = producers_xml_;
+// Every producer, item by item: the items are walked in the order they lie
+// in memory.
+void Exporter::WriteProducers(std::string& xml) const {
+    for (size_t id = 1; id < first_producer_.size(); ++id) {
+        for (int32_t index = first_producer_[id]; index >= 0;
+             index = producers_[static_cast<size_t>(index)].next) {
+            WriteProducer(xml, s_.items[id - 1], static_cast<size_t>(index));
+        }
+    }
+}
+
+void Exporter::WriteProducer(std::string& xml, const Item& item, size_t index) const {
+    const Producer& p = producers_[index];
+    const bool still = item.kind == ItemKind::kFootage && IsStill(item);
     xml += "  <producer id=\"";
-    ProducerId(xml, producers_.size() - 1);
+    ProducerId(xml, index);
     xml += "\">";
     const int64_t hold = std::max<int64_t>(frames_, 1);
-
+    bool path_differs = false;
     if (item.kind != ItemKind::kFootage) {
         Property(xml, "mlt_service", "color");
         Property(xml, "resource",
@@ -324,7 +342,8 @@ void Exporter::WriteProducer(const Item& item, const Producer& p, bool still) {
         const bool probed =
             lookup != nullptr && !lookup->from_manifest && !lookup->trace.file.empty();
         const std::string local =
-            probed ? AbsoluteLocal(lookup->trace.file) : HostTextToUtf8(item.path);
+            probed ? AbsoluteLocal(lookup->trace.file) : Utf8(item.path);
+        path_differs = probed;
         if (p.speed != 1.0) {
             Property(xml, "mlt_service", "timewarp");
             std::string resource;
@@ -339,7 +358,8 @@ void Exporter::WriteProducer(const Item& item, const Producer& p, bool still) {
     }
     IntProperty(xml, "zvhost:item", item.id);
     TextProperty(xml, "zvhost:name", item.name);
-    if (item.kind == ItemKind::kFootage || item.kind == ItemKind::kPlaceholder)
+    // The path the project names, where the resource does not already say it.
+    if (item.kind == ItemKind::kPlaceholder || path_differs)
         TextProperty(xml, "zvhost:path", item.path);
     if (item.kind == ItemKind::kPlaceholder) Property(xml, "zvhost:placeholder", "1");
     xml += "</producer>\n";
@@ -352,7 +372,7 @@ void Exporter::PlaceLayer(int32_t index) {
     for (const int32_t applied : layer.effects) {
         const AppliedEffect& effect = s_.applied[static_cast<size_t>(applied)];
         Note(record_.effects, index,
-             HostTextToUtf8(s_.effects[static_cast<size_t>(effect.installed)].match_name));
+             Utf8(s_.effects[static_cast<size_t>(effect.installed)].match_name));
     }
     if (layer.source < 1 || static_cast<size_t>(layer.source) > s_.items.size()) {
         Note(record_.skipped, index, "no source item");
@@ -438,11 +458,13 @@ void Exporter::PlaceLayer(int32_t index) {
                   std::fabs(p.box[2] - comp_.width) > 1e-6 ||
                   std::fabs(p.box[3] - comp_.height) > 1e-6;
     }
+    p.text_from = entry_texts_.size();
+    EntryProperties(entry_texts_, layer);
+    p.text_size = entry_texts_.size() - p.text_from;
     placed_.push_back(p);
 }
 
 void Exporter::WriteEntry(std::string& out, const Placed& p) const {
-    const Layer& layer = s_.layers[static_cast<size_t>(p.layer)];
     out += "<entry producer=\"";
     ProducerId(out, p.producer);
     out += "\" in=\"";
@@ -450,6 +472,13 @@ void Exporter::WriteEntry(std::string& out, const Placed& p) const {
     out += "\" out=\"";
     Int(out, p.in + p.count - 1);
     out += "\">";
+    out.append(entry_texts_, p.text_from, p.text_size);
+    out += "</entry>";
+}
+
+// An entry's properties: its layer's name, markers and effects. Written while
+// the layers are walked in order, and copied when the tracks are written.
+void Exporter::EntryProperties(std::string& out, const Layer& layer) const {
     TextProperty(out, "zvhost:layer", layer.name);
     IntProperty(out, "zvhost:made", layer.made);
     const double stretch =
@@ -479,7 +508,6 @@ void Exporter::WriteEntry(std::string& out, const Placed& p) const {
         TextProperty(out, name.c_str(),
                      s_.effects[static_cast<size_t>(effect.installed)].match_name);
     }
-    out += "</entry>";
 }
 
 std::string Exporter::Write(const std::string& file_name) {
@@ -487,41 +515,11 @@ std::string Exporter::Write(const std::string& file_name) {
     record_.made = true;
     record_.file = file_name;
     record_.composition = comp_.item;
-    placed_.reserve(comp_.layers.size());
-    for (const int32_t index : comp_.layers) PlaceLayer(index);  // bottom of the stack first
-
-    // Pack each group apart, the stacking order kept within it.
-    std::vector<int32_t> track_counts(kGroups, 0);
-    for (int g = 0; g < kGroups; ++g) {
-        std::vector<size_t> members;
-        std::vector<TrackSpan> spans;
-        for (size_t i = 0; i < placed_.size(); ++i) {
-            if (placed_[i].group != g) continue;
-            members.push_back(i);
-            spans.push_back(TrackSpan{placed_[i].begin, placed_[i].count});
-        }
-        const std::vector<int32_t> tracks = PackTracks(spans);
-        for (size_t m = 0; m < members.size(); ++m) {
-            placed_[members[m]].track = tracks[m];
-            track_counts[static_cast<size_t>(g)] =
-                std::max(track_counts[static_cast<size_t>(g)], tracks[m] + 1);
-        }
-    }
-    // Each track's entries in time order.
-    std::vector<size_t> order(placed_.size());
-    std::iota(order.begin(), order.end(), size_t{0});
-    std::sort(order.begin(), order.end(), [this](size_t a, size_t b) {
-        const Placed& x = placed_[a];
-        const Placed& y = placed_[b];
-        if (x.group != y.group) return x.group < y.group;
-        if (x.track != y.track) return x.track < y.track;
-        return x.begin < y.begin;
-    });
-
     std::string out;
-    out.reserve(4096 + 448 * placed_.size());
+    out.reserve(4096 + 448 * comp_.layers.size());
+    entry_texts_.reserve(64 * comp_.layers.size());
     out += "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<mlt LC_NUMERIC=\"C\" version=\"7.12.0\" title=\"";
-    const std::string comp_name = HostTextToUtf8(s_.items[static_cast<size_t>(comp_.item - 1)].name);
+    const std::string comp_name = Utf8(s_.items[static_cast<size_t>(comp_.item - 1)].name);
     Escaped(out, comp_name);
     out += "\" producer=\"main\">\n";
     const auto rate = Reduced(comp_.frame_rate.num, comp_.frame_rate.den);
@@ -557,7 +555,62 @@ std::string Exporter::Write(const std::string& file_name) {
     Property(out, "resource", ColourText(comp_.background, false));
     IntProperty(out, "length", std::max<int64_t>(frames_, 1));
     out += "</producer>\n";
-    out += producers_xml_;
+    placed_.reserve(comp_.layers.size());
+    // Bottom of the stack first. The layers' sources lie anywhere in the
+    // item table: each is fetched a few layers ahead, so that its memory is
+    // there when its layer is placed.
+    constexpr size_t kAhead = 8;
+    const std::vector<int32_t>& stack = comp_.layers;
+    for (size_t i = 0; i < stack.size(); ++i) {
+        if (i + kAhead < stack.size()) {
+            const int32_t source = s_.layers[static_cast<size_t>(stack[i + kAhead])].source;
+            if (source >= 1 && static_cast<size_t>(source) <= s_.items.size())
+                __builtin_prefetch(&s_.items[static_cast<size_t>(source - 1)]);
+        }
+        PlaceLayer(stack[i]);
+    }
+
+    WriteProducers(out);
+
+    // Pack each group apart, the stacking order kept within it.
+    std::vector<int32_t> track_counts(kGroups, 0);
+    for (int g = 0; g < kGroups; ++g) {
+        std::vector<size_t> members;
+        std::vector<TrackSpan> spans;
+        for (size_t i = 0; i < placed_.size(); ++i) {
+            if (placed_[i].group != g) continue;
+            members.push_back(i);
+            spans.push_back(TrackSpan{placed_[i].begin, placed_[i].count});
+        }
+        const std::vector<int32_t> tracks = PackTracks(spans);
+        for (size_t m = 0; m < members.size(); ++m) {
+            placed_[members[m]].track = tracks[m];
+            track_counts[static_cast<size_t>(g)] =
+                std::max(track_counts[static_cast<size_t>(g)], tracks[m] + 1);
+        }
+    }
+    // Each track's entries in time order.
+    struct Slot {
+        int32_t group;
+        int32_t track;
+        int64_t begin;
+        size_t index;
+        bool operator<(const Slot& o) const {
+            if (group != o.group) return group < o.group;
+            if (track != o.track) return track < o.track;
+            return begin < o.begin;
+        }
+    };
+    std::vector<Slot> slots;
+    slots.reserve(placed_.size());
+    for (size_t i = 0; i < placed_.size(); ++i)
+        slots.push_back(Slot{placed_[i].group, placed_[i].track, placed_[i].begin, i});
+    std::sort(slots.begin(), slots.end());
+    std::vector<size_t> order;
+    order.reserve(slots.size());
+    for (const Slot& slot : slots) order.push_back(slot.index);
+    slots = std::vector<Slot>();
+
 
     out += "  <playlist id=\"background_track\">";
     if (frames_ > 0) {
@@ -577,6 +630,9 @@ std::string Exporter::Write(const std::string& file_name) {
             int64_t at = 0;
             bool boxed = false;
             for (; next < order.size(); ++next) {
+                // The layer of an entry a few ahead, fetched before it is written.
+                if (next + kAhead < order.size())
+                    __builtin_prefetch(&s_.layers[static_cast<size_t>(placed_[order[next + kAhead]].layer)]);
                 const Placed& p = placed_[order[next]];
                 if (p.group != g || p.track != t) break;
                 if (p.begin > at) {

@@ -421,11 +421,15 @@ TEST(MltExport, TextsAreEscapedUtf8AsTheDocumentGivesThem) {
         const std::string xml = vlm_test::ReadFileBytes(mlt);
         const json& layer = run.json["compositions"][0]["layers"][0];
         EXPECT_EQ(PropertyTexts(xml, "zvhost:layer"), std::vector<std::string>{layer["name"]});
-        const std::vector<std::string> paths = PropertyTexts(xml, "zvhost:path");
-        ASSERT_EQ(paths.size(), 1u);
+        // A file's resource is the path (with only a manifest), a
+        // placeholder keeps it in zvhost:path.
+        const std::vector<std::string> paths =
+            PropertyTexts(xml, listed ? "resource" : "zvhost:path");
         for (const json& item : run.json["items"]) {
             if (item.contains("path")) {
-                EXPECT_EQ(paths[0], item["path"]) << xml;
+                EXPECT_NE(std::find(paths.begin(), paths.end(), item["path"].get<std::string>()),
+                          paths.end())
+                    << xml;
             }
         }
         // Nothing but references between the markup.
