@@ -121,11 +121,11 @@ std::string LocalName(std::string_view path) {
     size_t i = 0;
     while (i < path.size()) {
         const auto b = static_cast<unsigned char>(path[i]);
-        const size_t len = b < 0x80           ? 1
-                           : (b >> 5) == 6    ? 2
-                           : (b >> 4) == 14   ? 3
-                           : (b >> 3) == 30   ? 4
-                                              : 0;
+        const size_t len = b < 0x80         ? 1
+                           : (b >> 5) == 6  ? 2
+                           : (b >> 4) == 14 ? 3
+                           : (b >> 3) == 30 ? 4
+                                            : 0;
         bool ok = len != 0 && i + len <= path.size();
         for (size_t k = 1; ok && k < len; ++k)
             ok = (static_cast<unsigned char>(path[i + k]) & 0xC0) == 0x80;
@@ -232,15 +232,14 @@ struct Placed {
 // stretched one.
 struct Producer {
     int32_t item = 0;
-    double speed = 1.0;  // 1 for a producer that is not warped
+    double speed = 1.0;   // 1 for a producer that is not warped
     int64_t length = -1;  // output frames it holds; -1: as many as asked
     int32_t next = -1;    // the item's producer at another speed
 };
 
 class Exporter {
 public:
-    Exporter(HostState& s, const Composition& comp)
-        : s_(s), comp_(comp), record_(s.exported) {
+    Exporter(HostState& s, const Composition& comp) : s_(s), comp_(comp), record_(s.exported) {
         fps_ = AspectOf(comp.frame_rate, 0.0);
         frames_ = fps_ > 0 ? std::max<int64_t>(Nearest(Frames(comp.duration, fps_)), 0) : 0;
         comp_aspect_ = AspectOf(comp.pixel_aspect, 1.0);
@@ -341,8 +340,7 @@ void Exporter::WriteProducer(std::string& xml, const Item& item, size_t index) c
         const FileLookup* lookup = LookupOf(s_, item);
         const bool probed =
             lookup != nullptr && !lookup->from_manifest && !lookup->trace.file.empty();
-        const std::string local =
-            probed ? AbsoluteLocal(lookup->trace.file) : Utf8(item.path);
+        const std::string local = probed ? AbsoluteLocal(lookup->trace.file) : Utf8(item.path);
         path_differs = probed;
         if (p.speed != 1.0) {
             Property(xml, "mlt_service", "timewarp");
@@ -417,7 +415,8 @@ void Exporter::PlaceLayer(int32_t index) {
         p.group = kHidden;  // a solid whose video is off: kept for its name and markers
     }
 
-    const double speed = static_cast<double>(layer.stretch.den) / static_cast<double>(layer.stretch.num);
+    const double speed =
+        static_cast<double>(layer.stretch.den) / static_cast<double>(layer.stretch.num);
     p.producer = ProducerFor(item, speed);
     const int64_t length = producers_[p.producer].length;
     const bool warped = producers_[p.producer].speed != 1.0;
@@ -518,7 +517,9 @@ std::string Exporter::Write(const std::string& file_name) {
     std::string out;
     out.reserve(4096 + 448 * comp_.layers.size());
     entry_texts_.reserve(64 * comp_.layers.size());
-    out += "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<mlt LC_NUMERIC=\"C\" version=\"7.12.0\" title=\"";
+    out +=
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<mlt LC_NUMERIC=\"C\" version=\"7.12.0\" "
+        "title=\"";
     const std::string comp_name = Utf8(s_.items[static_cast<size_t>(comp_.item - 1)].name);
     Escaped(out, comp_name);
     out += "\" producer=\"main\">\n";
@@ -611,7 +612,6 @@ std::string Exporter::Write(const std::string& file_name) {
     for (const Slot& slot : slots) order.push_back(slot.index);
     slots = std::vector<Slot>();
 
-
     out += "  <playlist id=\"background_track\">";
     if (frames_ > 0) {
         out += "<entry producer=\"background\" in=\"0\" out=\"";
@@ -632,7 +632,8 @@ std::string Exporter::Write(const std::string& file_name) {
             for (; next < order.size(); ++next) {
                 // The layer of an entry a few ahead, fetched before it is written.
                 if (next + kAhead < order.size())
-                    __builtin_prefetch(&s_.layers[static_cast<size_t>(placed_[order[next + kAhead]].layer)]);
+                    __builtin_prefetch(
+                        &s_.layers[static_cast<size_t>(placed_[order[next + kAhead]].layer)]);
                 const Placed& p = placed_[order[next]];
                 if (p.group != g || p.track != t) break;
                 if (p.begin > at) {
@@ -699,7 +700,8 @@ std::string Exporter::Write(const std::string& file_name) {
                 rect += '1';
                 last_key = frame;
             };
-            for (size_t i = first_of_track; i < end_of_track; ++i) key(placed_[order[i]].begin, placed_[order[i]], false);
+            for (size_t i = first_of_track; i < end_of_track; ++i)
+                key(placed_[order[i]].begin, placed_[order[i]], false);
             if (end_of_track > first_of_track)
                 key(std::max<int64_t>(frames_ - 1, 0), placed_[order[end_of_track - 1]], true);
             Property(out, "rect", rect);

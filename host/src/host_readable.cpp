@@ -252,7 +252,8 @@ std::string ExportText(const HostState& s) {
     const ExportRecord& e = s.exported;
     std::string out = "  exported composition [" + std::to_string(e.composition) + "] to MLT " +
                       Shown(e.file) + ": " + Plural(e.video_tracks, "video track", "video tracks") +
-                      ", " + Plural(e.other_tracks, "hidden or sound track", "hidden or sound tracks") +
+                      ", " +
+                      Plural(e.other_tracks, "hidden or sound track", "hidden or sound tracks") +
                       ", " + Plural(e.entries, "entry", "entries") + "\n";
     const auto notes = [&](const std::vector<ExportNote>& list, const char* head, bool with_what) {
         if (list.empty()) return;

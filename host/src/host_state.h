@@ -113,7 +113,7 @@ struct ExportNote {
 // The last export of a composition (ZVSUB_MltDocument).
 struct ExportRecord {
     bool made = false;
-    std::string file;  // the name it was written under, as the caller gave it
+    std::string file;         // the name it was written under, as the caller gave it
     int32_t composition = 0;  // item id
     int32_t video_tracks = 0;
     int32_t other_tracks = 0;  // video off or sound, hidden in the picture

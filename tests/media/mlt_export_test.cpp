@@ -1,11 +1,11 @@
 // zvhost import --mlt: the exported timeline rendered by melt, frame by frame
 // against what the host composition holds (read from zvhost's JSON document
 // of the same run), on clips that carry their own clip and frame numbers.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
 #include <memory>
-#include <algorithm>
 #include <regex>
 
 #include "media_support.h"
@@ -29,7 +29,7 @@ struct CodedClip {
     int id = 0;  // the code in its pixels
     std::string file;
     std::string rate = "25";
-    int scale = 25;          // the clip's time scale in the project
+    int scale = 25;           // the clip's time scale in the project
     int units_per_frame = 1;  // of that scale
     int width = 160, height = 120;
     std::string sar = "1/1";
@@ -69,19 +69,19 @@ const std::vector<CodedClip>& Clips() {
 
 const std::vector<Placement>& Timeline() {
     static const std::vector<Placement> timeline = {
-        {1, 1, 0, 20, 10, 30},                                    // a cut: a then b
-        {2, 1, 20, 40, 0, 20},                                    // then a gap to 50
-        {3, 2, 30, 45, 5, 20},                                    // covers b, into the gap
-        {4, 1, 50, 70, 0, 40, 200},                               // speed 2
-        {5, 1, 70, 90, 0, 10, 50},                                // speed 0.5
-        {6, 1, 90, 110, 20, 40, 100, true},                       // reversed
-        {7, 1, 110, 130, 0, 40, 200, true},                       // reversed at speed 2
-        {8, 1, 130, 150, 10, 20, 50, true},                       // reversed at speed 0.5
-        {9, 1, 150, 170, 0, 20},                                  // 29.97 in a 25 timeline
-        {10, 1, 170, 190, 0, 20},                                 // 24 in a 25 timeline
+        {1, 1, 0, 20, 10, 30},               // a cut: a then b
+        {2, 1, 20, 40, 0, 20},               // then a gap to 50
+        {3, 2, 30, 45, 5, 20},               // covers b, into the gap
+        {4, 1, 50, 70, 0, 40, 200},          // speed 2
+        {5, 1, 70, 90, 0, 10, 50},           // speed 0.5
+        {6, 1, 90, 110, 20, 40, 100, true},  // reversed
+        {7, 1, 110, 130, 0, 40, 200, true},  // reversed at speed 2
+        {8, 1, 130, 150, 10, 20, 50, true},  // reversed at speed 0.5
+        {9, 1, 150, 170, 0, 20},             // 29.97 in a 25 timeline
+        {10, 1, 170, 190, 0, 20},            // 24 in a 25 timeline
         {0, 1, 190, 200, 0, 10, 100, false, false, "C:\\Media\\gone.mkv", "AVI "},
-        {11, 1, 200, 220, 0, 20, 100, false, true},               // fitted, aspect kept
-        {12, 1, 220, 250, 0, 30},                                 // under the mattes
+        {11, 1, 200, 220, 0, 20, 100, false, true},  // fitted, aspect kept
+        {12, 1, 220, 250, 0, 30},                    // under the mattes
         {0, 2, 225, 235, 0, 0, 100, false, false, "Color Matte", "COLR"},
         {0, 2, 240, 245, 0, 0, 100, false, false, "Black Video", "BLAK"},
     };
@@ -96,8 +96,8 @@ std::string TimelineProject() {
     for (const Placement& place : Timeline()) {
         const int32_t file_id = next_file++;
         const int32_t clip_id = next_clip++;
-        const CodedClip* coded = place.clip != 0 ? &Clips()[static_cast<size_t>(place.clip - 1)]
-                                                 : nullptr;
+        const CodedClip* coded =
+            place.clip != 0 ? &Clips()[static_cast<size_t>(place.clip - 1)] : nullptr;
         vljw::FileSpec& f = p.AddFile(file_id, coded ? "AVI " : place.type, 1);
         f.file_name = coded ? "C:\\Media\\" + coded->file : place.file;
         f.frame = {0, 0, coded ? coded->width : 160, coded ? coded->height : 120};
@@ -149,8 +149,8 @@ protected:
         }
         const std::string project = state_->dir.Write("timeline.vlj", TimelineProject());
         state_->mlt = state_->dir.Path("timeline.mlt");
-        state_->run = RunZvhost({"import", "--json", "--background", "1,0,0.2,0.5", "--map", "C:\\Media=" + media, "--mlt",
-                                 state_->mlt, project});
+        state_->run = RunZvhost({"import", "--json", "--background", "1,0,0.2,0.5", "--map",
+                                 "C:\\Media=" + media, "--mlt", state_->mlt, project});
         if (state_->run.exit_code != 0 || !state_->run.json.is_object()) {
             state_->error = "zvhost: " + state_->run.err;
             return;
@@ -199,10 +199,11 @@ protected:
         };
         const double pc = aspect(comp["pixel_aspect"], 1.0);
         const double ps = item.contains("pixel_aspect") ? aspect(item["pixel_aspect"], pc) : pc;
-        const double w = item["width"].get<double>() * ps / pc * layer["scale"][0].get<double>() / 100;
+        const double w =
+            item["width"].get<double>() * ps / pc * layer["scale"][0].get<double>() / 100;
         const double h = item["height"].get<double>() * layer["scale"][1].get<double>() / 100;
-        return {layer["position"][0].get<double>() - w / 2, layer["position"][1].get<double>() - h / 2,
-                w, h};
+        return {layer["position"][0].get<double>() - w / 2,
+                layer["position"][1].get<double>() - h / 2, w, h};
     }
 
     // Every frame of [from, to) shows what the host holds there: the clip and
@@ -229,20 +230,25 @@ protected:
             const Seen seen = render().Read(f, box[0], box[1], box[2], box[3]);
             if (kind == "solid" || kind == "placeholder") {
                 const json& c = (*held.item)["color"];
-                const int r = kind == "solid" ? static_cast<int>(c[1].get<double>() * 255 + 0.5) : 255;
-                const int g = kind == "solid" ? static_cast<int>(c[2].get<double>() * 255 + 0.5) : 0;
-                const int b = kind == "solid" ? static_cast<int>(c[3].get<double>() * 255 + 0.5) : 255;
+                const int r =
+                    kind == "solid" ? static_cast<int>(c[1].get<double>() * 255 + 0.5) : 255;
+                const int g =
+                    kind == "solid" ? static_cast<int>(c[2].get<double>() * 255 + 0.5) : 0;
+                const int b =
+                    kind == "solid" ? static_cast<int>(c[3].get<double>() * 255 + 0.5) : 255;
                 EXPECT_TRUE(std::abs(seen.colour.r - r) <= 2 && std::abs(seen.colour.g - g) <= 2 &&
                             std::abs(seen.colour.b - b) <= 2)
                     << "frame " << f << " (" << name << "): colour " << seen.colour.r << ","
-                    << seen.colour.g << "," << seen.colour.b << " for " << r << "," << g << "," << b;
+                    << seen.colour.g << "," << seen.colour.b << " for " << r << "," << g << ","
+                    << b;
                 continue;
             }
             const CodedClip* clip = ClipOf(*held.item);
             ASSERT_NE(clip, nullptr) << "frame " << f << " holds no coded clip";
             const size_t slash = clip->rate.find('/');
-            const double fps = std::stod(clip->rate.substr(0, slash)) /
-                               (slash == std::string::npos ? 1.0 : std::stod(clip->rate.substr(slash + 1)));
+            const double fps =
+                std::stod(clip->rate.substr(0, slash)) /
+                (slash == std::string::npos ? 1.0 : std::stod(clip->rate.substr(slash + 1)));
             const int want = static_cast<int>(std::floor(held.source_seconds * fps + 1e-9));
             const bool exact = std::fabs(vlm_mlt::RatioValue((*held.layer)["stretch"])) == 1.0 &&
                                std::fabs(fps - comp().fps()) < 1e-9;
@@ -355,7 +361,12 @@ std::vector<std::string> PropertyTexts(const std::string& xml, const std::string
             }
             const size_t semi = text.find(';', i);
             const std::string ref = text.substr(i + 1, semi - i - 1);
-            plain += ref == "amp" ? "&" : ref == "lt" ? "<" : ref == "gt" ? ">" : ref == "quot" ? "\"" : ref == "apos" ? "'" : "?";
+            plain += ref == "amp"    ? "&"
+                     : ref == "lt"   ? "<"
+                     : ref == "gt"   ? ">"
+                     : ref == "quot" ? "\""
+                     : ref == "apos" ? "'"
+                                     : "?";
             i = semi;
         }
         texts.push_back(plain);
@@ -385,10 +396,12 @@ struct NamedProject {
         p.Track("TRAK", 1).clips.push_back({100, 0, 10, ""});
         project = dir.Write("named.vlj", p.Build());
         if (!listed) return;
-        manifest = dir.WriteJson(
-            "media.json", {{"media", json::array({{{"path", file_name}, {"width", 160},
-                                                    {"height", 120}, {"pixel_aspect", {1, 1}},
-                                                    {"duration", {50, 25}}, {"flags", 0}}})}});
+        manifest = dir.WriteJson("media.json", {{"media", json::array({{{"path", file_name},
+                                                                        {"width", 160},
+                                                                        {"height", 120},
+                                                                        {"pixel_aspect", {1, 1}},
+                                                                        {"duration", {50, 25}},
+                                                                        {"flags", 0}}})}});
     }
 };
 
@@ -413,8 +426,8 @@ TEST(MltExport, TextsAreEscapedUtf8AsTheDocumentGivesThem) {
         const bool listed = std::string(c.what) == "markup";
         NamedProject named(c.path, listed);
         const std::string mlt = named.dir.Path("named.mlt");
-        std::vector<std::string> args = {"import", "--json", "--codepage", c.codepage, "--mlt", mlt,
-                                         named.project};
+        std::vector<std::string> args = {"import", "--json", "--codepage", c.codepage,
+                                         "--mlt",  mlt,      named.project};
         if (listed) args.insert(args.begin() + 1, {"--media", named.manifest});
         const vlm_test::ZvhostRun run = RunZvhost(args);
         ASSERT_EQ(run.exit_code, 0) << run.err;
@@ -451,8 +464,8 @@ TEST(MltExport, OutputsTogetherAndBadPaths) {
     NamedProject named("C:\\Media\\clip.avi");
     const std::string mlt = named.dir.Path("out.mlt");
     const std::string svg = named.dir.Path("out.svg");
-    const vlm_test::ZvhostRun all = RunZvhost({"import", "--json", "--svg", svg, "--mlt", mlt,
-                                               "--media", named.manifest, named.project});
+    const vlm_test::ZvhostRun all = RunZvhost(
+        {"import", "--json", "--svg", svg, "--mlt", mlt, "--media", named.manifest, named.project});
     ASSERT_EQ(all.exit_code, 0) << all.err;
     EXPECT_TRUE(all.json["report"].contains("export"));
     EXPECT_NE(vlm_test::ReadFileBytes(svg).find("<svg"), std::string::npos);

@@ -17,12 +17,12 @@ bool MakeCodedClip(const std::string& path, int clip, int width, int height,
     const std::string bit = "(floor(Y*4/H)*4+floor(X*4/W))";
     const std::string lum = "255*mod(floor(if(lt(" + bit + ",11),N/pow(2," + bit + ")," +
                             std::to_string(clip) + "/pow(2," + bit + "-11))),2)";
-    const std::string source = "color=c=black:s=" + std::to_string(width) + "x" +
-                               std::to_string(height) + ":r=" + rate;
-    return vlm_test::RunFfmpeg({"-f", "lavfi", "-i", source, "-frames:v", std::to_string(frames),
-                                "-vf", "format=gray,geq=lum='" + lum + "',setsar=" + sar, "-c:v",
-                                "ffv1", path},
-                               error);
+    const std::string source =
+        "color=c=black:s=" + std::to_string(width) + "x" + std::to_string(height) + ":r=" + rate;
+    return vlm_test::RunFfmpeg(
+        {"-f", "lavfi", "-i", source, "-frames:v", std::to_string(frames), "-vf",
+         "format=gray,geq=lum='" + lum + "',setsar=" + sar, "-c:v", "ffv1", path},
+        error);
 }
 
 bool Render::Run(const std::string& mlt, const std::string& work_dir, int width, int height,
@@ -31,10 +31,11 @@ bool Render::Run(const std::string& mlt, const std::string& work_dir, int width,
     std::string out;
     const int status = vlm_test::RunShell(
         "(melt " + vlm_test::ShellQuoted(mlt) +
-            (last >= 0 ? " in=0 out=" + std::to_string(last) : std::string()) + " -consumer avformat:pipe:1 f=rawvideo vcodec=rawvideo pix_fmt=rgb24 an=1 "
+            (last >= 0 ? " in=0 out=" + std::to_string(last) : std::string()) +
+            " -consumer avformat:pipe:1 f=rawvideo vcodec=rawvideo pix_fmt=rgb24 an=1 "
             "real_time=0 > " +
-            vlm_test::ShellQuoted(raw) + " 2> " + vlm_test::ShellQuoted(raw + ".log") +
-            " || cat " + vlm_test::ShellQuoted(raw + ".log") + ")",
+            vlm_test::ShellQuoted(raw) + " 2> " + vlm_test::ShellQuoted(raw + ".log") + " || cat " +
+            vlm_test::ShellQuoted(raw + ".log") + ")",
         &out);
     pixels_ = vlm_test::ReadFileBytes(raw);
     width_ = width;
@@ -88,9 +89,7 @@ Composition::Composition(const json& doc) : doc_(doc), comp_(doc["compositions"]
     frames_ = static_cast<int>(std::floor(Seconds(comp_["duration"]) * fps_ + 0.5));
 }
 
-const json& Composition::Item(int id) const {
-    return doc_["items"][static_cast<size_t>(id - 1)];
-}
+const json& Composition::Item(int id) const { return doc_["items"][static_cast<size_t>(id - 1)]; }
 
 std::pair<int, int> Composition::Span(const json& layer) const {
     const double stretch = RatioValue(layer["stretch"]);

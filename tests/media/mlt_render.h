@@ -20,8 +20,7 @@ namespace vlm_mlt {
 // shows, in a 4 x 4 grid of blocks read row by row, n in the first 11 bits
 // and clip (1 to 31) in the last 5.
 bool MakeCodedClip(const std::string& path, int clip, int width, int height,
-                   const std::string& rate, int frames, const std::string& sar,
-                   std::string* error);
+                   const std::string& rate, int frames, const std::string& sar, std::string* error);
 
 struct Rgb {
     int r = 0, g = 0, b = 0;
@@ -87,9 +86,9 @@ double RatioValue(const nlohmann::json& ratio);
 
 }  // namespace vlm_mlt
 
-#define VLM_NEED_MELT()                                                                  \
-    do {                                                                                 \
-        if (!vlm_test::HaveProgram("melt"))                                              \
+#define VLM_NEED_MELT()                                                                   \
+    do {                                                                                  \
+        if (!vlm_test::HaveProgram("melt"))                                               \
             GTEST_SKIP() << "melt is not installed (apt-get install melt): the exported " \
-                            "timeline cannot be rendered";                               \
+                            "timeline cannot be rendered";                                \
     } while (0)
