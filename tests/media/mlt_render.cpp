@@ -30,7 +30,9 @@ bool Render::Run(const std::string& mlt, const std::string& work_dir, int width,
     const std::string raw = work_dir + "/render.rgb";
     std::string out;
     const int status = vlm_test::RunShell(
-        "(melt " + vlm_test::ShellQuoted(mlt) +
+        // Without a display: melt's Qt module then stays out of the way (with
+        // DISPLAY set but empty, as under the Windows stage, it aborts melt).
+        "(env -u DISPLAY melt " + vlm_test::ShellQuoted(mlt) +
             (last >= 0 ? " in=0 out=" + std::to_string(last) : std::string()) +
             " -consumer avformat:pipe:1 f=rawvideo vcodec=rawvideo pix_fmt=rgb24 an=1 "
             "real_time=0 > " +
