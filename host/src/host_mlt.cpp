@@ -562,11 +562,22 @@ std::string Exporter::Write(const std::string& file_name) {
     // there when its layer is placed.
     constexpr size_t kAhead = 8;
     const std::vector<int32_t>& stack = comp_.layers;
+    const auto fetch = [](const void* at, size_t bytes) {
+        for (size_t line = 0; line < bytes; line += 64)
+            __builtin_prefetch(static_cast<const char*>(at) + line);
+    };
     for (size_t i = 0; i < stack.size(); ++i) {
+        // A layer two steps ahead (the table keeps few layers per block, so
+        // the next one is not where the processor looks), and the source
+        // of the one a step ahead.
+        if (i + 2 * kAhead < stack.size())
+            fetch(&s_.layers[static_cast<size_t>(stack[i + 2 * kAhead])], sizeof(Layer));
         if (i + kAhead < stack.size()) {
             const int32_t source = s_.layers[static_cast<size_t>(stack[i + kAhead])].source;
-            if (source >= 1 && static_cast<size_t>(source) <= s_.items.size())
-                __builtin_prefetch(&s_.items[static_cast<size_t>(source - 1)]);
+            if (source >= 1 && static_cast<size_t>(source) <= s_.items.size()) {
+                fetch(&s_.items[static_cast<size_t>(source - 1)], sizeof(Item));
+                __builtin_prefetch(&first_producer_[static_cast<size_t>(source)]);
+            }
         }
         PlaceLayer(stack[i]);
     }
@@ -630,10 +641,14 @@ std::string Exporter::Write(const std::string& file_name) {
             int64_t at = 0;
             bool boxed = false;
             for (; next < order.size(); ++next) {
-                // The layer of an entry a few ahead, fetched before it is written.
+                // Entries are written in track order, not in the stacking
+                // order they were placed in: those a few ahead are fetched
+                // first, and their properties a little later.
+                if (next + 2 * kAhead < order.size())
+                    __builtin_prefetch(&placed_[order[next + 2 * kAhead]]);
                 if (next + kAhead < order.size())
-                    __builtin_prefetch(
-                        &s_.layers[static_cast<size_t>(placed_[order[next + kAhead]].layer)]);
+                    __builtin_prefetch(entry_texts_.data() +
+                                       placed_[order[next + kAhead]].text_from);
                 const Placed& p = placed_[order[next]];
                 if (p.group != g || p.track != t) break;
                 if (p.begin > at) {
