@@ -82,4 +82,9 @@ ZVCORE_API void ZVCALL ZVSUB_RecordViolation(const char* text);
  * call of CALL), as a JSON array: the fault sweep fails each in turn. */
 ZVCORE_API const char* ZVCALL ZVSUB_CallLogJson(void);
 
+/* What a result code means, in words: "success", "plug-in: not a project
+ * file", "host: no such file", or "unknown code" for a code that neither the
+ * plug-in nor the host gives. Static text, never null. */
+ZVCORE_API const char* ZVCALL ZVSUB_ResultName(int32_t code);
+
 #endif

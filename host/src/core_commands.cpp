@@ -92,7 +92,15 @@ ZvErr SetTimeStretch(HostState& h, const ZvTimeStretchCommand* cmd) {
                                            " is not a ratio");
     }
     if (data.time_scale == 0) return h.Violation(kDoCommand, "command 34: instant of scale 0");
-    layer->stretch = {data.stretch_num, data.stretch_den};
+    // The instant stays where it was in the composition: the start time moves
+    // by instant x (old stretch - new stretch).
+    const ZvRatio stretch{data.stretch_num, data.stretch_den};
+    const ZvTime instant{data.time_value, data.time_scale};
+    ZvTime start{0, 1};
+    if (!KeepInstantStart(layer->start_time, instant, layer->stretch, stretch, &start))
+        return kHostErrTimeRange;
+    layer->start_time = start;
+    layer->stretch = stretch;
     return kZvErrNone;
 }
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "host_state.h"
+#include "host_text.h"
 #include "media_lookup.h"
 #include "media_probe.h"
 #include "text_rules.h"
@@ -71,9 +72,12 @@ ZvErr ZVCALL NewFootageFromFile(ZvPluginId id, const char* path, ZvBool8 is_sequ
         footage.has_layer_id = true;
         footage.layer_id = layer_id;
     }
-    // The lower-case key is made in a text kept between calls: no allocation per lookup.
+    // The manifest and the file system name files in UTF-8: the path is
+    // converted from the code page first, then split and compared, so that
+    // the second byte of a double-byte character is never a separator. The
+    // lower-case key is made in a text kept between calls: no allocation per lookup.
     static thread_local std::string key;
-    key.assign(path, length);
+    (void)CodepageToUtf8(h.codepage, std::string_view(path, length), &key);
     for (char& c : key) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     }
@@ -95,7 +99,7 @@ ZvErr ZVCALL NewFootageFromFile(ZvPluginId id, const char* path, ZvBool8 is_sequ
                      "the media manifest does not list it");
         return kHostErrCannotImport;
     } else {
-        lookup.trace = h.finder.Find(given);
+        lookup.trace = h.finder.Find(HostTextToUtf8(given));
         if (lookup.trace.problem != MediaProblem::kNone) {
             const MediaProblem problem = lookup.trace.problem;
             const std::string detail = lookup.trace.detail;

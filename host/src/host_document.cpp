@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "host_text.h"
+
 namespace zvh {
 
 const char* ItemKindName(ItemKind kind) {
@@ -61,6 +63,18 @@ const FileLookup* LookupOf(const HostState& s, const Item& item) {
     return f.lookup >= 0 ? &s.lookups[static_cast<size_t>(f.lookup)] : nullptr;
 }
 
+std::string HexBytes(std::string_view bytes) {
+    static const char kDigits[] = "0123456789abcdef";
+    std::string hex;
+    hex.reserve(2 * bytes.size());
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        hex += kDigits[b >> 4];
+        hex += kDigits[b & 15];
+    }
+    return hex;
+}
+
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -71,14 +85,36 @@ Json TimeJson(const ZvTime& t) { return Json{{"value", t.value}, {"scale", t.sca
 Json RatioJson(const ZvRatio& r) { return Json{{"num", r.num}, {"den", r.den}}; }
 Json ColorJson(const ZvColor& c) { return Json::array({c.alpha, c.red, c.green, c.blue}); }
 
-Json ItemJson(const Item& item) {
+// The project's texts are in the code page in force; the document's are UTF-8.
+Json ProjectText(const HostState& s, std::string_view text) {
+    std::string utf8;
+    (void)CodepageToUtf8(s.codepage, text, &utf8);
+    return Json(std::move(utf8));
+}
+
+Json ProjectTexts(const HostState& s, const std::vector<std::string>& texts) {
+    Json list = Json::array();
+    for (const std::string& text : texts) list.push_back(ProjectText(s, text));
+    return list;
+}
+
+// j[key] = the text, and j[key + "_bytes"] = its bytes in hex beside it when
+// some of them have no character in the code page.
+void SetName(Json& j, const char* key, const HostState& s, const std::string& text) {
+    std::string utf8;
+    const bool whole = CodepageToUtf8(s.codepage, text, &utf8);
+    j[key] = std::move(utf8);
+    if (!whole) j[std::string(key) + "_bytes"] = HexBytes(text);
+}
+
+Json ItemJson(const HostState& s, const Item& item) {
     Json j;
     j["id"] = item.id;
     j["kind"] = ItemKindName(item.kind);
-    j["name"] = item.name;
+    SetName(j, "name", s, item.name);
     j["parent"] = item.parent == 0 ? Json(nullptr) : Json(item.parent);
     const bool footage = item.kind == ItemKind::kFootage || item.kind == ItemKind::kPlaceholder;
-    if (footage) j["path"] = item.path;
+    if (footage) SetName(j, "path", s, item.path);
     if (item.kind != ItemKind::kFolder) {
         j["width"] = item.width;
         j["height"] = item.height;
@@ -92,7 +128,7 @@ Json ItemJson(const Item& item) {
 Json LayerJson(const HostState& s, const Layer& layer) {
     Json j;
     j["made"] = layer.made;
-    j["name"] = layer.name;
+    SetName(j, "name", s, layer.name);
     j["source"] = layer.source;
     j["flags"] = layer.flags;
     j["in_point"] = TimeJson(layer.in_point);
@@ -103,10 +139,9 @@ Json LayerJson(const HostState& s, const Layer& layer) {
     j["position"] = Json::array({layer.position[0], layer.position[1], layer.position[2]});
     Json markers = Json::array();
     for (const Marker& m : layer.markers) {
-        markers.push_back(
-            Json{{"time", TimeJson(m.time)},
-                 {"texts", Json::array({std::string(m.texts[0]), std::string(m.texts[1]),
-                                        std::string(m.texts[2]), std::string(m.texts[3])})}});
+        Json texts = Json::array();
+        for (size_t t = 0; t < m.texts.size(); ++t) texts.push_back(ProjectText(s, m.texts[t]));
+        markers.push_back(Json{{"time", TimeJson(m.time)}, {"texts", std::move(texts)}});
     }
     j["markers"] = std::move(markers);
     Json effects = Json::array();
@@ -167,10 +202,10 @@ Json ReportJson(const HostState& s) {
         const FileLookup* lookup = LookupOf(s, item);
         Json j;
         j["item"] = item.id;
-        j["name"] = item.name;
+        SetName(j, "name", s, item.name);
         if (item.kind == ItemKind::kFootage) {
             const bool probed = lookup != nullptr && !lookup->from_manifest;
-            j["path"] = item.path;
+            SetName(j, "path", s, item.path);
             j["source"] = probed ? "probe" : "manifest";
             if (probed) {
                 j["file"] = lookup->trace.file;
@@ -188,13 +223,13 @@ Json ReportJson(const HostState& s) {
             continue;
         }
         if (lookup == nullptr) {
-            j["path"] = item.path;
+            SetName(j, "path", s, item.path);
             j["mapped"] = nullptr;
             j["roots"] = Json::array();
             j["reason"] = "no_request";
             j["detail"] = "the plug-in made this placeholder without asking the host for a file";
         } else {
-            j["path"] = lookup->path;
+            SetName(j, "path", s, lookup->path);
             j["mapped"] = lookup->trace.mapped.empty() ? Json(nullptr) : Json(lookup->trace.mapped);
             j["roots"] = lookup->trace.roots;
             if (!lookup->trace.file.empty()) j["file"] = lookup->trace.file;
@@ -209,7 +244,7 @@ Json ReportJson(const HostState& s) {
         if (search.layer >= 0 && static_cast<size_t>(search.layer) < s.layers.size()) {
             const Layer& layer = s.layers[static_cast<size_t>(search.layer)];
             j["composition"] = s.comps[static_cast<size_t>(layer.comp)].item;
-            j["layer"] = layer.name;
+            j["layer"] = ProjectText(s, layer.name);
             j["made"] = layer.made;
         } else {
             j["composition"] = nullptr;
@@ -218,14 +253,14 @@ Json ReportJson(const HostState& s) {
         }
         // With no effect installed the plug-in compares no name: the host
         // knows that an effect was wanted, not which.
-        j["match_name"] = search.named ? Json(search.match_name) : Json(nullptr);
+        j["match_name"] = search.named ? ProjectText(s, search.match_name) : Json(nullptr);
         missing.push_back(std::move(j));
     }
     Json r;
     r["found"] = std::move(found);
     r["placeholders"] = std::move(placeholders);
     r["missing_effects"] = std::move(missing);
-    r["messages"] = s.messages;
+    r["messages"] = ProjectTexts(s, s.messages);
     Json counts = Json::object();
     for (const auto& count : ReportCounts(s)) counts[count.first] = count.second;
     r["counts"] = std::move(counts);
@@ -239,8 +274,9 @@ Json ReportJson(const HostState& s) {
 // so the bytes are those the tree would give.
 class CompactWriter {
 public:
-    explicit CompactWriter(std::string& out)
+    CompactWriter(std::string& out, int32_t codepage)
         : out_(out),
+          codepage_(codepage),
           serializer_(nlohmann::detail::output_adapter<char, std::string>(out), ' ',
                       Json::error_handler_t::replace) {}
 
@@ -259,22 +295,34 @@ public:
         out_.append(buffer, static_cast<size_t>(r.ptr - buffer));
     }
     void Double(double value) { serializer_.dump(Json(value), false, false, 0); }
+    // A text that is meant to be UTF-8 already (the host's own, local paths).
     void Text(std::string_view text) {
-        bool plain = true;
-        for (const char c : text) {
-            const auto byte = static_cast<unsigned char>(c);
-            if (byte < 0x20 || byte >= 0x80 || c == '"' || c == '\\') {
-                plain = false;
-                break;
-            }
-        }
-        if (plain) {
+        if (IsPlain(text)) {
             out_ += '"';
             out_.append(text.data(), text.size());
             out_ += '"';
         } else {
             serializer_.dump(Json(std::string(text)), false, false, 0);
         }
+    }
+    // A text of the project, in the code page in force; false when some of
+    // its bytes have no character there.
+    bool ProjectText(std::string_view text) {
+        if (IsPlain(text)) {
+            Text(text);
+            return true;
+        }
+        const bool whole = CodepageToUtf8(codepage_, text, &converted_);
+        Text(converted_);
+        return whole;
+    }
+    void ProjectTexts(const std::vector<std::string>& texts) {
+        out_ += '[';
+        for (size_t i = 0; i < texts.size(); ++i) {
+            if (i != 0) out_ += ',';
+            (void)ProjectText(texts[i]);
+        }
+        out_ += ']';
     }
     void Texts(const std::vector<std::string>& texts) {
         out_ += '[';
@@ -283,6 +331,17 @@ public:
             Text(texts[i]);
         }
         out_ += ']';
+    }
+    // `"key":text` of the project, with `"key_bytes":"hex"` after it when some
+    // of its bytes have no character in the code page.
+    void Name(const char* key, std::string_view text, bool first = false) {
+        Key(key, first);
+        if (ProjectText(text)) return;
+        out_ += ",\"";
+        out_ += key;
+        out_ += "_bytes\":\"";
+        out_ += HexBytes(text);
+        out_ += '"';
     }
     void Time(const ZvTime& t) {
         Raw("{\"value\":");
@@ -312,7 +371,17 @@ public:
     }
 
 private:
+    static bool IsPlain(std::string_view text) {
+        for (const char c : text) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (byte < 0x20 || byte >= 0x80 || c == '"' || c == '\\') return false;
+        }
+        return true;
+    }
+
     std::string& out_;
+    int32_t codepage_;
+    std::string converted_;
     nlohmann::detail::serializer<Json> serializer_;
 };
 
@@ -328,10 +397,8 @@ void WriteReport(CompactWriter& w, const HostState& s) {
         first = false;
         w.Raw("{\"item\":");
         w.Int(item.id);
-        w.Key("name");
-        w.Text(item.name);
-        w.Key("path");
-        w.Text(item.path);
+        w.Name("name", item.name);
+        w.Name("path", item.path);
         w.Key("source");
         w.Raw(probed ? "\"probe\"" : "\"manifest\"");
         if (probed) {
@@ -367,16 +434,13 @@ void WriteReport(CompactWriter& w, const HostState& s) {
         first = false;
         w.Raw("{\"item\":");
         w.Int(item.id);
-        w.Key("name");
-        w.Text(item.name);
+        w.Name("name", item.name);
         if (lookup == nullptr) {
-            w.Key("path");
-            w.Text(item.path);
+            w.Name("path", item.path);
             w.Raw(",\"mapped\":null,\"roots\":[],\"reason\":\"no_request\",\"detail\":");
             w.Text("the plug-in made this placeholder without asking the host for a file");
         } else {
-            w.Key("path");
-            w.Text(lookup->path);
+            w.Name("path", lookup->path);
             w.Key("mapped");
             if (lookup->trace.mapped.empty()) {
                 w.Raw("null");
@@ -406,7 +470,7 @@ void WriteReport(CompactWriter& w, const HostState& s) {
             w.Raw("{\"composition\":");
             w.Int(s.comps[static_cast<size_t>(layer.comp)].item);
             w.Key("layer");
-            w.Text(layer.name);
+            (void)w.ProjectText(layer.name);
             w.Key("made");
             w.Int(layer.made);
         } else {
@@ -414,14 +478,14 @@ void WriteReport(CompactWriter& w, const HostState& s) {
         }
         w.Key("match_name");
         if (search.named) {
-            w.Text(search.match_name);
+            (void)w.ProjectText(search.match_name);
         } else {
             w.Raw("null");
         }
         w.Raw('}');
     }
     w.Raw("],\"messages\":");
-    w.Texts(s.messages);
+    w.ProjectTexts(s.messages);
     w.Raw(",\"counts\":{");
     first = true;
     for (const auto& total : ReportCounts(s)) {
@@ -476,8 +540,7 @@ void WriteItem(CompactWriter& w, const Item& item) {
     w.Int(item.id);
     w.Key("kind");
     w.Text(ItemKindName(item.kind));
-    w.Key("name");
-    w.Text(item.name);
+    w.Name("name", item.name);
     w.Key("parent");
     if (item.parent == 0) {
         w.Raw("null");
@@ -485,10 +548,7 @@ void WriteItem(CompactWriter& w, const Item& item) {
         w.Int(item.parent);
     }
     const bool footage = item.kind == ItemKind::kFootage || item.kind == ItemKind::kPlaceholder;
-    if (footage) {
-        w.Key("path");
-        w.Text(item.path);
-    }
+    if (footage) w.Name("path", item.path);
     if (item.kind != ItemKind::kFolder) {
         w.Key("width");
         w.Int(item.width);
@@ -513,8 +573,7 @@ void WriteItem(CompactWriter& w, const Item& item) {
 void WriteLayer(CompactWriter& w, const HostState& s, const Layer& layer) {
     w.Raw("{\"made\":");
     w.Int(layer.made);
-    w.Key("name");
-    w.Text(layer.name);
+    w.Name("name", layer.name);
     w.Key("source");
     w.Int(layer.source);
     w.Key("flags");
@@ -543,7 +602,7 @@ void WriteLayer(CompactWriter& w, const HostState& s, const Layer& layer) {
         w.Raw('[');
         for (size_t t = 0; t < m.texts.size(); ++t) {
             if (t != 0) w.Raw(',');
-            w.Text(m.texts[t]);
+            (void)w.ProjectText(m.texts[t]);
         }
         w.Raw("]}");
     }
@@ -597,26 +656,26 @@ std::string CompactDocument(const HostState& s) {
     std::string out;
     // About 250 bytes per item and per layer: one allocation for most projects.
     out.reserve(4096 + 256 * (s.items.size() + s.layers.size()));
-    CompactWriter w(out);
+    CompactWriter w(out, s.codepage);
     w.Raw("{\"messages\":");
-    w.Texts(s.messages);
+    w.ProjectTexts(s.messages);
     w.Key("beeps");
     w.Int(s.beeps);
     w.Key("verification_reports");
-    w.Texts(s.verification_reports);
+    w.ProjectTexts(s.verification_reports);
     w.Key("violations");
-    w.Texts(s.violations);
+    w.ProjectTexts(s.violations);
     w.Key("file_types");
     w.Raw('[');
     for (size_t i = 0; i < s.file_types.size(); ++i) {
         const FileType& t = s.file_types[i];
         if (i != 0) w.Raw(',');
-        w.Raw("{\"name\":");
-        w.Text(t.name);
+        w.Raw('{');
+        w.Name("name", t.name, true);
         w.Key("codes");
-        w.Texts(t.codes);
+        w.ProjectTexts(t.codes);
         w.Key("extensions");
-        w.Texts(t.extensions);
+        w.ProjectTexts(t.extensions);
         w.Raw('}');
     }
     w.Raw(']');
@@ -634,8 +693,7 @@ std::string CompactDocument(const HostState& s) {
         if (i != 0) w.Raw(',');
         w.Raw("{\"item\":");
         w.Int(c.item);
-        w.Key("name");
-        w.Text(s.items[static_cast<size_t>(c.item - 1)].name);
+        w.Name("name", s.items[static_cast<size_t>(c.item - 1)].name);
         w.Key("width");
         w.Int(c.width);
         w.Key("height");
@@ -677,23 +735,27 @@ std::string CompactDocument(const HostState& s) {
 
 std::string TreeDocument(const HostState& s, int indent) {
     Json doc;
-    doc["messages"] = s.messages;
+    doc["messages"] = ProjectTexts(s, s.messages);
     doc["beeps"] = s.beeps;
-    doc["verification_reports"] = s.verification_reports;
-    doc["violations"] = s.violations;
+    doc["verification_reports"] = ProjectTexts(s, s.verification_reports);
+    doc["violations"] = ProjectTexts(s, s.violations);
     Json types = Json::array();
     for (const FileType& t : s.file_types) {
-        types.push_back(Json{{"name", t.name}, {"codes", t.codes}, {"extensions", t.extensions}});
+        Json type;
+        SetName(type, "name", s, t.name);
+        type["codes"] = ProjectTexts(s, t.codes);
+        type["extensions"] = ProjectTexts(s, t.extensions);
+        types.push_back(std::move(type));
     }
     doc["file_types"] = std::move(types);
     Json items = Json::array();
-    for (const Item& item : s.items) items.push_back(ItemJson(item));
+    for (const Item& item : s.items) items.push_back(ItemJson(s, item));
     doc["items"] = std::move(items);
     Json comps = Json::array();
     for (const Composition& c : s.comps) {
         Json j;
         j["item"] = c.item;
-        j["name"] = s.items[static_cast<size_t>(c.item - 1)].name;
+        SetName(j, "name", s, s.items[static_cast<size_t>(c.item - 1)].name);
         j["width"] = c.width;
         j["height"] = c.height;
         j["pixel_aspect"] = RatioJson(c.pixel_aspect);
@@ -807,8 +869,10 @@ std::string Indented(const std::string& in) {
 
 }  // namespace
 
-// Texts are the plug-in's 8-bit texts: valid UTF-8 passes, any other byte
-// becomes U+FFFD. Large projects are written without indentation. Both are
+// The project's texts are converted from the code page in force to UTF-8
+// (U+FFFD for bytes with no character there, the bytes kept beside a name or
+// path in hex); the host's own texts and local paths are UTF-8 already, an
+// invalid byte among them becomes U+FFFD. Large projects are written without indentation. Both are
 // written straight into the text; the indented one is the same text laid out
 // as the tree's dump lays it out (TreeDocumentJson, which tests compare it
 // with byte for byte).

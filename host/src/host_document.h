@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -27,6 +28,9 @@ std::vector<EffectSearch> MissingEffectSearches(const HostState& state);
 // The plug-in's request that a footage or placeholder item answers; null when
 // it made the item without one.
 const FileLookup* LookupOf(const HostState& state, const Item& item);
+// A text's bytes as hex, two lower-case digits a byte: what the document
+// keeps beside a name or path that does not convert whole.
+std::string HexBytes(std::string_view bytes);
 // What the plug-in still holds, in the document's order.
 std::array<std::pair<const char*, int64_t>, 10> AuditCounts(const HostState& state);
 

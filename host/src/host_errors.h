@@ -23,4 +23,27 @@ enum HostError : int32_t {
     kHostErrUnsupported = 0x5A0E     // an operation this host does not offer
 };
 
+struct ResultName {
+    int32_t code;
+    const char* name;
+};
+
+// Each code in words, as a result names it ("result_name" of zvhost's document).
+constexpr ResultName kHostErrorNames[] = {
+    {kHostErrBadArgument, "host: bad argument"},
+    {kHostErrBadHandle, "host: unknown or disposed handle"},
+    {kHostErrWrongKind, "host: handle or item of the wrong kind"},
+    {kHostErrBadState, "host: call in the wrong state"},
+    {kHostErrInjected, "host: failure injected by a fault rule"},
+    {kHostErrNotFound, "host: no such file"},
+    {kHostErrCannotImport, "host: the file cannot be imported"},
+    {kHostErrIo, "host: read failed"},
+    {kHostErrOutOfMemory, "host: out of memory"},
+    {kHostErrTimeRange, "host: time out of range"},
+    {kHostErrVersion, "host: interface version not offered"},
+    {kHostErrNotRegistered, "host: no callback registered"},
+    {kHostErrMissingSuite, "host: no such suite"},
+    {kHostErrUnsupported, "host: operation not offered"},
+};
+
 }  // namespace zvh

@@ -1,7 +1,8 @@
 // The readable view of the host project (zvhost without --json), written
 // straight from the tables. It shows what the JSON document holds, as that
-// document reads back: every text as its JSON text decodes (valid UTF-8
-// passes, any other byte becomes U+FFFD), every number with a fraction as it
+// document reads back: every text as its JSON text decodes (the project's
+// texts converted from the code page in force, the host's own with U+FFFD
+// for a byte that is no UTF-8), every number with a fraction as it
 // reads back (the JSON numbers round-trip), and a number that the document
 // can only write as null (not finite) ends the view where a reader of the
 // document would have stopped.
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "host_document.h"
+#include "host_text.h"
 
 namespace zvh {
 namespace {
@@ -29,7 +31,14 @@ struct NotANumber {};
 
 const char kNotANumber[] = "[json.exception.type_error.302] type must be number, but is null";
 
-// A text as the document gives it back.
+// A text of the project as the document gives it back.
+std::string Shown(const HostState& s, std::string_view text) {
+    std::string utf8;
+    (void)CodepageToUtf8(s.codepage, text, &utf8);
+    return utf8;
+}
+
+// A text of the host's own or a local path as the document gives it back.
 std::string Shown(const std::string& text) {
     for (const char c : text) {
         if (static_cast<unsigned char>(c) >= 0x80) {
@@ -91,12 +100,12 @@ std::string ColorText(const ZvColor& c) {
     return DoublesText(values, 4);
 }
 
-void PrintItem(const Item& item, int depth, std::string& out) {
+void PrintItem(const HostState& s, const Item& item, int depth, std::string& out) {
     out.append(static_cast<size_t>(2 + 2 * depth), ' ');
     out += "[" + std::to_string(item.id) + "] " + ItemKindName(item.kind) + " \"" +
-           Shown(item.name) + "\"";
+           Shown(s, item.name) + "\"";
     const bool footage = item.kind == ItemKind::kFootage || item.kind == ItemKind::kPlaceholder;
-    if (footage) out += "  " + Shown(item.path);
+    if (footage) out += "  " + Shown(s, item.path);
     if (item.kind != ItemKind::kFolder) {
         out += "  " + std::to_string(item.width) + " x " + std::to_string(item.height);
     }
@@ -126,14 +135,14 @@ void PrintTree(const HostState& s, std::string& out) {
     while (!stack.empty()) {
         const auto [index, depth] = stack.back();
         stack.pop_back();
-        PrintItem(s.items[index], depth, out);
+        PrintItem(s, s.items[index], depth, out);
         push_children(s.items[index].id, depth + 1);
     }
 }
 
 void PrintLayer(const HostState& s, const Layer& layer, size_t position, double fps,
                 std::string& out) {
-    out += "  " + std::to_string(position) + ". \"" + Shown(layer.name) + "\"  made " +
+    out += "  " + std::to_string(position) + ". \"" + Shown(s, layer.name) + "\"  made " +
            std::to_string(layer.made) + ", source [" + std::to_string(layer.source) + "], flags " +
            std::to_string(layer.flags) + "\n";
     out += "     in " + TimeText(layer.in_point, fps) + ", out " + TimeText(layer.out_point, fps) +
@@ -146,8 +155,7 @@ void PrintLayer(const HostState& s, const Layer& layer, size_t position, double 
     out += "\n";
     for (const Marker& m : layer.markers) {
         out += "     marker at " + TimeText(m.time, fps) + ":";
-        for (size_t t = 0; t < m.texts.size(); ++t)
-            out += " \"" + Shown(std::string(m.texts[t])) + "\"";
+        for (size_t t = 0; t < m.texts.size(); ++t) out += " \"" + Shown(s, m.texts[t]) + "\"";
         out += "\n";
     }
     for (int32_t index : layer.effects) {
@@ -165,19 +173,20 @@ void PrintLayer(const HostState& s, const Layer& layer, size_t position, double 
     }
 }
 
-void PrintList(const char* title, const std::vector<std::string>& list, std::string& out) {
+void PrintList(const HostState& s, const char* title, const std::vector<std::string>& list,
+               std::string& out) {
     if (list.empty()) return;
     out += title;
     out += ":\n";
-    for (const std::string& text : list) out += "  " + Shown(text) + "\n";
+    for (const std::string& text : list) out += "  " + Shown(s, text) + "\n";
 }
 
 void PrintBody(const HostState& s, std::string& out) {
     for (const FileType& t : s.file_types) {
-        out += "file type \"" + Shown(t.name) + "\" codes";
-        for (const std::string& c : t.codes) out += " '" + Shown(c) + "'";
+        out += "file type \"" + Shown(s, t.name) + "\" codes";
+        for (const std::string& c : t.codes) out += " '" + Shown(s, c) + "'";
         out += " extensions";
-        for (const std::string& e : t.extensions) out += " " + Shown(e);
+        for (const std::string& e : t.extensions) out += " " + Shown(s, e);
         out += "\n";
     }
     if (!s.items.empty()) {
@@ -189,7 +198,7 @@ void PrintBody(const HostState& s, std::string& out) {
                                                  : static_cast<double>(c.frame_rate.num) /
                                                        static_cast<double>(c.frame_rate.den);
         out += "composition [" + std::to_string(c.item) + "] \"" +
-               Shown(s.items[static_cast<size_t>(c.item - 1)].name) + "\"  " +
+               Shown(s, s.items[static_cast<size_t>(c.item - 1)].name) + "\"  " +
                std::to_string(c.width) + " x " + std::to_string(c.height) + ", pixel aspect " +
                RatioText(c.pixel_aspect) + ", " + Number(fps) + " fps, duration " +
                TimeText(c.duration, fps) + ", background ";
@@ -201,9 +210,9 @@ void PrintBody(const HostState& s, std::string& out) {
             PrintLayer(s, s.layers[static_cast<size_t>(*it)], position++, fps, out);
         }
     }
-    PrintList("messages", s.messages, out);
+    PrintList(s, "messages", s.messages, out);
     if (s.beeps != 0) out += "beeps: " + std::to_string(s.beeps) + "\n";
-    PrintList("verification reports", s.verification_reports, out);
+    PrintList(s, "verification reports", s.verification_reports, out);
     bool held = false;
     for (const auto& entry : AuditCounts(s)) held = held || entry.second != 0;
     if (held) {
@@ -214,7 +223,7 @@ void PrintBody(const HostState& s, std::string& out) {
         }
         out += "\n";
     }
-    PrintList("contract violations", s.violations, out);
+    PrintList(s, "contract violations", s.violations, out);
 }
 
 std::string Plural(long long n, const char* one, const char* many) {
@@ -294,7 +303,7 @@ std::string ReadableReport(const HostState& s) {
             ++found_count;
             const FileLookup* probed =
                 lookup != nullptr && !lookup->from_manifest ? lookup : nullptr;
-            found += "    [" + std::to_string(item.id) + "] " + Shown(item.path);
+            found += "    [" + std::to_string(item.id) + "] " + Shown(s, item.path);
             if (probed != nullptr) {
                 found +=
                     "  <- " + Shown(probed->trace.file) + " (" + Shown(probed->media.format) + ")";
@@ -307,12 +316,12 @@ std::string ReadableReport(const HostState& s) {
         ++placeholder_count;
         placeholders += "    [" + std::to_string(item.id) + "] ";
         if (lookup == nullptr) {
-            placeholders += Shown(item.path) +
+            placeholders += Shown(s, item.path) +
                             ": no_request, the plug-in made this placeholder without asking the "
                             "host for a file\n";
             continue;
         }
-        placeholders += Shown(lookup->path) + ": " + MediaProblemCode(lookup->problem) + ", " +
+        placeholders += Shown(s, lookup->path) + ": " + MediaProblemCode(lookup->problem) + ", " +
                         Shown(lookup->detail) + "\n";
         if (!lookup->trace.file.empty())
             placeholders += "        file " + Shown(lookup->trace.file) + "\n";
@@ -341,13 +350,13 @@ std::string ReadableReport(const HostState& s) {
                " not installed:\n";
         for (const EffectSearch& search : searches) {
             out += "    ";
-            out += search.named ? "\"" + Shown(search.match_name) + "\""
+            out += search.named ? "\"" + Shown(s, search.match_name) + "\""
                                 : std::string(
                                       "an effect (no effect is installed, so the plug-in "
                                       "named none)");
             if (search.layer >= 0 && static_cast<size_t>(search.layer) < s.layers.size()) {
                 const Layer& layer = s.layers[static_cast<size_t>(search.layer)];
-                out += " for layer \"" + Shown(layer.name) + "\" (made " +
+                out += " for layer \"" + Shown(s, layer.name) + "\" (made " +
                        std::to_string(layer.made) + ") of composition [" +
                        std::to_string(s.comps[static_cast<size_t>(layer.comp)].item) + "]";
             }

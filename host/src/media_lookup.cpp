@@ -103,13 +103,12 @@ void Classify(const fs::path& p, LookupTrace* trace) {
         trace->detail = "the file is empty (0 bytes)";
         return;
     }
-    std::FILE* f = std::fopen(trace->file.c_str(), "rb");
-    if (f == nullptr) {
+    int err = 0;
+    if (!CanOpenToRead(trace->file, &err)) {
         trace->problem = MediaProblem::kUnreadable;
-        trace->detail = std::string("cannot be read: ") + std::strerror(errno);
+        trace->detail = std::string("cannot be read: ") + std::strerror(err);
         return;
     }
-    std::fclose(f);
     trace->problem = MediaProblem::kNone;
 }
 

@@ -1,12 +1,23 @@
 #include "media_probe.h"
 
+#include <cerrno>
+#include <cstdio>
+
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #if ZVH_MEDIA_PROBE
 #include <dlfcn.h>
-#include <sys/stat.h>
 
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <tuple>
+
+#include "probe_child.h"
 #endif
 
 namespace zvh {
@@ -31,11 +42,35 @@ const char* MediaProblemCode(MediaProblem problem) {
             return "refused";
         case MediaProblem::kTimedOut:
             return "timed_out";
+        case MediaProblem::kMemoryLimit:
+            return "memory_limit";
         case MediaProblem::kHostError:
             return "host_error";
     }
     return "none";
 }
+
+#if defined(_WIN32)
+bool CanOpenToRead(const std::string& path, int* error) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) {
+        *error = errno;
+        return false;
+    }
+    std::fclose(f);
+    return true;
+}
+#else
+bool CanOpenToRead(const std::string& path, int* error) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        *error = errno;
+        return false;
+    }
+    ::close(fd);
+    return true;
+}
+#endif
 
 #if !ZVH_MEDIA_PROBE
 
@@ -74,32 +109,70 @@ ZvProbeRun LoadProbeModule() {
     return run;
 }
 
-ProbeOutcome RunProbe(const std::string& path, int32_t timeout_ms) {
+ProbeOutcome Problem(MediaProblem problem, const std::string& detail) {
     ProbeOutcome out;
-    const ZvProbeRun run = LoadProbeModule();
-    if (run == nullptr) {
-        out.problem = MediaProblem::kNotProbed;
-        out.detail =
-            std::string("the media probing module ") + kProbeModuleName + " could not be loaded";
-        return out;
-    }
-    run(path.c_str(), timeout_ms, &out);
+    out.problem = problem;
+    out.detail = detail;
     return out;
 }
+
+// The open descriptor of a file, closed when it goes.
+struct OpenFile {
+    int fd = -1;
+    ~OpenFile() {
+        if (fd >= 0) ::close(fd);
+    }
+};
 
 }  // namespace
 
 bool MediaProbeAvailable() { return LoadProbeModule() != nullptr; }
 
 ProbeOutcome ProbeMediaFile(const std::string& path, int32_t timeout_ms) {
+    const ZvProbeRun run = LoadProbeModule();
+    if (run == nullptr) {
+        return Problem(MediaProblem::kNotProbed, std::string("the media probing module ") +
+                                                     kProbeModuleName + " could not be loaded");
+    }
+    // The file is opened once, and what was opened is checked and read: a
+    // name that now holds a pipe or a device (swapped in since the lookup
+    // looked) neither blocks the open nor reaches the library.
+    OpenFile file;
+    do {
+        file.fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    } while (file.fd < 0 && errno == EINTR);
+    if (file.fd < 0) {
+        const int err = errno;
+        if (err == ENOENT || err == ENOTDIR)
+            return Problem(MediaProblem::kAbsent, "no longer there when it was opened");
+        return Problem(MediaProblem::kUnreadable,
+                       std::string("cannot be read: ") + std::strerror(err));
+    }
     struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) return RunProbe(path, timeout_ms);
+    if (::fstat(file.fd, &info) != 0) {
+        return Problem(MediaProblem::kUnreadable,
+                       std::string("cannot be read: ") + std::strerror(errno));
+    }
+    if (S_ISDIR(info.st_mode))
+        return Problem(MediaProblem::kNotAFile, "a folder of that name, not a file");
+    if (!S_ISREG(info.st_mode))
+        return Problem(MediaProblem::kNotAFile,
+                       "not a regular file when it was opened (a pipe, device or socket)");
+    if (info.st_size == 0) return Problem(MediaProblem::kEmpty, "the file is empty (0 bytes)");
+    // Reads of a regular file never block; the flag only kept the open from waiting.
+    const int flags = ::fcntl(file.fd, F_GETFL);
+    if (flags >= 0) ::fcntl(file.fd, F_SETFL, flags & ~O_NONBLOCK);
+
     // The same file probed again (the fault sweep imports a project hundreds
-    // of times) gives the same answer; a timed-out probe is tried anew.
-    using Key = std::tuple<std::string, int64_t, int64_t, int64_t>;
+    // of times) gives the same answer; a probe that timed out or could not
+    // start is tried anew.
+    using Key = std::tuple<std::string, uint64_t, uint64_t, int64_t, int64_t, int64_t>;
     static std::mutex lock;
     static std::map<Key, ProbeOutcome> known;
-    const Key key{path, static_cast<int64_t>(info.st_size),
+    const Key key{path,
+                  static_cast<uint64_t>(info.st_dev),
+                  static_cast<uint64_t>(info.st_ino),
+                  static_cast<int64_t>(info.st_size),
                   static_cast<int64_t>(info.st_mtim.tv_sec),
                   static_cast<int64_t>(info.st_mtim.tv_nsec)};
     {
@@ -107,8 +180,10 @@ ProbeOutcome ProbeMediaFile(const std::string& path, int32_t timeout_ms) {
         const auto found = known.find(key);
         if (found != known.end()) return found->second;
     }
-    ProbeOutcome out = RunProbe(path, timeout_ms);
-    if (out.problem != MediaProblem::kTimedOut) {
+    bool settled = false;
+    ProbeOutcome out =
+        ProbeInChild(run, file.fd, static_cast<int64_t>(info.st_size), path, timeout_ms, &settled);
+    if (settled) {
         std::lock_guard<std::mutex> hold(lock);
         known[key] = out;
     }

@@ -23,7 +23,8 @@ enum class MediaProblem {
     kNotProbed,  // the media library could not read it
     kRefused,    // numbers that the host cannot hold: sizes past its limit, overlong durations
     kTimedOut,
-    kHostError  // the host call itself failed (a fault rule)
+    kMemoryLimit,  // reading it needed more memory than a probe may use
+    kHostError     // the host call itself failed (a fault rule)
 };
 
 // The word of the report for a problem: "absent", "not_a_file", ...
@@ -46,19 +47,31 @@ struct ProbeOutcome {
     ProbedMedia media;
 };
 
+// Whether the file at path can be opened to read, errno in *error when not;
+// an open that never waits (for a pipe with no writer, say).
+bool CanOpenToRead(const std::string& path, int* error);
+
 // Whether this build can probe files at all.
 bool MediaProbeAvailable();
 
-// Probes the regular, non-empty file at path, giving up after timeout_ms
-// milliseconds (0: at the first chance). Results are kept for the process,
-// keyed by the file's path, size and modification time.
+// Probes the file at path: opened once, it must be a regular, non-empty file,
+// and the probe reads that open file alone, in a child process that is
+// stopped after timeout_ms milliseconds (0: at the first chance) and may use
+// kProbeMemoryLimitMb of memory. Results are kept for the process, keyed by
+// the file's path, identity, size and modification time.
 ProbeOutcome ProbeMediaFile(const std::string& path, int32_t timeout_ms);
 
+// The memory that one probe may take beyond what the host process holds
+// when it starts the probe.
+constexpr int kProbeMemoryLimitMb = 512;
+
 // The module that holds the media libraries, beside the host's core library,
-// and its one entry: it probes the file at path and fills *out.
+// and its one entry: it reads the open file fd (size bytes; name is its path,
+// for the formats known by their extension) and fills *out.
 constexpr const char* kProbeModuleName = "libzvprobe.so";
 constexpr const char* kProbeEntryName = "ZvProbe_Run";
-using ZvProbeRun = void (*)(const char* path, int32_t timeout_ms, ProbeOutcome* out);
+using ZvProbeRun = void (*)(int fd, int64_t size, const char* name, int32_t timeout_ms,
+                            ProbeOutcome* out);
 
 // Exact seconds value/scale (both 64-bit, scale > 0) as a host time: the
 // same fraction when it fits, else reduced by the common divisor; false when

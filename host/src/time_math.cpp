@@ -1,5 +1,7 @@
 #include "time_math.h"
 
+#include <cmath>
+
 #include "host_errors.h"
 
 namespace zvh {
@@ -76,6 +78,48 @@ bool ScaleTime(const ZvTime& t, int32_t num, uint32_t den, ZvTime* result) {
         }
     }
     return MakeTime(value, scale, result);
+}
+
+namespace {
+
+double Seconds(int64_t value, uint64_t scale) {
+    return static_cast<double>(value) / static_cast<double>(scale);
+}
+
+// Nearest whole number, halves away from zero, without the runtime's
+// rounding functions (whose mode a plug-in may have changed).
+double RoundHalfAway(double v) { return v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5); }
+
+}  // namespace
+
+bool KeepInstantStart(const ZvTime& start, const ZvTime& instant, const ZvRatio& from,
+                      const ZvRatio& to, ZvTime* result) {
+    if (start.scale == 0 || instant.scale == 0 || from.den == 0 || to.den == 0) return false;
+    ZvTime before{0, 1};
+    ZvTime after{0, 1};
+    ZvTime kept{0, 1};
+    if (ScaleTime(instant, from.num, from.den, &before) &&
+        ScaleTime(instant, to.num, to.den, &after) && AddTimes(start, before, 1, &kept) == 0 &&
+        AddTimes(kept, after, -1, result) == 0) {
+        return true;
+    }
+    const double seconds = Seconds(start.value, start.scale) +
+                           Seconds(instant.value, instant.scale) *
+                               (Seconds(from.num, from.den) - Seconds(to.num, to.den));
+    if (!std::isfinite(seconds)) return false;
+    constexpr double kLargest = 2147483647.0;
+    constexpr double kSmallest = -2147483648.0;
+    uint32_t scale = 1000000000;
+    for (;;) {
+        const double value = RoundHalfAway(seconds * scale);
+        if (value <= kLargest && value >= kSmallest) {
+            result->value = static_cast<int32_t>(value);
+            result->scale = scale;
+            return true;
+        }
+        if (scale == 1) return false;
+        scale /= 10;
+    }
 }
 
 }  // namespace zvh

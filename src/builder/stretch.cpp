@@ -4,13 +4,13 @@
 #include <cstdint>
 #include <limits>
 
-#include "zelvane/zelvcore1.h"
-#include "services/host_time.h"
 #include "builder/fit_math.h"
 #include "model/vlm_importer.h"
 #include "services/host_handles.h"
+#include "services/host_time.h"
 #include "services/user_messages.h"
 #include "services/verification.h"
+#include "zelvane/zelvcore1.h"
 
 namespace vlm {
 
@@ -62,6 +62,8 @@ ZvErr Vlm_Importer::HandleTimeAndDimensionStretch(const ClipRec* clip, ZvLayer l
             "Velmora Import:HandleTimeAndDimensionsStretch: time stretch can't be zero!");
         return kZvErrBadParameter;
     }
+    // Normal speed needs no stretch; backwards it still needs the reversal.
+    int32_t numerator = static_cast<int32_t>(kStretchDenominator);
     if (rate != 100.0f) {
         // A negative or non-finite rate is not a speed; a rate whose stretch
         // leaves the host's 32-bit numerator, or rounds to no stretch at all,
@@ -71,23 +73,23 @@ ZvErr Vlm_Importer::HandleTimeAndDimensionStretch(const ClipRec* clip, ZvLayer l
             ShowUserMessage(*suites_, kStretchContext, kMsgErrorReadingProject);
             return kZvErrAlreadyReported;
         }
-        int32_t numerator = M_RoundDouble(stretch);
+        numerator = M_RoundDouble(stretch);
         err = SendTimeStretch(layer, numerator, *in_point);
         if (err != kZvErrNone) return err;
-        if (direction != 0) {
-            // Played backwards about the middle of the layer, so that it keeps
-            // its place between in and out point.
-            ZvTime sum{};
-            ZvTime middle{};
-            err = T_AddTime(in_point, out_point, &sum);
-            if (err != kZvErrNone) return err;
-            if (!HalfOf(sum, &middle)) {
-                ShowUserMessage(*suites_, kStretchContext, kMsgErrorReadingProject);
-                return kZvErrAlreadyReported;
-            }
-            err = SendTimeStretch(layer, -numerator, middle);
-            if (err != kZvErrNone) return err;
+    }
+    if (direction != 0) {
+        // Played backwards about the middle of the layer, so that it keeps
+        // its place between in and out point.
+        ZvTime sum{};
+        ZvTime middle{};
+        err = T_AddTime(in_point, out_point, &sum);
+        if (err != kZvErrNone) return err;
+        if (!HalfOf(sum, &middle)) {
+            ShowUserMessage(*suites_, kStretchContext, kMsgErrorReadingProject);
+            return kZvErrAlreadyReported;
         }
+        err = SendTimeStretch(layer, -numerator, middle);
+        if (err != kZvErrNone) return err;
     }
 
     ZvItem source = nullptr;

@@ -1,8 +1,8 @@
 // Speed and direction as time stretches, and the fit of a layer's picture.
 #include <sstream>
 
-#include "builder/fit_math.h"
 #include "build_harness.h"
+#include "builder/fit_math.h"
 
 namespace vlm_test {
 namespace {
@@ -70,8 +70,10 @@ INSTANTIATE_TEST_SUITE_P(Speeds, Rates,
                                            RateCase{200.0f, 0, 500000, 1000000},
                                            // reversed: the second command negates it
                                            RateCase{50.0f, 1, -2000000, 1000000},
-                                           // normal speed sends nothing, reversed or not
-                                           RateCase{100.0f, 1, 1, 1}, RateCase{100.0f, 0, 1, 1}),
+                                           // normal speed backwards is only reversed,
+                                           // forwards it sends nothing
+                                           RateCase{100.0f, 1, -1000000, 1000000},
+                                           RateCase{100.0f, 0, 1, 1}),
                          DescribedName());
 
 TEST_F(Stretch, ARateOfZeroIsAnInvalidParameter) {

@@ -289,20 +289,21 @@ std::string NamesEndingInDoubleByteBackslash(const std::string& character) {
 }
 
 TEST(AuditFaults, ANameEndingInADoubleByteCharacterKeepsItsSecondByte) {
-    // U+FFFD stands for the lead byte in the document, which is UTF-8.
-    const std::string lead = "\xEF\xBF\xBD";
+    // The document shows the character in UTF-8.
     struct Case {
         int codepage;
         std::string character;  // lead byte, then 0x5C
         std::string matte, placeholder;
     };
     const std::vector<Case> cases = {
-        {932, "\x95\x5C", "Matte " + lead + "\\", "clip" + lead + "\\"},
-        {936, "\x81\x5C", "Matte " + lead + "\\", "clip" + lead + "\\"},
-        {949, "\x81\x5C", "Matte " + lead + "\\", "clip" + lead + "\\"},
-        {950, "\xA5\x5C", "Matte " + lead + "\\", "clip" + lead + "\\"},
+        {932, "\x95\x5C", "Matte \u8868", "clip\u8868"},
+        {936, "\x81\x5C", "Matte \u4E57", "clip\u4E57"},
+        {950, "\xA5\x5C", "Matte \u529F", "clip\u529F"},
+        // 0x5C is no second byte in 949: the pair is one character that the
+        // code page lacks, U+FFFD in the document, still not a separator.
+        {949, "\x81\x5C", "Matte \uFFFD", "clip\uFFFD"},
         // Without lead bytes the backslash is a separator of its own.
-        {1252, "\x95\x5C", "Matte " + lead, "clip" + lead},
+        {1252, "\x95\x5C", "Matte \u2022", "clip\u2022"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.codepage);

@@ -406,7 +406,12 @@ TEST_P(CorruptFixture, EndsCleanlyWithItsRecordedOutcome) {
         const std::string what = file + " (code page " + std::to_string(codepage) + ")";
         const vlm_test::HostRun run = ImportCleanly(what, bytes, config, file);
         ExpectOutcome(what, run, outcome);
-        EXPECT_EQ(ItemsMade(run.doc), expected.at("items")) << what;
+        // A name given as {"1252": ..., "932": ...} reads differently in each.
+        json items = expected.at("items");
+        for (json& item : items) {
+            if (item[1].is_object()) item[1] = item[1].at(std::to_string(codepage));
+        }
+        EXPECT_EQ(ItemsMade(run.doc), items) << what;
     }
 }
 

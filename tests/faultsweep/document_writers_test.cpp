@@ -1,7 +1,8 @@
 // The host document is written straight into its text, compact or indented;
 // a JSON tree of the whole project is the reference. Every example project,
-// and a project whose names are not UTF-8, must give the same document
-// through both, the indented one byte for byte.
+// and projects whose names are in a code page, some of them with characters
+// it does not define, must give the same document through both, the
+// indented one byte for byte.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "example_projects.h"
 #include "host_fixture.h"
+#include "project_builder.h"
 #include "temp_files.h"
 #include "test_media.h"
 
@@ -42,6 +44,47 @@ TEST(DocumentWriters, GiveTheSameDocumentForEveryExample) {
 TEST(DocumentWriters, ReplaceBytesThatAreNotUtf8Alike) {
     ExpectWritersAgree(VLM_CORRUPT_FIXTURES_DIR "/folder-name-not-utf8.vlj",
                        json{{"codepage", 932}});
+}
+
+// Names with a character of the code page and one that it does not define:
+// a bin, a matte's title (its solid and layer), a file the host cannot open
+// (its placeholder and the report's entry) and a timeline marker's texts.
+TEST(DocumentWriters, ConvertNamesFromTheCodePageAndKeepTheirBytesAlike) {
+    struct Case {
+        int codepage;
+        std::string defined, undefined;
+    };
+    const std::vector<Case> cases = {
+        {1252, "Caf\xE9", "\x8D"}, {932, "\x95\x5C", "\xFD"}, {949, "\xC7\xD1", "\xC9\xA1"}};
+    vlm_test::TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.codepage);
+        const std::string name = c.defined + " " + c.undefined;
+        vljw::ProjectBuilder p(6);
+        p.Settings(30, 720, 480, 30);
+        p.AddFile(1, "AVI ", 1).file_name = "C:\\Shoot\\" + name + ".avi";
+        vljw::ClipSpec& clip = p.AddClip(10, 1);
+        clip.in_point = 0;
+        clip.out_point = 30;
+        clip.duration = 60;
+        clip.source_range = true;
+        vljw::FileSpec& matte = p.AddFile(2, "COLR", 1);
+        matte.type_data = {255, 0, 0, 255};
+        matte.frame = {0, 0, 720, 480};
+        vljw::ClipSpec& titled = p.AddClip(20, 2);
+        titled.in_point = 0;
+        titled.out_point = 30;
+        titled.title = name;
+        p.AddFolder(name).children.push_back({10, 0, "clip", {}, {}});
+        p.Track("TRAK", 1).clips.push_back({10, 0, 30, ""});
+        p.Track("TRAK", 1).clips.push_back({20, 30, 60, ""});
+        p.AddTimelineMarker(15).texts = {c.defined, c.undefined, "", ""};
+        const std::string file = dir.Write(std::to_string(c.codepage) + ".vlj", p.Build());
+        ExpectWritersAgree(file, json{{"codepage", c.codepage}});
+        const std::string doc = ZVSUB_DocumentJson();
+        for (const char* key : {"\"name_bytes\"", "\"path_bytes\"", "\uFFFD"})
+            EXPECT_NE(doc.find(key), std::string::npos) << key << "\n" << doc;
+    }
 }
 
 // Probed footage and placeholders with where their files were looked for: the

@@ -157,7 +157,8 @@ TEST(ProjectDocument, ItemsLayersMarkersAndEffects) {
     EXPECT_EQ(clip_layer["flags"], 3);
     EXPECT_EQ(clip_layer["in_point"], (json{{"value", 60}, {"scale", 30}}));
     EXPECT_EQ(clip_layer["out_point"], (json{{"value", 150}, {"scale", 30}}));
-    EXPECT_EQ(clip_layer["start_time"], (json{{"value", 240}, {"scale", 30}}));
+    // The stretch kept its instant, 1.75 s, in place: 8 s + 1.75 s x (1 + 2).
+    EXPECT_EQ(clip_layer["start_time"], (json{{"value", 795}, {"scale", 60}}));
     EXPECT_EQ(clip_layer["stretch"], (json{{"num", -2000000}, {"den", 1000000}}));
     EXPECT_EQ(clip_layer["scale"], (json{100, 100, 100}));
     EXPECT_EQ(clip_layer["position"], (json{320, 240, 0}));
@@ -285,7 +286,8 @@ TEST(ProjectDocument, LimitsAreRefusedWithoutAViolationButNonsenseIsOne) {
     const ZvTime duration{300, 30};
     const ZvTime negative{-1, 30};
     ZvComp c = nullptr;
-    EXPECT_EQ(h.comp->CreateComp(folder, "big", 40000, 480, &pa, &duration, &fps, &c), kBadArgument);
+    EXPECT_EQ(h.comp->CreateComp(folder, "big", 40000, 480, &pa, &duration, &fps, &c),
+              kBadArgument);
     EXPECT_EQ(h.comp->CreateComp(folder, "long", 640, 480, &pa, &negative, &fps, &c), kBadArgument);
     ZvFootage f = nullptr;
     EXPECT_EQ(PIN_NewSeqSpecMissingPlus(640, 480, &negative, 0, "x.avi", &f), kBadArgument);

@@ -1,6 +1,8 @@
 // Host-time arithmetic is exact across time scales.
 #include <cmath>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "host_harness.h"
 
@@ -96,6 +98,121 @@ TEST(TimeMath, RoundDoubleGoesHalfAwayFromZeroAndClamps) {
     EXPECT_EQ(M_RoundDouble(-std::numeric_limits<double>::infinity()), INT32_MIN);
 }
 
+// A layer with the start time `start`, stretched by each of `stretches` in
+// turn about the instant of the same index; the document's start times after
+// each command.
+struct RestretchCase {
+    const char* label;
+    ZvTime start;
+    std::vector<std::pair<ZvRatio, ZvTime>> commands;  // stretch, instant
+};
+
+ZvErr SendStretch(ZvLayer layer, const ZvRatio& stretch, const ZvTime& instant) {
+    ZvTimeStretchData data{layer, stretch.num, stretch.den, 0, 0, instant.value, instant.scale};
+    int32_t size = 28;
+    ZvTimeStretchCommand cmd{&data, &size};
+    return BEE_DoCommand(kZvCmdSetTimeStretch, &cmd);
+}
+
+ZvLayer LayerStartingAt(Harness& h, const ZvTime& start) {
+    ZvLayer layer = h.MakeSolid(h.MakeComp());
+    ZvLayerTimeData data{layer, 2, 0, start.value, start.scale};
+    ZvLayerTimeCommand cmd{&data, 16};
+    EXPECT_EQ(BEE_DoCommand(kZvCmdSetLayerTime, &cmd), 0);
+    return layer;
+}
+
+double Seconds(const nlohmann::json& t) {
+    return t["value"].get<double>() / t["scale"].get<double>();
+}
+
+TEST(TimeMath, AStretchKeepsItsInstantWhereItWasInTheComposition) {
+    const RestretchCase cases[] = {
+        // 50 %, in 4 s, out 5 s, start 8 s: about the in point, then reversed
+        // about the middle.
+        {"half speed", {200, 25}, {{{2000000, 1000000}, {100, 25}}}},
+        {"half speed reversed",
+         {125, 25},
+         {{{2000000, 1000000}, {100, 25}}, {{-2000000, 1000000}, {225, 50}}}},
+        {"normal speed reversed", {240, 30}, {{{-1000000, 1000000}, {105, 30}}}},
+        // 30 %: a stretch no power of two or of the timebase divides.
+        {"30 percent",
+         {7, 25},
+         {{{3333333, 1000000}, {100, 25}}, {{-3333333, 1000000}, {225, 50}}}},
+        {"an instant before the layer's time 0", {0, 1}, {{{500000, 1000000}, {-30, 30}}}},
+    };
+    for (const RestretchCase& c : cases) {
+        Harness h;
+        ZvLayer layer = LayerStartingAt(h, c.start);
+        for (const auto& [stretch, instant] : c.commands) {
+            ZvTime before{0, 1};
+            ASSERT_EQ(BEE_LayerToCompTime(layer, &instant, &before), 0) << c.label;
+            ASSERT_EQ(SendStretch(layer, stretch, instant), 0) << c.label;
+            ZvTime after{0, 1};
+            ASSERT_EQ(BEE_LayerToCompTime(layer, &instant, &after), 0) << c.label;
+            int32_t order = 1;
+            ASSERT_EQ(T_CompareTime(&before, &after, &order), 0);
+            EXPECT_EQ(order, 0) << c.label << ": " << before.value << "/" << before.scale
+                                << " became " << after.value << "/" << after.scale;
+        }
+        EXPECT_TRUE(h.Violations().empty()) << h.Violations();
+    }
+    // The first case as the document has it: the start moves to 4 s, so that
+    // in point and out point lie at 12 s and 14 s.
+    Harness h;
+    ZvLayer layer = LayerStartingAt(h, {200, 25});
+    ASSERT_EQ(SendStretch(layer, {2000000, 1000000}, {100, 25}), 0);
+    const nlohmann::json doc = h.Doc();
+    const nlohmann::json& doc_layer = doc["compositions"][0]["layers"][0];
+    EXPECT_EQ(doc_layer["start_time"], (nlohmann::json{{"value", 100}, {"scale", 25}}));
+}
+
+TEST(TimeMath, AStartNoExactTimeHoldsIsKeptToAFineScale) {
+    struct Case {
+        const char* label;
+        ZvTime start, instant;
+        ZvRatio stretch;
+        double expected;  // seconds
+        uint32_t scale;
+    } cases[] = {
+        // Two large coprime scales: the exact sum needs their product.
+        {"coprime scales",
+         {1, 4294967291u},
+         {1, 4294967279u},
+         {3333333, 1000000},
+         1.0 / 4294967291.0 + (1.0 - 3.333333) / 4294967279.0,
+         1000000000},
+        // Three hours in at 29.97 frames and 30 %: exact only at a scale
+        // whose value leaves 32 bits.
+        {"three hours in",
+         {323676000, 29970},
+         {323676001, 29970},
+         {3333333, 1000000},
+         323676000.0 / 29970 + (323676001.0 / 29970) * (1 - 3.333333),
+         100000},
+    };
+    for (const Case& c : cases) {
+        Harness h;
+        ZvLayer layer = LayerStartingAt(h, c.start);
+        ASSERT_EQ(SendStretch(layer, c.stretch, c.instant), 0) << c.label;
+        const nlohmann::json doc = h.Doc();
+        const nlohmann::json& start = doc["compositions"][0]["layers"][0]["start_time"];
+        EXPECT_EQ(start["scale"], c.scale) << c.label << ": " << start;
+        EXPECT_NEAR(Seconds(start), c.expected, 0.5 / c.scale + 1e-12) << c.label;
+        EXPECT_TRUE(h.Violations().empty()) << h.Violations();
+    }
+}
+
+TEST(TimeMath, AStartThatNotEvenWholeSecondsHoldIsRefusedAndTheLayerKept) {
+    Harness h;
+    ZvLayer layer = LayerStartingAt(h, {INT32_MAX, 1});
+    EXPECT_EQ(SendStretch(layer, {-1000000, 1000000}, {INT32_MAX, 1}), kTimeRange);
+    const nlohmann::json doc = h.Doc();
+    const nlohmann::json& doc_layer = doc["compositions"][0]["layers"][0];
+    EXPECT_EQ(doc_layer["start_time"], (nlohmann::json{{"value", INT32_MAX}, {"scale", 1}}));
+    EXPECT_EQ(doc_layer["stretch"], (nlohmann::json{{"num", 1}, {"den", 1}}));
+}
+
 TEST(TimeMath, LayerToCompTimeAppliesStartAndStretch) {
     Harness h;
     ZvLayer layer = h.MakeSolid(h.MakeComp());
@@ -108,7 +225,7 @@ TEST(TimeMath, LayerToCompTimeAppliesStartAndStretch) {
     ASSERT_EQ(BEE_DoCommand(kZvCmdSetTimeStretch, &scmd), 0);
     ZvTime t{60, 30};
     ASSERT_EQ(BEE_LayerToCompTime(layer, &t, &t), 0);  // the result may overwrite the argument
-    EXPECT_EQ(t.value, 360);                           // 8 s + 2 s x 2
+    EXPECT_EQ(t.value, 360);                           // 8 s + 2 s x 2: time 0 stays
     EXPECT_EQ(t.scale, 30u);
 }
 

@@ -87,6 +87,42 @@ TEST(ZvhostCli, StartupFaultsAndTheReadableView) {
     EXPECT_NE(view.out.find("file type \"Velmora Project\""), std::string::npos) << view.out;
 }
 
+TEST(ZvhostCli, EveryResultIsNamedInTheReadableViewTheDocumentAndTheReport) {
+    vlm_test::TempDir dir;
+    struct Case {
+        std::string file;
+        int32_t code;
+        std::string name;
+    } cases[] = {
+        {dir.Path("missing.vlj"), 0x5A06, "host: no such file"},
+        {dir.Write("empty.vlj", ""), -39, "plug-in: not a project file"},
+        {dir.Write("cut.vlj", "HEAD [[[["), 1,
+         "plug-in: the project could not be read; see messages"},
+    };
+    for (const Case& c : cases) {
+        const std::string words = "result " + std::to_string(c.code) + " (" + c.name + ")";
+        const auto view = RunZvhost({"import", c.file});
+        EXPECT_NE(view.out.find(words + ", start-up result 0 (success)"), std::string::npos)
+            << view.out;
+        const auto report = RunZvhost({"import", "--report-only", c.file});
+        EXPECT_NE(report.out.find(words), std::string::npos) << report.out;
+        for (const char* command : {"import", "verify"}) {
+            const auto run = RunZvhost({command, "--json", c.file});
+            ASSERT_TRUE(run.json.is_object()) << run.err;
+            EXPECT_EQ(run.json["result"], c.code) << command << " " << c.file;
+            EXPECT_EQ(run.json["result_name"], c.name) << command << " " << c.file;
+            EXPECT_EQ(run.json["startup_result_name"], "success");
+        }
+        const auto only = RunZvhost({"import", "--report-only", "--json", c.file});
+        ASSERT_TRUE(only.json.is_object()) << only.err;
+        EXPECT_EQ(only.json["result_name"], c.name);
+    }
+    const auto startup =
+        RunZvhost({"verify", "--json", "--fail-startup", "U_CheckVersions", cases[1].file});
+    ASSERT_TRUE(startup.json.is_object()) << startup.err;
+    EXPECT_EQ(startup.json["startup_result_name"], "host: failure injected by a fault rule");
+}
+
 TEST(ZvhostCli, DefaultPluginIsTheModuleBesideZvhost) {
     vlm_test::TempFile file("no header here");
     const auto run = vlm_test::RunZvhostRaw({"verify", "--json", file.path()});

@@ -92,6 +92,8 @@ std::string PluginPath() {
     return VLM_PLUGIN_PATH;
 }
 
+std::string ZvhostCommandLine() { return ZvhostCommand(); }
+
 ZvhostRun RunZvhost(const std::vector<std::string>& args) {
     return Run(ZvhostCommand(), WithPlugin(args));
 }

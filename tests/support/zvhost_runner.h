@@ -38,4 +38,9 @@ ZvhostRun RunZvhostMeasured(const std::vector<std::string>& args);
 // The module path the tests use: VLM_PLUGIN or the built module.
 std::string PluginPath();
 
+// The shell command that runs zvhost (the built one, or VLM_ZVHOST_CMD), to
+// be wrapped by another (`timeout 20 ...`) for RunZvhostWith; the caller adds
+// "--plugin" itself.
+std::string ZvhostCommandLine();
+
 }  // namespace vlm_test

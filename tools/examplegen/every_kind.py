@@ -138,9 +138,13 @@ def main():
     lines += clip_rec(7, 106, 7, points(-1, -1), "Black", has_range=False)
     lines += clip_rec(8, 107, 8, points(-1, -1), "Bars", has_range=False)
     lines += clip_rec(9, 108, 9, points(-1, -1), "Leader", has_range=False)
-    lines += clip_rec(10, 109, 1, points(30, 120), "Beach reversed", rate="50.0", direction=1,
+    # A clip's in and out points count at its own speed: the source is the
+    # points x rate / 100, and the clip lasts out - in on the timeline. Beach
+    # reversed plays source frames 30 to 120 in 180 frames, Beach fast the
+    # whole 300 in 150.
+    lines += clip_rec(10, 109, 1, points(60, 240), "Beach reversed", rate="50.0", direction=1,
                       duration=300)
-    lines += clip_rec(11, 110, 1, points(0, 300), "Beach fast", rate="200.0", duration=300)
+    lines += clip_rec(11, 110, 1, points(0, 150), "Beach fast", rate="200.0", duration=300)
     lines += clip_rec(12, 111, 1, points(late_in, late_in + 90), "Late", duration=late_in + 300)
     lines += section("CLPD", ["ClipID=100"]) + section("MRKC", ["Count=2"])
     lines += section("CLPM", ["15", "135"])

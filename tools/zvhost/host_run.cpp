@@ -55,13 +55,15 @@ bool BuildConfig(const Options& o, Json* config, std::string* error) {
     c["codepage"] = o.codepage;
     if (!o.media_roots.empty() || !o.maps.empty()) {
         if (ZVSUB_CanProbeMedia() == 0) {
-            *error = "--media-root and --map are not supported in this build: it was made "
-                     "without a media library to probe files (--media still works)";
+            *error =
+                "--media-root and --map are not supported in this build: it was made "
+                "without a media library to probe files (--media still works)";
             return false;
         }
         if (!o.media_roots.empty()) c["media_roots"] = o.media_roots;
         Json maps = Json::array();
-        for (const auto& rule : o.maps) maps.push_back(Json{{"from", rule.first}, {"to", rule.second}});
+        for (const auto& rule : o.maps)
+            maps.push_back(Json{{"from", rule.first}, {"to", rule.second}});
         if (!maps.empty()) c["media_map"] = maps;
     }
     if (o.probe_timeout_ms >= 0) c["probe_timeout_ms"] = o.probe_timeout_ms;
@@ -89,10 +91,12 @@ auto CheckedCall(const std::string& what, Call&& call) {
 // zvhost's keys up to the host's first key: "{\n  \"result\": ...", and the
 // offset in host_json where the host's keys start (npos: none).
 static std::string JsonHead(const RunOutcome& o, size_t* host_from) {
-    std::string text = "{\n  \"result\": " + std::to_string(o.result) + ",\n";
+    std::string text = "{\n  \"result\": " + std::to_string(o.result) +
+                       ",\n  \"result_name\": " + Json(ZVSUB_ResultName(o.result)).dump() + ",\n";
     if (!o.importing)
         text += std::string("  \"can_import\": ") + (o.can_import ? "true" : "false") + ",\n";
-    text += "  \"startup_result\": " + std::to_string(o.startup_result);
+    text += "  \"startup_result\": " + std::to_string(o.startup_result) +
+            ",\n  \"startup_result_name\": " + Json(ZVSUB_ResultName(o.startup_result)).dump();
     // The host's document is an object with at least one key: "{\n  \"messages\"...".
     const size_t open = o.host_json.find('{');
     *host_from = open == std::string::npos ? open : open + 1;
@@ -118,12 +122,17 @@ Json RunOutcome::Document() const {
     const Json host = Json::parse(host_json);
     Json doc;
     doc["result"] = result;
+    doc["result_name"] = ZVSUB_ResultName(result);
     if (!importing) doc["can_import"] = can_import;
+    const auto startup = [&] {
+        doc["startup_result"] = startup_result;
+        doc["startup_result_name"] = ZVSUB_ResultName(startup_result);
+    };
     for (auto it = host.begin(); it != host.end(); ++it) {
         doc[it.key()] = it.value();
-        if (it.key() == "verification_reports") doc["startup_result"] = startup_result;
+        if (it.key() == "verification_reports") startup();
     }
-    if (!doc.contains("startup_result")) doc["startup_result"] = startup_result;
+    if (!doc.contains("startup_result")) startup();
     return doc;
 }
 

@@ -61,12 +61,14 @@ int main(int argc, char** argv) {
             if (options.json) {
                 nlohmann::ordered_json only;
                 only["result"] = doc["result"];
+                only["result_name"] = doc["result_name"];
                 only["report"] = doc["report"];
-                std::cout << only.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
+                std::cout << only.dump(2, ' ', false,
+                                       nlohmann::ordered_json::error_handler_t::replace)
                           << "\n";
             } else {
                 std::cout << "zvhost import " << options.file << "\nresult "
-                          << doc["result"].get<int>() << "\n";
+                          << zvhost::ResultText(doc["result"].get<int32_t>()) << "\n";
                 zvhost::PrintReport(doc, true, std::cout);
             }
         } else if (options.json) {

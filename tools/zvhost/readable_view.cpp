@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "zv_substitute.h"
+
 namespace zvhost {
 namespace {
 
@@ -140,6 +142,10 @@ std::string FoundText(const Json& f) {
 
 }  // namespace
 
+std::string ResultText(int32_t code) {
+    return std::to_string(code) + " (" + ZVSUB_ResultName(code) + ")";
+}
+
 void PrintReport(const Json& doc, bool with_messages, std::ostream& out) {
     if (!doc.contains("report")) return;
     const Json& r = doc["report"];
@@ -237,8 +243,8 @@ void PrintReport(const Json& doc, bool with_messages, std::ostream& out) {
 void PrintReadable(const Json& doc, const std::string& command, const std::string& file,
                    std::ostream& out) {
     out << "zvhost " << command << " " << file << "\n";
-    out << "result " << doc["result"].get<int>() << ", start-up result "
-        << doc["startup_result"].get<int>();
+    out << "result " << ResultText(doc["result"].get<int32_t>()) << ", start-up result "
+        << ResultText(doc["startup_result"].get<int32_t>());
     if (doc.contains("can_import"))
         out << ", can import: " << (doc["can_import"].get<bool>() ? "yes" : "no");
     out << "\n";
@@ -286,7 +292,8 @@ void PrintReadable(const Json& doc, const std::string& command, const std::strin
 bool PrintReadable(const RunOutcome& outcome, const std::string& command, const std::string& file,
                    std::ostream& out) {
     out << "zvhost " << command << " " << file << "\n";
-    out << "result " << outcome.result << ", start-up result " << outcome.startup_result;
+    out << "result " << ResultText(outcome.result) << ", start-up result "
+        << ResultText(outcome.startup_result);
     if (!outcome.importing) out << ", can import: " << (outcome.can_import ? "yes" : "no");
     out << "\n";
     out.write(outcome.readable.data(), static_cast<std::streamsize>(outcome.readable.size()));

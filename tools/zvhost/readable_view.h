@@ -22,4 +22,7 @@ bool PrintReadable(const RunOutcome& outcome, const std::string& command, const 
 // the effects not installed, the messages and what the import made.
 void PrintReport(const nlohmann::ordered_json& doc, bool with_messages, std::ostream& out);
 
+// A result code for people: "23046 (host: no such file)".
+std::string ResultText(int32_t code);
+
 }  // namespace zvhost
