@@ -173,7 +173,13 @@ void IntProperty(std::string& out, const char* name, int64_t value) {
     out += "</property>";
 }
 
-int64_t Nearest(double frames) { return static_cast<int64_t>(std::floor(frames + 0.5)); }
+// The nearest whole frame, halves up; held inside what a frame count can be
+// (a 32-bit time stretched 2^31 times still fits), and 0 for no number.
+int64_t Nearest(double frames) {
+    constexpr double kLimit = 4e18;
+    if (std::isnan(frames)) return 0;
+    return static_cast<int64_t>(std::floor(std::clamp(frames, -kLimit, kLimit) + 0.5));
+}
 
 double Frames(const ZvTime& t, double fps) {
     return t.scale == 0 ? 0.0 : static_cast<double>(t.value) / static_cast<double>(t.scale) * fps;
