@@ -295,15 +295,17 @@ private:
 // One producer per item, and per speed for stretched footage; written once,
 // when first used.
 size_t Exporter::ProducerFor(const Item& item, double speed) {
-    int32_t* link = &first_producer_[static_cast<size_t>(item.id)];
     // Colours and stills (footage with a picture and no duration, as the
     // host gives a still) have one producer, whatever the speed.
     const bool single = item.kind != ItemKind::kFootage || IsStill(item);
     if (single) speed = 1.0;
-    while (*link >= 0) {
-        Producer& known = producers_[static_cast<size_t>(*link)];
-        if (known.speed == speed) return static_cast<size_t>(*link);
-        link = &known.next;
+    // The item's producers, in a chain from first_producer_; last: the one
+    // whose next the new producer becomes (-1: the item has none yet).
+    int32_t last = -1;
+    for (int32_t at = first_producer_[static_cast<size_t>(item.id)]; at >= 0;
+         at = producers_[static_cast<size_t>(at)].next) {
+        if (producers_[static_cast<size_t>(at)].speed == speed) return static_cast<size_t>(at);
+        last = at;
     }
     Producer p;
     p.item = item.id;
@@ -314,7 +316,12 @@ size_t Exporter::ProducerFor(const Item& item, double speed) {
                                 : Nearest(static_cast<double>(source_frames) / std::fabs(speed));
     }
     producers_.push_back(p);
-    *link = static_cast<int32_t>(producers_.size() - 1);
+    const auto index = static_cast<int32_t>(producers_.size() - 1);
+    if (last < 0) {
+        first_producer_[static_cast<size_t>(item.id)] = index;
+    } else {
+        producers_[static_cast<size_t>(last)].next = index;
+    }
     return producers_.size() - 1;
 }
 

@@ -193,12 +193,19 @@ protected:
     }
 
     // The box where the host draws a layer's source, in output pixels.
-    static std::array<double, 4> Box(const json& layer, const json& item, const json& comp) {
+    // The box where the host draws a layer's source, in output pixels: the
+    // source's size, its pixel aspect (the report's, for a file found) over
+    // the composition's, the layer's scale, centred on its position.
+    static std::array<double, 4> Box(const json& doc, const json& layer, const json& item) {
+        const json& comp = doc["compositions"][0];
         const auto aspect = [](const json& r, double otherwise) {
             return r["den"].get<double>() == 0 ? otherwise : vlm_mlt::RatioValue(r);
         };
         const double pc = aspect(comp["pixel_aspect"], 1.0);
-        const double ps = item.contains("pixel_aspect") ? aspect(item["pixel_aspect"], pc) : pc;
+        double ps = pc;
+        for (const json& found : doc["report"]["found"]) {
+            if (found["item"] == item["id"]) ps = aspect(found["pixel_aspect"], pc);
+        }
         const double w =
             item["width"].get<double>() * ps / pc * layer["scale"][0].get<double>() / 100;
         const double h = item["height"].get<double>() * layer["scale"][1].get<double>() / 100;
@@ -226,16 +233,17 @@ protected:
             }
             const std::string name = (*held.layer)["name"].get<std::string>();
             const std::string kind = (*held.item)["kind"].get<std::string>();
-            const auto box = Box(*held.layer, *held.item, doc["compositions"][0]);
+            const auto box = Box(doc, *held.layer, *held.item);
             const Seen seen = render().Read(f, box[0], box[1], box[2], box[3]);
             if (kind == "solid" || kind == "placeholder") {
-                const json& c = (*held.item)["color"];
-                const int r =
-                    kind == "solid" ? static_cast<int>(c[1].get<double>() * 255 + 0.5) : 255;
-                const int g =
-                    kind == "solid" ? static_cast<int>(c[2].get<double>() * 255 + 0.5) : 0;
-                const int b =
-                    kind == "solid" ? static_cast<int>(c[3].get<double>() * 255 + 0.5) : 255;
+                // A solid in its colour, a placeholder in magenta.
+                int r = 255, g = 0, b = 255;
+                if (kind == "solid") {
+                    const json& c = (*held.item)["color"];
+                    r = static_cast<int>(c[1].get<double>() * 255 + 0.5);
+                    g = static_cast<int>(c[2].get<double>() * 255 + 0.5);
+                    b = static_cast<int>(c[3].get<double>() * 255 + 0.5);
+                }
                 EXPECT_TRUE(std::abs(seen.colour.r - r) <= 2 && std::abs(seen.colour.g - g) <= 2 &&
                             std::abs(seen.colour.b - b) <= 2)
                     << "frame " << f << " (" << name << "): colour " << seen.colour.r << ","
@@ -317,6 +325,10 @@ TEST_F(MltTimeline, PlaceholderFitAndSolidsLandWhereTheHostPutsThem) {
     const auto gone = SpanOf("gone.mkv");
     ExpectFrames(gone.first, gone.second);
     const auto narrow = SpanOf("narrow.mkv");
+    const json& doc = state_->run.json;
+    const auto box = Box(doc, *comp().Named("narrow.mkv")[0],
+                         comp().Item((*comp().Named("narrow.mkv")[0])["source"].get<int>()));
+    EXPECT_NEAR(box[2], 80 * 8.0 / 9 * 2, 0.01) << "8:9 pixels, fitted with their aspect kept";
     ExpectFrames(narrow.first, narrow.second);
     const vlm_mlt::Rgb beside = render().At(narrow.first, 2, 60);
     EXPECT_TRUE(beside.r < 3 && std::abs(beside.g - 51) < 3 && std::abs(beside.b - 128) < 3)
