@@ -491,6 +491,14 @@ TEST(MltExport, OutputsTogetherAndBadPaths) {
     EXPECT_EQ(verify.exit_code, 2);
     EXPECT_NE(verify.err.find("--mlt is for import"), std::string::npos) << verify.err;
 
+    // A file that is no project makes no composition: nothing to export.
+    const std::string nothing = named.dir.Path("nothing.mlt");
+    const vlm_test::ZvhostRun none =
+        RunZvhost({"import", "--mlt", nothing, named.dir.Write("not-a-project.vlj", "plain text")});
+    EXPECT_EQ(none.exit_code, 2);
+    EXPECT_NE(none.err.find("holds no composition"), std::string::npos) << none.err;
+    EXPECT_EQ(vlm_test::ReadFileBytes(nothing), "");
+
     const std::string missing_folder = named.dir.Path("no-such-folder/out.mlt");
     const std::string a_folder = named.dir.Path("taken");
     ASSERT_EQ(vlm_test::RunShell("mkdir " + vlm_test::ShellQuoted(a_folder), nullptr), 0);
