@@ -46,25 +46,34 @@ ZVCORE_API ZvItem ZVCALL ZVSUB_CreateTargetFolder(void);
 ZVCORE_API const ZvImportCallbacks* ZVCALL ZVSUB_RegisteredCallbacks(int32_t index);
 ZVCORE_API ZvShutdownHook ZVCALL ZVSUB_ShutdownHook(int32_t index);
 
-/* The host project and its bookkeeping as the JSON document of zvhost, without
+/* The outputs below are written straight from the host's tables, each by the
+ * one writer of that output. Those returned as text share one: each call lets
+ * the text of the one before go.
+ *
+ * The host project and its bookkeeping as the JSON document of zvhost, without
  * the keys that only the caller knows ("result", "can_import",
- * "startup_result"). */
+ * "startup_result"): indented, or unindented for a project of over 20000
+ * items and layers. */
 ZVCORE_API const char* ZVCALL ZVSUB_DocumentJson(void);
-/* The same document as the writer of large projects (over 20000 items and
- * layers) makes it, unindented, whatever the project's size. */
+/* The same document unindented, whatever the project's size. */
 ZVCORE_API const char* ZVCALL ZVSUB_CompactDocumentJson(void);
-/* The indented document as a JSON tree of the whole project gives it: the same
- * bytes as ZVSUB_DocumentJson for a project of up to 20000 items and layers
- * (which writes it straight), for tests to compare with. */
-ZVCORE_API const char* ZVCALL ZVSUB_TreeDocumentJson(void);
+/* The document's "report" alone, as {"report": {...}}, indented. */
+ZVCORE_API const char* ZVCALL ZVSUB_ReportDocumentJson(void);
 /* The readable view of the same document, from the file types to the contract
  * violations, as zvhost prints it after its first lines. *stopped (when not
  * null) receives null, or the reason the view ends early: a number that the
  * JSON document can only write as null, where a reader of it stops. */
 ZVCORE_API const char* ZVCALL ZVSUB_ReadableDocument(const char** stopped);
-/* The same report as the readable view ends with it, written straight from
- * the host's tables: "report:" and its lines, the messages counted. */
-ZVCORE_API const char* ZVCALL ZVSUB_ReadableReport(void);
+/* The report as the readable view ends with it: "report:" and its lines, the
+ * messages counted, or each listed when list_messages is not 0 (the report
+ * printed alone). */
+ZVCORE_API const char* ZVCALL ZVSUB_ReadableReport(int32_t list_messages);
+/* The timeline picture of every composition, as SVG text handed to `write`
+ * piece by piece as it is written (a picture of any size is never held
+ * whole); `write` returns 0 to go on, anything else to stop. Returns 1 when
+ * the whole picture was taken, 0 when `write` stopped it. */
+typedef int32_t(ZVCALL* ZvSubWrite)(void* context, const char* bytes, int32_t size);
+ZVCORE_API int32_t ZVCALL ZVSUB_WriteTimelineSvg(ZvSubWrite write, void* context);
 
 /* The first composition as an MLT XML document (MLT 7: melt and the editors
  * built on it), written from the host's tables. file_name is the name the
@@ -77,6 +86,12 @@ ZVCORE_API const char* ZVCALL ZVSUB_MltDocument(const char* file_name);
  * plug-in that left the floating-point control state changed; it is listed in
  * "violations" after those recorded so far. */
 ZVCORE_API void ZVCALL ZVSUB_RecordViolation(const char* text);
+
+/* Told of each file the host looks for and probes, before it does: how many
+ * it has looked for so far, this one included, and the file's name (UTF-8).
+ * Null stops it. Kept across resets; for a caller that shows progress. */
+typedef void(ZVCALL* ZvSubProbeProgress)(void* context, int32_t files, const char* name);
+ZVCORE_API void ZVCALL ZVSUB_SetProbeProgress(ZvSubProbeProgress progress, void* context);
 
 /* Host calls made in the callback phase, in order, each as "CALL@N" (the Nth
  * call of CALL), as a JSON array: the fault sweep fails each in turn. */

@@ -9,6 +9,7 @@
 #include "host_text.h"
 #include "media_lookup.h"
 #include "media_probe.h"
+#include "probe_progress.h"
 #include "text_rules.h"
 #include "value_checks.h"
 #include "zelvane/zelvcore1.h"
@@ -18,7 +19,9 @@ namespace {
 
 constexpr size_t kMaxPath = 4096;
 
-std::string BaseName(const std::string& path) { return FileNamePart(path, Host().codepage); }
+// A project's path may be of another platform's form: a Mac path is named
+// after its last ':'.
+std::string BaseName(const std::string& path) { return ProjectFileName(path, Host().codepage); }
 
 ZvErr ZVCALL GetMainFootage(ZvItem handle, ZvFootage* out_footage) {
     HostState& h = Host();
@@ -99,6 +102,7 @@ ZvErr ZVCALL NewFootageFromFile(ZvPluginId id, const char* path, ZvBool8 is_sequ
                      "the media manifest does not list it");
         return kHostErrCannotImport;
     } else {
+        ReportProbeProgress(++h.files_looked_for, HostTextToUtf8(BaseName(given)));
         lookup.trace = h.finder.Find(HostTextToUtf8(given));
         if (lookup.trace.problem != MediaProblem::kNone) {
             const MediaProblem problem = lookup.trace.problem;

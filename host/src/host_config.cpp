@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <system_error>
 
+#include "media_lookup.h"
 #include "media_probe.h"
 #include "text_rules.h"
 
@@ -99,9 +100,22 @@ bool ParseEffects(const json& list, HostState* s, std::string* error) {
     return true;
 }
 
-bool IsFolder(const std::string& path) {
+// Why a media root or map target cannot be searched; empty when it is a folder.
+std::string NotAFolder(const std::string& path) {
     std::error_code ec;
-    return std::filesystem::is_directory(std::filesystem::u8path(path), ec);
+    const auto status = std::filesystem::status(std::filesystem::u8path(path), ec);
+    if (std::filesystem::is_directory(status)) return "";
+    if (ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory)
+        return "does not exist";
+    if (ec) return "cannot be reached: " + ec.message();
+    return "is not a folder";
+}
+
+// A rule's prefix as it is compared with the project's paths.
+std::vector<std::string> LowerComponents(const std::string& path) {
+    std::vector<std::string> parts = PathComponents(path);
+    for (std::string& part : parts) part = LowerAscii(part);
+    return parts;
 }
 
 bool ParseRoots(const json& list, std::vector<std::string>* roots, std::string* error) {
@@ -110,7 +124,8 @@ bool ParseRoots(const json& list, std::vector<std::string>* roots, std::string* 
         if (!root.is_string() || root.get<std::string>().empty())
             return Fail(error, "\"media_roots\" holds something that is not a folder's path");
         const std::string path = root.get<std::string>();
-        if (!IsFolder(path)) return Fail(error, "media root \"" + path + "\" is not a folder");
+        const std::string wrong = NotAFolder(path);
+        if (!wrong.empty()) return Fail(error, "media root \"" + path + "\" " + wrong);
         roots->push_back(path);
     }
     return true;
@@ -126,11 +141,20 @@ bool ParseMaps(const json& list, std::vector<MediaMapRule>* maps, std::string* e
             return Fail(error, where + " is not {\"from\": text, \"to\": text}");
         }
         MediaMapRule rule{e["from"].get<std::string>(), e["to"].get<std::string>()};
-        if (PathComponents(rule.from).empty())
-            return Fail(error, where + ": the path it maps from is empty");
-        if (!IsFolder(rule.to))
-            return Fail(error, "map " + rule.from + "=" + rule.to + ": \"" + rule.to +
-                                   "\" is not a folder");
+        const std::vector<std::string> from = LowerComponents(rule.from);
+        if (from.empty()) return Fail(error, where + ": the path it maps from is empty");
+        const std::string wrong = NotAFolder(rule.to);
+        if (!wrong.empty())
+            return Fail(error,
+                        "map " + rule.from + "=" + rule.to + ": \"" + rule.to + "\" " + wrong);
+        // Two rules for one prefix would leave one of them unused without a word.
+        for (const MediaMapRule& earlier : *maps) {
+            if (LowerComponents(earlier.from) == from) {
+                return Fail(error, "map " + rule.from + "=" + rule.to + ": a second rule for \"" +
+                                       rule.from + "\" (the first maps \"" + earlier.from +
+                                       "\" to \"" + earlier.to + "\")");
+            }
+        }
         maps->push_back(rule);
     }
     return true;

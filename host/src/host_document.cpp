@@ -30,7 +30,7 @@ const char* ItemKindName(ItemKind kind) {
     return "folder";
 }
 
-std::array<std::pair<const char*, int64_t>, 10> ReportCounts(const HostState& s) {
+std::array<std::pair<const char*, int64_t>, 11> ReportCounts(const HostState& s) {
     int64_t kinds[5] = {0, 0, 0, 0, 0};  // by ItemKind
     for (const Item& item : s.items) ++kinds[static_cast<int>(item.kind)];
     int64_t keyframes = 0;
@@ -49,7 +49,8 @@ std::array<std::pair<const char*, int64_t>, 10> ReportCounts(const HostState& s)
              {"layers", static_cast<int64_t>(s.layers.size())},
              {"effects", static_cast<int64_t>(s.applied.size())},
              {"keyframes", keyframes},
-             {"markers", markers}}};
+             {"markers", markers},
+             {"skipped_in_roots", s.finder.skipped()}}};
 }
 
 std::vector<EffectSearch> MissingEffectSearches(const HostState& s) {
@@ -81,197 +82,9 @@ using Json = nlohmann::ordered_json;
 
 constexpr size_t kIndentLimit = 20000;
 
-Json TimeJson(const ZvTime& t) { return Json{{"value", t.value}, {"scale", t.scale}}; }
-Json RatioJson(const ZvRatio& r) { return Json{{"num", r.num}, {"den", r.den}}; }
-Json ColorJson(const ZvColor& c) { return Json::array({c.alpha, c.red, c.green, c.blue}); }
-
-// The project's texts are in the code page in force; the document's are UTF-8.
-Json ProjectText(const HostState& s, std::string_view text) {
-    std::string utf8;
-    (void)CodepageToUtf8(s.codepage, text, &utf8);
-    return Json(std::move(utf8));
-}
-
-Json ProjectTexts(const HostState& s, const std::vector<std::string>& texts) {
-    Json list = Json::array();
-    for (const std::string& text : texts) list.push_back(ProjectText(s, text));
-    return list;
-}
-
-// j[key] = the text, and j[key + "_bytes"] = its bytes in hex beside it when
-// some of them have no character in the code page.
-void SetName(Json& j, const char* key, const HostState& s, const std::string& text) {
-    std::string utf8;
-    const bool whole = CodepageToUtf8(s.codepage, text, &utf8);
-    j[key] = std::move(utf8);
-    if (!whole) j[std::string(key) + "_bytes"] = HexBytes(text);
-}
-
-Json ItemJson(const HostState& s, const Item& item) {
-    Json j;
-    j["id"] = item.id;
-    j["kind"] = ItemKindName(item.kind);
-    SetName(j, "name", s, item.name);
-    j["parent"] = item.parent == 0 ? Json(nullptr) : Json(item.parent);
-    const bool footage = item.kind == ItemKind::kFootage || item.kind == ItemKind::kPlaceholder;
-    if (footage) SetName(j, "path", s, item.path);
-    if (item.kind != ItemKind::kFolder) {
-        j["width"] = item.width;
-        j["height"] = item.height;
-    }
-    if (footage || item.kind == ItemKind::kComposition) j["duration"] = TimeJson(item.duration);
-    if (item.has_layer_id) j["layer_id"] = item.layer_id;
-    if (item.kind == ItemKind::kSolid) j["color"] = ColorJson(item.color);
-    return j;
-}
-
-Json LayerJson(const HostState& s, const Layer& layer) {
-    Json j;
-    j["made"] = layer.made;
-    SetName(j, "name", s, layer.name);
-    j["source"] = layer.source;
-    j["flags"] = layer.flags;
-    j["in_point"] = TimeJson(layer.in_point);
-    j["out_point"] = TimeJson(layer.out_point);
-    j["start_time"] = TimeJson(layer.start_time);
-    j["stretch"] = RatioJson(layer.stretch);
-    j["scale"] = Json::array({layer.scale[0], layer.scale[1], layer.scale[2]});
-    j["position"] = Json::array({layer.position[0], layer.position[1], layer.position[2]});
-    Json markers = Json::array();
-    for (const Marker& m : layer.markers) {
-        Json texts = Json::array();
-        for (size_t t = 0; t < m.texts.size(); ++t) texts.push_back(ProjectText(s, m.texts[t]));
-        markers.push_back(Json{{"time", TimeJson(m.time)}, {"texts", std::move(texts)}});
-    }
-    j["markers"] = std::move(markers);
-    Json effects = Json::array();
-    for (int32_t index : layer.effects) {
-        const AppliedEffect& applied = s.applied[static_cast<size_t>(index)];
-        Json keys = Json::array();
-        for (const auto& param : applied.keys) {
-            for (const ParamKey& key : param.second) {
-                keys.push_back(Json{{"param", param.first},
-                                    {"time", TimeJson(key.time)},
-                                    {"value", Json::array({key.value[0], key.value[1], key.value[2],
-                                                           key.value[3]})}});
-            }
-        }
-        effects.push_back(
-            Json{{"match_name", s.effects[static_cast<size_t>(applied.installed)].match_name},
-                 {"keyframes", std::move(keys)}});
-    }
-    j["effects"] = std::move(effects);
-    return j;
-}
-
-// The last export of the composition and what it could not carry exactly.
-Json ExportJson(const HostState& s) {
-    const ExportRecord& e = s.exported;
-    const auto notes = [&s](const std::vector<ExportNote>& list, const char* what) {
-        Json a = Json::array();
-        for (const ExportNote& note : list) {
-            const Layer& layer = s.layers[static_cast<size_t>(note.layer)];
-            Json j{{"layer", layer.name}, {"made", layer.made}};
-            if (what != nullptr) j[what] = note.what;
-            a.push_back(std::move(j));
-        }
-        return a;
-    };
-    Json j;
-    j["format"] = "mlt";
-    j["file"] = e.file;
-    j["composition"] = e.composition;
-    j["video_tracks"] = e.video_tracks;
-    j["other_tracks"] = e.other_tracks;
-    j["entries"] = e.entries;
-    j["effects_not_carried"] = notes(e.effects, "match_name");
-    j["rounded"] = notes(e.rounded, nullptr);
-    j["shortened"] = notes(e.shortened, nullptr);
-    j["skipped"] = notes(e.skipped, "reason");
-    return j;
-}
-
-// What did not carry over, and what did: every footage item with where it came
-// from, every placeholder with where its file was looked for and why it was not
-// opened, the effects searched for and not installed, the messages and counts.
-Json ReportJson(const HostState& s) {
-    Json found = Json::array();
-    Json placeholders = Json::array();
-    for (const Item& item : s.items) {
-        if (item.kind != ItemKind::kFootage && item.kind != ItemKind::kPlaceholder) continue;
-        const FileLookup* lookup = LookupOf(s, item);
-        Json j;
-        j["item"] = item.id;
-        SetName(j, "name", s, item.name);
-        if (item.kind == ItemKind::kFootage) {
-            const bool probed = lookup != nullptr && !lookup->from_manifest;
-            SetName(j, "path", s, item.path);
-            j["source"] = probed ? "probe" : "manifest";
-            if (probed) {
-                j["file"] = lookup->trace.file;
-                j["format"] = lookup->media.format;
-            }
-            j["width"] = item.width;
-            j["height"] = item.height;
-            j["pixel_aspect"] = RatioJson(item.pixel_aspect);
-            j["duration"] = TimeJson(item.duration);
-            j["frame_rate"] = probed && lookup->media.has_frame_rate
-                                  ? RatioJson(lookup->media.frame_rate)
-                                  : Json(nullptr);
-            j["still"] = probed && lookup->media.still;
-            found.push_back(std::move(j));
-            continue;
-        }
-        if (lookup == nullptr) {
-            SetName(j, "path", s, item.path);
-            j["mapped"] = nullptr;
-            j["roots"] = Json::array();
-            j["reason"] = "no_request";
-            j["detail"] = "the plug-in made this placeholder without asking the host for a file";
-        } else {
-            SetName(j, "path", s, lookup->path);
-            j["mapped"] = lookup->trace.mapped.empty() ? Json(nullptr) : Json(lookup->trace.mapped);
-            j["roots"] = lookup->trace.roots;
-            if (!lookup->trace.file.empty()) j["file"] = lookup->trace.file;
-            j["reason"] = MediaProblemCode(lookup->problem);
-            j["detail"] = lookup->detail;
-        }
-        placeholders.push_back(std::move(j));
-    }
-    Json missing = Json::array();
-    for (const EffectSearch& search : MissingEffectSearches(s)) {
-        Json j;
-        if (search.layer >= 0 && static_cast<size_t>(search.layer) < s.layers.size()) {
-            const Layer& layer = s.layers[static_cast<size_t>(search.layer)];
-            j["composition"] = s.comps[static_cast<size_t>(layer.comp)].item;
-            j["layer"] = ProjectText(s, layer.name);
-            j["made"] = layer.made;
-        } else {
-            j["composition"] = nullptr;
-            j["layer"] = nullptr;
-            j["made"] = nullptr;
-        }
-        // With no effect installed the plug-in compares no name: the host
-        // knows that an effect was wanted, not which.
-        j["match_name"] = search.named ? ProjectText(s, search.match_name) : Json(nullptr);
-        missing.push_back(std::move(j));
-    }
-    Json r;
-    r["found"] = std::move(found);
-    r["placeholders"] = std::move(placeholders);
-    r["missing_effects"] = std::move(missing);
-    r["messages"] = ProjectTexts(s, s.messages);
-    Json counts = Json::object();
-    for (const auto& count : ReportCounts(s)) counts[count.first] = count.second;
-    r["counts"] = std::move(counts);
-    if (s.exported.made) r["export"] = ExportJson(s);
-    return r;
-}
-
-// The compact document written straight into one text, without building the
-// tree first: the same keys in the same order, and the tree's own serializer
+// The compact document written straight into one text: nlohmann's serializer
 // for every number with a fraction and every text that is not plain ASCII,
-// so the bytes are those the tree would give.
+// so that numbers and texts read back as they were.
 class CompactWriter {
 public:
     CompactWriter(std::string& out, int32_t codepage)
@@ -385,7 +198,50 @@ private:
     nlohmann::detail::serializer<Json> serializer_;
 };
 
-// The report as ReportJson makes it, key for key.
+// The last export of the composition (the MLT file) and what it could not
+// carry exactly, layer by layer.
+void WriteExport(CompactWriter& w, const HostState& s) {
+    const ExportRecord& e = s.exported;
+    w.Raw(",\"export\":{\"format\":\"mlt\"");
+    w.Key("file");
+    w.Text(e.file);
+    w.Key("composition");
+    w.Int(e.composition);
+    w.Key("video_tracks");
+    w.Int(e.video_tracks);
+    w.Key("other_tracks");
+    w.Int(e.other_tracks);
+    w.Key("entries");
+    w.Int(e.entries);
+    const auto notes = [&](const char* key, const std::vector<ExportNote>& list,
+                           const char* what) {
+        w.Key(key);
+        w.Raw('[');
+        for (size_t i = 0; i < list.size(); ++i) {
+            const Layer& layer = s.layers[static_cast<size_t>(list[i].layer)];
+            if (i != 0) w.Raw(',');
+            w.Raw("{\"layer\":");
+            (void)w.ProjectText(layer.name);
+            w.Key("made");
+            w.Int(layer.made);
+            if (what != nullptr) {
+                w.Key(what);
+                w.Text(list[i].what);
+            }
+            w.Raw('}');
+        }
+        w.Raw(']');
+    };
+    notes("effects_not_carried", e.effects, "match_name");
+    notes("rounded", e.rounded, nullptr);
+    notes("shortened", e.shortened, nullptr);
+    notes("skipped", e.skipped, "reason");
+    w.Raw('}');
+}
+
+// What did not carry over, and what did: every footage item with where it came
+// from, every placeholder with where its file was looked for and why it was not
+// opened, the effects searched for and not installed, the messages and counts.
 void WriteReport(CompactWriter& w, const HostState& s) {
     w.Raw("{\"found\":[");
     bool first = true;
@@ -494,44 +350,7 @@ void WriteReport(CompactWriter& w, const HostState& s) {
         w.Int(total.second);
     }
     w.Raw('}');
-    if (s.exported.made) {
-        const ExportRecord& e = s.exported;
-        w.Raw(",\"export\":{\"format\":\"mlt\"");
-        w.Key("file");
-        w.Text(e.file);
-        w.Key("composition");
-        w.Int(e.composition);
-        w.Key("video_tracks");
-        w.Int(e.video_tracks);
-        w.Key("other_tracks");
-        w.Int(e.other_tracks);
-        w.Key("entries");
-        w.Int(e.entries);
-        const auto notes = [&](const char* key, const std::vector<ExportNote>& list,
-                               const char* what) {
-            w.Key(key);
-            w.Raw('[');
-            for (size_t i = 0; i < list.size(); ++i) {
-                const Layer& layer = s.layers[static_cast<size_t>(list[i].layer)];
-                if (i != 0) w.Raw(',');
-                w.Raw("{\"layer\":");
-                w.Text(layer.name);
-                w.Key("made");
-                w.Int(layer.made);
-                if (what != nullptr) {
-                    w.Key(what);
-                    w.Text(list[i].what);
-                }
-                w.Raw('}');
-            }
-            w.Raw(']');
-        };
-        notes("effects_not_carried", e.effects, "match_name");
-        notes("rounded", e.rounded, nullptr);
-        notes("shortened", e.shortened, nullptr);
-        notes("skipped", e.skipped, "reason");
-        w.Raw('}');
-    }
+    if (s.exported.made) WriteExport(w, s);
     w.Raw('}');
 }
 
@@ -733,54 +552,9 @@ std::string CompactDocument(const HostState& s) {
     return out;
 }
 
-std::string TreeDocument(const HostState& s, int indent) {
-    Json doc;
-    doc["messages"] = ProjectTexts(s, s.messages);
-    doc["beeps"] = s.beeps;
-    doc["verification_reports"] = ProjectTexts(s, s.verification_reports);
-    doc["violations"] = ProjectTexts(s, s.violations);
-    Json types = Json::array();
-    for (const FileType& t : s.file_types) {
-        Json type;
-        SetName(type, "name", s, t.name);
-        type["codes"] = ProjectTexts(s, t.codes);
-        type["extensions"] = ProjectTexts(s, t.extensions);
-        types.push_back(std::move(type));
-    }
-    doc["file_types"] = std::move(types);
-    Json items = Json::array();
-    for (const Item& item : s.items) items.push_back(ItemJson(s, item));
-    doc["items"] = std::move(items);
-    Json comps = Json::array();
-    for (const Composition& c : s.comps) {
-        Json j;
-        j["item"] = c.item;
-        SetName(j, "name", s, s.items[static_cast<size_t>(c.item - 1)].name);
-        j["width"] = c.width;
-        j["height"] = c.height;
-        j["pixel_aspect"] = RatioJson(c.pixel_aspect);
-        j["frame_rate"] = RatioJson(c.frame_rate);
-        j["duration"] = TimeJson(c.duration);
-        j["background"] = ColorJson(c.background);
-        Json layers = Json::array();
-        // Top of the stack first: the layer made last.
-        for (auto it = c.layers.rbegin(); it != c.layers.rend(); ++it) {
-            layers.push_back(LayerJson(s, s.layers[static_cast<size_t>(*it)]));
-        }
-        j["layers"] = std::move(layers);
-        comps.push_back(std::move(j));
-    }
-    doc["compositions"] = std::move(comps);
-    Json audit = Json::object();
-    for (const auto& entry : AuditCounts(s)) audit[entry.first] = entry.second;
-    doc["audit"] = std::move(audit);
-    doc["report"] = ReportJson(s);
-    return doc.dump(indent, ' ', false, Json::error_handler_t::replace);
-}
-
-// The compact text laid out as the tree's own dump with an indentation of 2
-// lays it out: a line per member and element, "key": value, empty objects
-// and arrays as {} and [], texts copied as they are.
+// The compact text laid out as nlohmann's dump with an indentation of 2 lays
+// it out: a line per member and element, "key": value, empty objects and
+// arrays as {} and [], texts copied as they are.
 // Lays the compact text out into `out` when it is given, else only counts the
 // bytes that the layout takes: the same walk both times, so that the text is
 // written once into a block of its exact size.
@@ -872,10 +646,8 @@ std::string Indented(const std::string& in) {
 // The project's texts are converted from the code page in force to UTF-8
 // (U+FFFD for bytes with no character there, the bytes kept beside a name or
 // path in hex); the host's own texts and local paths are UTF-8 already, an
-// invalid byte among them becomes U+FFFD. Large projects are written without indentation. Both are
-// written straight into the text; the indented one is the same text laid out
-// as the tree's dump lays it out (TreeDocumentJson, which tests compare it
-// with byte for byte).
+// invalid byte among them becomes U+FFFD. Large projects are written without
+// indentation; the indented document is the compact one laid out.
 std::string DocumentJson(const HostState& s) {
     if (s.items.size() + s.layers.size() > kIndentLimit) return CompactDocument(s);
     return Indented(CompactDocument(s));
@@ -883,7 +655,13 @@ std::string DocumentJson(const HostState& s) {
 
 std::string CompactDocumentJson(const HostState& s) { return CompactDocument(s); }
 
-std::string TreeDocumentJson(const HostState& s) { return TreeDocument(s, 2); }
+std::string ReportDocumentJson(const HostState& s) {
+    std::string compact = "{\"report\":";
+    CompactWriter w(compact, s.codepage);
+    WriteReport(w, s);
+    w.Raw('}');
+    return Indented(compact);
+}
 
 std::string CallLogJson(const HostState& s) {
     Json log = Json::array();

@@ -15,14 +15,13 @@ namespace zvh {
 std::string DocumentJson(const HostState& state);
 // The writer that large projects use, whatever the project's size.
 std::string CompactDocumentJson(const HostState& state);
-// The indented document built as a JSON tree and dumped: what DocumentJson
-// gives, written the slow way, for tests to compare with.
-std::string TreeDocumentJson(const HostState& state);
+// The report alone, {"report": {...}}, indented whatever the project's size.
+std::string ReportDocumentJson(const HostState& state);
 std::string CallLogJson(const HostState& state);
 // An item's kind as the document names it: "folder", "footage", ...
 const char* ItemKindName(ItemKind kind);
 // The report's counts of what the import made, in the document's order.
-std::array<std::pair<const char*, int64_t>, 10> ReportCounts(const HostState& state);
+std::array<std::pair<const char*, int64_t>, 11> ReportCounts(const HostState& state);
 // The effects the plug-in searched for and did not find, the open search last.
 std::vector<EffectSearch> MissingEffectSearches(const HostState& state);
 // The plug-in's request that a footage or placeholder item answers; null when

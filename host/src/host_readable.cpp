@@ -8,6 +8,7 @@
 // document would have stopped.
 #include "host_readable.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -100,8 +101,13 @@ std::string ColorText(const ZvColor& c) {
     return DoublesText(values, 4);
 }
 
+// Items nested deeper than this are indented as deep as this and say their
+// depth: bins nested thousands deep would otherwise print gigabytes of blanks.
+constexpr int kIndentCap = 32;
+
 void PrintItem(const HostState& s, const Item& item, int depth, std::string& out) {
-    out.append(static_cast<size_t>(2 + 2 * depth), ' ');
+    out.append(static_cast<size_t>(2 + 2 * std::min(depth, kIndentCap)), ' ');
+    if (depth > kIndentCap) out += "(depth " + std::to_string(depth) + ") ";
     out += "[" + std::to_string(item.id) + "] " + ItemKindName(item.kind) + " \"" +
            Shown(s, item.name) + "\"";
     const bool footage = item.kind == ItemKind::kFootage || item.kind == ItemKind::kPlaceholder;
@@ -271,7 +277,7 @@ std::string ExportText(const HostState& s) {
             const Layer& layer = s.layers[static_cast<size_t>(note.layer)];
             out += "      ";
             if (with_what) out += "\"" + Shown(note.what) + "\" on ";
-            out += "layer \"" + Shown(layer.name) + "\" (made " + std::to_string(layer.made) + ")";
+            out += "layer \"" + Shown(s, layer.name) + "\" (made " + std::to_string(layer.made) + ")";
             out += "\n";
         }
     };
@@ -282,7 +288,7 @@ std::string ExportText(const HostState& s) {
         out += "    not written:\n";
         for (const ExportNote& note : e.skipped) {
             const Layer& layer = s.layers[static_cast<size_t>(note.layer)];
-            out += "      layer \"" + Shown(layer.name) + "\" (made " + std::to_string(layer.made) +
+            out += "      layer \"" + Shown(s, layer.name) + "\" (made " + std::to_string(layer.made) +
                    "): " + note.what + "\n";
         }
     }
@@ -291,7 +297,7 @@ std::string ExportText(const HostState& s) {
 
 }  // namespace
 
-std::string ReadableReport(const HostState& s) {
+std::string ReadableReport(const HostState& s, bool list_messages) {
     std::string found;
     std::string placeholders;
     size_t found_count = 0;
@@ -363,7 +369,9 @@ std::string ReadableReport(const HostState& s) {
             out += "\n";
         }
     }
-    if (!s.messages.empty()) {
+    if (list_messages) {
+        for (const std::string& message : s.messages) out += "  message: " + Shown(message) + "\n";
+    } else if (!s.messages.empty()) {
         out += "  " + Plural(static_cast<long long>(s.messages.size()), "message", "messages") +
                " shown (above)\n";
     }
@@ -376,6 +384,10 @@ std::string ReadableReport(const HostState& s) {
            ", " + Plural(n(5), "composition", "compositions") + "), " +
            Plural(n(6), "layer", "layers") + ", " + Plural(n(7), "effect", "effects") + ", " +
            Plural(n(8), "keyframe", "keyframes") + ", " + Plural(n(9), "marker", "markers") + "\n";
+    if (n(10) > 0) {
+        out += "  skipped " + Plural(n(10), "entry", "entries") +
+               " under the media roots that could not be read or vanished\n";
+    }
     if (s.exported.made) out += ExportText(s);
     return out;
 }

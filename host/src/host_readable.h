@@ -13,7 +13,8 @@ namespace zvh {
 std::string ReadableDocument(const HostState& state, const char** stopped);
 
 // The report of what did not carry over, as the readable view ends with it
-// (the messages counted, not repeated).
-std::string ReadableReport(const HostState& state);
+// (the messages counted, not repeated), or as it is printed alone (each
+// message listed).
+std::string ReadableReport(const HostState& state, bool list_messages);
 
 }  // namespace zvh

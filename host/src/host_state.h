@@ -142,6 +142,7 @@ public:
     int32_t codepage = 1252;
     MediaFinder finder;  // media roots and map rules; inactive without either
     int32_t probe_timeout_ms = 10000;
+    int32_t files_looked_for = 0;  // by the finder, for the progress shown
 
     // --- phases, counters, call log ---
     int32_t phase = 0;

@@ -8,7 +8,9 @@
 #include "host_mlt.h"
 #include "host_readable.h"
 #include "host_state.h"
+#include "host_timeline.h"
 #include "media_probe.h"
+#include "probe_progress.h"
 #include "zv_substitute.h"
 
 using namespace zvh;
@@ -18,6 +20,16 @@ namespace {
 std::string& LastErrorText() {
     static std::string text;
     return text;
+}
+
+// The outputs share one text: each replaces the one before, which is let go
+// first, so that a caller asking for several in turn holds one at a time.
+template <typename Writer>
+const char* OutputText(Writer&& write) {
+    static std::string text;
+    std::string().swap(text);
+    text = write(Host());
+    return text.c_str();
 }
 
 }  // namespace
@@ -41,6 +53,10 @@ ZVCORE_API ZvErr ZVCALL ZVSUB_Reset(const char* config_json) {
 }
 
 ZVCORE_API const char* ZVCALL ZVSUB_LastError(void) { return LastErrorText().c_str(); }
+
+ZVCORE_API void ZVCALL ZVSUB_SetProbeProgress(ZvSubProbeProgress progress, void* context) {
+    SetProbeProgress(progress, context);
+}
 
 ZVCORE_API int32_t ZVCALL ZVSUB_CanProbeMedia(void) { return MediaProbeAvailable() ? 1 : 0; }
 
@@ -80,36 +96,39 @@ ZVCORE_API ZvShutdownHook ZVCALL ZVSUB_ShutdownHook(int32_t index) {
     return hooks[static_cast<size_t>(index)];
 }
 
-ZVCORE_API const char* ZVCALL ZVSUB_DocumentJson(void) {
-    static std::string text;
-    text = DocumentJson(Host());
-    return text.c_str();
-}
+ZVCORE_API const char* ZVCALL ZVSUB_DocumentJson(void) { return OutputText(DocumentJson); }
 
 ZVCORE_API const char* ZVCALL ZVSUB_CompactDocumentJson(void) {
-    static std::string text;
-    text = CompactDocumentJson(Host());
-    return text.c_str();
+    return OutputText(CompactDocumentJson);
 }
 
-ZVCORE_API const char* ZVCALL ZVSUB_TreeDocumentJson(void) {
-    static std::string text;
-    text = TreeDocumentJson(Host());
-    return text.c_str();
+ZVCORE_API const char* ZVCALL ZVSUB_ReportDocumentJson(void) {
+    return OutputText(ReportDocumentJson);
 }
 
 ZVCORE_API const char* ZVCALL ZVSUB_ReadableDocument(const char** stopped) {
-    static std::string text;
     const char* reason = nullptr;
-    text = ReadableDocument(Host(), &reason);
+    const char* text =
+        OutputText([&reason](const HostState& state) { return ReadableDocument(state, &reason); });
     if (stopped) *stopped = reason;
-    return text.c_str();
+    return text;
 }
 
-ZVCORE_API const char* ZVCALL ZVSUB_ReadableReport(void) {
-    static std::string text;
-    text = ReadableReport(Host());
-    return text.c_str();
+ZVCORE_API const char* ZVCALL ZVSUB_ReadableReport(int32_t list_messages) {
+    return OutputText([list_messages](const HostState& state) {
+        return ReadableReport(state, list_messages != 0);
+    });
+}
+
+ZVCORE_API int32_t ZVCALL ZVSUB_WriteTimelineSvg(ZvSubWrite write, void* context) {
+    if (write == nullptr) return 0;
+    return WriteTimelineSvg(Host(),
+                            [write, context](std::string_view piece) {
+                                return write(context, piece.data(),
+                                             static_cast<int32_t>(piece.size())) == 0;
+                            })
+               ? 1
+               : 0;
 }
 
 ZVCORE_API const char* ZVCALL ZVSUB_MltDocument(const char* file_name) {

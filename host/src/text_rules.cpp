@@ -41,6 +41,31 @@ std::string FileNamePart(const std::string& path, int32_t codepage) {
     return path.substr(start);
 }
 
+bool IsMacPath(const std::string& path, int32_t codepage) {
+    if (path.empty() || path[0] == '/') return false;
+    if (path.size() >= 2 && path[1] == ':' &&
+        ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'))) {
+        return false;
+    }
+    bool colon = false;
+    for (size_t i = 0; i < path.size();) {
+        const char c = path[i];
+        if (c == '\\') return false;
+        if (c == ':') colon = true;
+        i += (IsLeadByteIn(codepage, static_cast<uint8_t>(c)) && i + 1 < path.size()) ? 2 : 1;
+    }
+    return colon;
+}
+
+std::string ProjectFileName(const std::string& path, int32_t codepage) {
+    if (!IsMacPath(path, codepage)) return FileNamePart(path, codepage);
+    // ':' is below every second byte of a double-byte character: a plain search finds it.
+    const size_t end = path.back() == ':' ? path.size() - 1 : path.size();
+    const size_t cut = path.rfind(':', end == 0 ? 0 : end - 1);
+    const size_t start = cut == std::string::npos ? 0 : cut + 1;
+    return path.substr(start, end > start ? end - start : 0);
+}
+
 bool IsKnownCodepage(int32_t codepage) {
     return codepage == 1252 || codepage == 932 || codepage == 936 || codepage == 949 ||
            codepage == 950;

@@ -22,5 +22,14 @@ bool IsKnownCodepage(int32_t codepage);
 // in that code page: the second byte of a double-byte character is never a
 // separator.
 std::string FileNamePart(const std::string& path, int32_t codepage);
+// Whether a path that a project names has the Mac form "Volume:Folder:Name":
+// it holds a ':', no '\\' (outside double-byte characters), does not start
+// with '/' and does not start with a drive letter and its ':' ("C:", "C:a").
+// A '/' inside is part of a name there, as Mac file names may hold one.
+bool IsMacPath(const std::string& path, int32_t codepage);
+// The name of the file that a project's path names, for its footage item:
+// after the last ':' of a Mac path (one ':' at its end, as of a folder, left
+// out), else FileNamePart.
+std::string ProjectFileName(const std::string& path, int32_t codepage);
 
 }  // namespace zvh

@@ -2,8 +2,9 @@
 # Smoke run of the benchmark's inputs (a second or two): vljgen writes small
 # version-5 and version-6 projects, twice for one seed (the same bytes), and
 # zvhost imports each cleanly: result 0, no contract violation, audit clean,
-# one layer per clip plus the "Timeline markers" layer. The benchmark itself
-# (bench/run.sh) is not part of the tests.
+# one layer per clip plus the "Timeline markers" layer; and the lookup
+# benchmark's small case (100 names in a folder of 2,000 files) gives every
+# name its reason. The benchmark itself (bench/run.sh) is not part of the tests.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 bin="${VLM_BENCH_SMOKE_BIN:-$root/build/ci/bin}"
@@ -42,3 +43,6 @@ print("bench-smoke v%s: %d layers, %d effects: %s" % (
 sys.exit(1 if problems else 0)
 PY
 done
+
+# The lookups: correctness and a generous time, not the benchmark's goal.
+"$bin/lookup_bench" --files 2000 --lookups 100 --runs 1 --goal-ms 10000 --work "$work/lookup"

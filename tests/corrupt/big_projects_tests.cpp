@@ -5,11 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "hostile_run.h"
 #include "project_text.h"
+#include "temp_files.h"
+#include "zvhost_runner.h"
 
 namespace vlm_corrupt {
 namespace {
@@ -120,6 +125,104 @@ TEST(BigProjects, MegabytesOfBracketsUnderASingleByteCodePage) {
         ImportCleanly("4 MB of brackets", DoubleByteTextBeforeTag(4u << 20), BasicExampleConfig());
     ExpectOutcome("4 MB of brackets", run, Refused(ReadError("Vlm_Parser::GetNextTag")));
     EXPECT_EQ(run.doc.value("compositions", json::array()).size(), 0u);
+}
+
+std::string BasicMediaPath() { return std::string(VLM_EXAMPLES_DIR) + "/basic/media.json"; }
+
+// The example with its one track holding `clips` track clips of its first clip.
+std::string TrackClipsOfOneClip(int clips) {
+    ProjectText project = ProjectText::FromFile(BasicExamplePath());
+    const std::string clip = project.Section("TRK1", 1);
+    while (project.RemoveSection("TRK1", 0)) {
+    }
+    std::string track = "[TRK1]\r\nCount=" + std::to_string(clips) + "\r\n";
+    track.reserve(track.size() + static_cast<size_t>(clips) * clip.size());
+    for (int i = 0; i < clips; ++i) track += clip;
+    project.InsertBefore("TRK1", 0, track);  // at the end: there is none left
+    return project.text();
+}
+
+// The readable view of deep bins indents to a limit and says the depth past it.
+TEST(BigProjects, TheReadableViewOfDeepBinsSaysTheDepthPastItsIndentation) {
+    vlm_test::TempDir dir;
+    const auto run = vlm_test::RunZvhost(
+        {"import", "--media", BasicMediaPath(), dir.Write("deep.vlj", NestedBins(100))});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    std::string view = run.out;  // zvhost.exe ends its lines with CR LF
+    view.erase(std::remove(view.begin(), view.end(), '\r'), view.end());
+    std::istringstream lines(view);
+    std::string line;
+    size_t longest = 0;
+    bool innermost = false;
+    while (std::getline(lines, line)) {
+        longest = std::max(longest, line.size());
+        innermost = innermost || line.find("(depth 102) [104] footage \"beach.avi\"") == 66;
+    }
+    EXPECT_TRUE(innermost) << view;
+    EXPECT_LT(longest, 160u);
+    EXPECT_NE(view.find("\n" + std::string(66, ' ') + "(depth 33) [35] folder \"Footage\"\n"),
+              std::string::npos);
+    EXPECT_NE(view.find("\n" + std::string(66, ' ') + "[34] folder \"Footage\"\n"),
+              std::string::npos);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// Every output of a large project, the readable view of bins nested twenty
+// thousand deep among them, holds memory in proportion to the file: at most
+// 4 times its size and 64 MB over what zvhost takes for the example.
+TEST(BigProjects, EveryOutputHoldsMemoryInProportionToTheFile) {
+    if (const char* cmd = std::getenv("VLM_ZVHOST_CMD"); cmd != nullptr && *cmd != '\0')
+        GTEST_SKIP() << "the peak of a zvhost run is measured natively only";
+    // With AddressSanitizer the peak is mostly the sanitizer's own quarantine.
+    if (kAddressSanitizer) GTEST_SKIP() << "the peak is measured without AddressSanitizer";
+    vlm_test::TempDir dir;
+    const std::string media = BasicMediaPath();
+    const auto small =
+        vlm_test::RunZvhostMeasured({"import", "--media", media, BasicExamplePath()});
+    ASSERT_EQ(small.exit_code, 0) << small.err;
+    ASSERT_GT(small.peak_rss_kb, 0);
+
+    const std::string clips = TrackClipsOfOneClip(32767);
+    const std::string deep = NestedBins(20000);
+    const std::string clips_file = dir.Write("clips.vlj", clips);
+    const std::string deep_file = dir.Write("deep.vlj", deep);
+    struct Case {
+        const char* name;
+        const std::string& project;
+        const std::string& file;
+        std::vector<std::string> options;
+    };
+    const std::vector<Case> cases = {
+        {"32767 track clips, --json", clips, clips_file, {"--json"}},
+        {"32767 track clips, --svg", clips, clips_file, {"--svg", dir.Path("clips.svg")}},
+        {"32767 track clips, --report-only", clips, clips_file, {"--report-only"}},
+        {"32767 track clips, --report-only --json", clips, clips_file, {"--report-only", "--json"}},
+        {"bins nested 20000 deep, readable", deep, deep_file, {}},
+        {"bins nested 20000 deep, --svg", deep, deep_file, {"--svg", dir.Path("deep.svg")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = {"import", "--media", media};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.push_back(c.file);
+        const auto run = vlm_test::RunZvhostMeasured(args);
+        EXPECT_EQ(run.exit_code, 0) << run.err;
+        const double file_mb = static_cast<double>(c.project.size()) / (1024.0 * 1024.0);
+        const double held_mb = static_cast<double>(run.peak_rss_kb - small.peak_rss_kb) / 1024.0;
+        EXPECT_LE(held_mb, 4.0 * file_mb + 64.0)
+            << "file " << file_mb << " MB, peak " << run.peak_rss_kb / 1024 << " MB";
+    }
 }
 
 }  // namespace

@@ -219,6 +219,7 @@ TEST_F(RealMediaTest, MacPathsAreMappedByTheirOwnSeparators) {
     const json* ntsc = Found(run.json, "Macintosh HD:Footage:NTSC.mov");
     ASSERT_NE(ntsc, nullptr) << run.json["report"].dump(2);
     EXPECT_EQ((*ntsc)["file"], footage_ + "/ntsc.mov");
+    EXPECT_EQ((*ntsc)["name"], "NTSC.mov");  // named after the last ':'
     EXPECT_EQ((*ntsc)["duration"], Time(60060, 30000));
     const json* hd = Found(run.json, "Macintosh HD:Footage:HD:hd.mp4");
     ASSERT_NE(hd, nullptr) << run.json["report"].dump(2);

@@ -195,6 +195,25 @@ TEST(TimelineSvg, EveryBarTickAndMarkerIsWhereItsTimeSays) {
         gap = gap || Near(c, {0xfb, 0xe3, 0xe3}, 20);
     }
     EXPECT_TRUE(stripe && gap) << "the placeholder's bar is not hatched";
+    // Its text lies on a plain band, dark on light: no stripe across the
+    // rows of the glyphs, and the text is there.
+    size_t striped = 0;
+    size_t inked = 0;
+    for (double x = Num(*lost, "x") + 1; x < Num(*lost, "x") + Num(*lost, "width") - 1; x += 1) {
+        for (double y = Num(*lost, "y") + 4; y < Num(*lost, "y") + 14; y += 1) {
+            const Rgb c = raster.At(x, y);
+            striped += Near(c, {0xd0, 0x60, 0x5a}, 30) ? 1 : 0;
+            inked += c.r + c.g + c.b < 3 * 100 ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(striped, 0u) << "stripes under the placeholder's text";
+    EXPECT_GT(inked, 30u) << "no text on the placeholder's bar";
+    // The bar and its title say why the file is missing, as the report does.
+    const json& missing = d.doc["report"]["placeholders"][0];
+    const std::string why = "lost.avi  \xC2\xB7  no file (" + missing["reason"].get<std::string>() +
+                            "): " + missing["detail"].get<std::string>();
+    EXPECT_NE(d.svg.find("<title>" + why), std::string::npos) << why;
+    EXPECT_NE(d.svg.find("fill=\"#111111\">" + why), std::string::npos) << why;
 
     // Round ticks on the axis, at their times, drawn dark.
     const std::vector<Attributes> ticks = Elements(d.svg, "line", "tick");
@@ -220,6 +239,18 @@ TEST(TimelineSvg, EveryBarTickAndMarkerIsWhereItsTimeSays) {
         EXPECT_NEAR(Num(m, "x1"), X(t), 0.006);
         const Rgb c = raster.At(X(t), Num(m, "y2") - 2);
         EXPECT_TRUE(Near(c, {0xd3, 0x54, 0x00}, 50)) << t << " s: " << Text(c);
+        // It reaches into its bar's edge and stops above the bar's text.
+        const Attributes* bar = nullptr;
+        for (const Attributes& b : bars) {
+            if (Num(b, "y") < Num(m, "y2") && Num(m, "y2") < Num(b, "y") + Num(b, "height"))
+                bar = &b;
+        }
+        ASSERT_NE(bar, nullptr) << t << " s";
+        for (double y = Num(*bar, "y") + 5; y < Num(*bar, "y") + Num(*bar, "height") - 2; y += 1) {
+            const Rgb under = raster.At(X(t), y);
+            EXPECT_FALSE(Near(under, {0xd3, 0x54, 0x00}, 60))
+                << t << " s at " << y << ": " << Text(under);
+        }
     }
     // The timeline's markers also on the axis, with their texts.
     EXPECT_EQ(Elements(d.svg, "path", "comp-marker").size(), layers[0]["markers"].size());
@@ -276,6 +307,118 @@ TEST(TimelineSvg, ALongTimelineOfManyLayersStaysLegible) {
     Raster raster;
     std::string error;
     EXPECT_TRUE(raster.Load(dir, dir.Path("timeline.svg"), d.width, d.height, &error)) << error;
+}
+
+// A project of a clip of each file, each on a track of its own, 0 to
+// `frames` at 30 fps. Its layers are named by the files' names.
+std::string ClipsOf(const std::vector<std::string>& files, int frames) {
+    vljw::ProjectBuilder p(5, "PWIN");
+    p.Settings(30, 720, 480, 30);
+    for (size_t i = 0; i < files.size(); ++i) {
+        const int id = 100 + static_cast<int>(i);
+        p.AddFile(static_cast<int>(i) + 1, "AVI ", 1).file_name = files[i];
+        auto& c = p.AddClip(id, static_cast<int>(i) + 1);
+        c.in_point = 0;
+        c.out_point = frames;
+        c.duration = frames;
+        c.source_range = true;
+        p.AddBinItem(id, "clip " + std::to_string(i));
+        p.Track("TRAK", 1 + static_cast<int>(i)).clips.push_back({id, 0, frames, ""});
+    }
+    return p.Build();
+}
+
+json ClipManifest(int frames) {
+    return {{"media",
+             {{{"path", "C:\\Media\\clip.avi"},
+               {"width", 720},
+               {"height", 480},
+               {"pixel_aspect", {1, 1}},
+               {"duration", {frames, 30}}}}}};
+}
+
+// Whether a pixel is ink of dark text on white.
+bool Ink(const Rgb& c) { return c.r + c.g + c.b < 3 * 160; }
+
+// A composition that ends on a tick: the last tick's labels end left of it,
+// inside the picture.
+TEST(TimelineSvg, TheLastTickKeepsItsLabelsInsideThePicture) {
+    VLM_NEED_RENDERER();
+    vlm_test::TempDir dir;
+    const std::string project = dir.Write("ten.vlj", ClipsOf({"C:\\Media\\clip.avi"}, 300));
+    const Drawn d =
+        Draw(dir, {"import", "--media", dir.WriteJson("media.json", ClipManifest(300)), project});
+    ASSERT_EQ(Seconds(d.doc["compositions"][0]["duration"]), 10.0);
+    const std::vector<Attributes> ticks = Elements(d.svg, "line", "tick");
+    ASSERT_FALSE(ticks.empty());
+    const Attributes& last = ticks.back();
+    ASSERT_EQ(Num(last, "data-seconds"), 10.0);
+    Raster raster;
+    std::string error;
+    ASSERT_TRUE(raster.Load(dir, dir.Path("timeline.svg"), d.width, d.height, &error)) << error;
+    const double x = Num(last, "x1");
+    const double top = Num(last, "y2") - 36;  // the ruler's top
+    size_t left = 0;
+    size_t right = 0;
+    for (double y = top + 2; y < top + 27; y += 1) {
+        for (double px = x - 40; px < x - 2; px += 1) left += Ink(raster.At(px, y)) ? 1 : 0;
+        for (double px = x + 2; px < d.width; px += 1) right += Ink(raster.At(px, y)) ? 1 : 0;
+    }
+    EXPECT_GT(left, 20u) << "no label left of the last tick";
+    EXPECT_EQ(right, 0u) << "a label right of the last tick, cut at the picture's edge";
+}
+
+// Names in Japanese and Korean, in their code pages, drawn in glyphs and not
+// in the boxes of a font that lacks them: at 12 pixels a character of these
+// scripts leaves 30 to 40 dark pixels, an empty box with its code in tiny
+// digits about 15.
+TEST(TimelineSvg, JapaneseAndKoreanNamesAreDrawnInTheirOwnGlyphs) {
+    VLM_NEED_RENDERER();
+    struct Case {
+        int codepage;
+        std::string bytes;  // the name in that code page
+        std::string utf8;
+    };
+    const std::vector<Case> cases = {
+        {932, "\x93\x8c\x8b\x9e\x82\xcc\x96\xe9\x8c\x69\x82\xc5\x82\xb7",
+         "\xe6\x9d\xb1\xe4\xba\xac\xe3\x81\xae\xe5\xa4\x9c\xe6\x99\xaf\xe3\x81\xa7\xe3"
+         "\x81\x99"},
+        {949, "\xbc\xad\xbf\xef\xc0\xc7\xb9\xe3\xc7\xcf\xb4\xc3\xc0\xd4\xb4\xcf\xb4\xd9",
+         "\xec\x84\x9c\xec\x9a\xb8\xec\x9d\x98\xeb\xb0\xa4\xed\x95\x98\xeb\x8a\x98"
+         "\xec\x9e\x85\xeb\x8b\x88\xeb\x8b\xa4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("code page " + std::to_string(c.codepage));
+        vlm_test::TempDir dir;
+        // Row 1 the name, row 2 one Latin letter, each with ".avi": the
+        // difference of their widths is the name's less one letter. No
+        // manifest: placeholders, named by the files' names.
+        const std::string project =
+            dir.Write("names.vlj", ClipsOf({"C:\\x.avi", "C:\\" + c.bytes + ".avi"}, 300));
+        const Drawn d = Draw(dir, {"import", "--codepage", std::to_string(c.codepage), project});
+        const json& layers = d.doc["compositions"][0]["layers"];
+        ASSERT_EQ(layers.size(), 2u);
+        if (layers[0]["name"] != c.utf8 + ".avi")
+            GTEST_SKIP() << "this host does not convert code page " << c.codepage << " yet";
+        Raster raster;
+        std::string error;
+        ASSERT_TRUE(raster.Load(dir, dir.Path("timeline.svg"), d.width, d.height, &error)) << error;
+        const std::vector<Attributes> bars = Elements(d.svg, "rect", "bar");
+        ASSERT_EQ(bars.size(), 2u);
+        // The ink of each row's label, left of the track.
+        const auto label_ink = [&](const Attributes& bar) {
+            double ink = 0;
+            for (double y = Num(bar, "y"); y < Num(bar, "y") + Num(bar, "height"); y += 1) {
+                for (double x = 16; x < 316; x += 1) ink += Ink(raster.At(x, y)) ? 1 : 0;
+            }
+            return ink;
+        };
+        const double characters = static_cast<double>(c.bytes.size() / 2);
+        const double per_character = (label_ink(bars[0]) - label_ink(bars[1])) / characters;
+        EXPECT_GE(per_character, 24.0)
+            << "the name is drawn in empty boxes: is a CJK font installed (fonts-noto-cjk)?";
+        EXPECT_NE(d.svg.find("Noto Sans CJK"), std::string::npos);
+    }
 }
 
 TEST(TimelineSvg, AFileThatCannotBeWrittenExitsWithTwo) {

@@ -1,11 +1,13 @@
 #include "zvhost_runner.h"
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <sstream>
 
 #include "temp_files.h"
+#include "test_media.h"
 
 namespace vlm_test {
 namespace {
@@ -100,6 +102,36 @@ ZvhostRun RunZvhost(const std::vector<std::string>& args) {
 
 ZvhostRun RunZvhostMeasured(const std::vector<std::string>& args) {
     return RunMeasured(WithPlugin(args));
+}
+
+std::string BuiltZvhostPath() { return VLM_ZVHOST_PATH; }
+
+ZvhostRun RunZvhostUnprivileged(const std::vector<std::string>& args, std::string* why_not) {
+    why_not->clear();
+    if (geteuid() != 0) return RunZvhost(args);
+    const char* cmd = std::getenv("VLM_ZVHOST_CMD");
+    if (cmd != nullptr && *cmd != '\0') {
+        *why_not = "zvhost runs through VLM_ZVHOST_CMD, which cannot be run as another user here";
+        return {};
+    }
+    if (!HaveProgram("setpriv")) {
+        *why_not = "setpriv (util-linux) is not installed: zvhost cannot run without root's rights";
+        return {};
+    }
+    const std::string as_nobody = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    // A build tree in a folder closed to others (a home folder) cannot be run from.
+    static const bool can_run = std::system((as_nobody + "sh -c " +
+                                             ShellQuote("test -x " + ShellQuote(VLM_ZVHOST_PATH) +
+                                                        " && test -r " + ShellQuote(PluginPath())) +
+                                             " >/dev/null 2>&1")
+                                                .c_str()) == 0;
+    if (!can_run) {
+        *why_not =
+            "user 65534 cannot run the built zvhost or read the plug-in (a folder on "
+            "their path is closed to others)";
+        return {};
+    }
+    return Run(as_nobody + ShellQuote(VLM_ZVHOST_PATH), WithPlugin(args));
 }
 
 ZvhostRun RunZvhostRaw(const std::vector<std::string>& args) { return Run(ZvhostCommand(), args); }

@@ -35,6 +35,16 @@ ZvhostRun RunZvhostWith(const std::string& command, const std::vector<std::strin
 // zvhost alone.
 ZvhostRun RunZvhostMeasured(const std::vector<std::string>& args);
 
+// RunZvhost as a user without privileges, for cases that root's rights would
+// hide (permission bits): where this process is root, zvhost runs as user and
+// group 65534 (nobody) through setpriv; otherwise as this user. Files it must
+// read need to be open to others then. Sets *why_not and runs nothing when it
+// cannot be done (no setpriv, or VLM_ZVHOST_CMD names another command).
+ZvhostRun RunZvhostUnprivileged(const std::vector<std::string>& args, std::string* why_not);
+
+// The built native zvhost, whatever VLM_ZVHOST_CMD says.
+std::string BuiltZvhostPath();
+
 // The module path the tests use: VLM_PLUGIN or the built module.
 std::string PluginPath();
 

@@ -1,10 +1,12 @@
 #include "host_run.h"
 
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "fp_control.h"
 #include "module_loader.h"
+#include "progress_line.h"
 #include "zv_substitute.h"
 
 namespace zvhost {
@@ -88,54 +90,6 @@ auto CheckedCall(const std::string& what, Call&& call) {
 
 }  // namespace
 
-// zvhost's keys up to the host's first key: "{\n  \"result\": ...", and the
-// offset in host_json where the host's keys start (npos: none).
-static std::string JsonHead(const RunOutcome& o, size_t* host_from) {
-    std::string text = "{\n  \"result\": " + std::to_string(o.result) +
-                       ",\n  \"result_name\": " + Json(ZVSUB_ResultName(o.result)).dump() + ",\n";
-    if (!o.importing)
-        text += std::string("  \"can_import\": ") + (o.can_import ? "true" : "false") + ",\n";
-    text += "  \"startup_result\": " + std::to_string(o.startup_result) +
-            ",\n  \"startup_result_name\": " + Json(ZVSUB_ResultName(o.startup_result)).dump();
-    // The host's document is an object with at least one key: "{\n  \"messages\"...".
-    const size_t open = o.host_json.find('{');
-    *host_from = open == std::string::npos ? open : open + 1;
-    text += open == std::string::npos ? "\n}" : ",";
-    return text;
-}
-
-std::string RunOutcome::JsonText() const {
-    size_t from = 0;
-    std::string text = JsonHead(*this, &from);
-    if (from != std::string::npos) text.append(host_json, from, std::string::npos);
-    return text;
-}
-
-void RunOutcome::WriteJson(std::ostream& out) const {
-    size_t from = 0;
-    out << JsonHead(*this, &from);
-    if (from != std::string::npos)
-        out.write(host_json.data() + from, static_cast<std::streamsize>(host_json.size() - from));
-}
-
-Json RunOutcome::Document() const {
-    const Json host = Json::parse(host_json);
-    Json doc;
-    doc["result"] = result;
-    doc["result_name"] = ZVSUB_ResultName(result);
-    if (!importing) doc["can_import"] = can_import;
-    const auto startup = [&] {
-        doc["startup_result"] = startup_result;
-        doc["startup_result_name"] = ZVSUB_ResultName(startup_result);
-    };
-    for (auto it = host.begin(); it != host.end(); ++it) {
-        doc[it.key()] = it.value();
-        if (it.key() == "verification_reports") startup();
-    }
-    if (!doc.contains("startup_result")) startup();
-    return doc;
-}
-
 RunOutcome RunHost(const Options& o, const std::string& default_plugin) {
     RunOutcome out;
     Json config;
@@ -173,6 +127,8 @@ RunOutcome RunHost(const Options& o, const std::string& default_plugin) {
     const ZvImportCallbacks* callbacks = ZVSUB_RegisteredCallbacks(0);
     int32_t result = kNoCallback;
     ZvBool8 can_import = 0;
+    // Looking for and probing thousands of files on a slow share takes a while.
+    ProgressLine progress(!o.media_roots.empty() || !o.maps.empty());
     if (callbacks != nullptr) {
         if (importing) {
             result = CheckedCall("import callback", [&] {
@@ -185,33 +141,14 @@ RunOutcome RunHost(const Options& o, const std::string& default_plugin) {
         }
     }
 
+    progress.Finish();
+
     ZVSUB_SetPhase(kZvSubPhaseShutdown);
     for (int32_t i = 0; ZVSUB_ShutdownHook(i) != nullptr; ++i) {
         (void)CheckedCall("shut-down hook " + std::to_string(i + 1),
                           [&] { return ZVSUB_ShutdownHook(i)(); });
     }
     RestoreFpControl(own);
-
-    // The export first: the report then tells what it could not carry.
-    if (!o.mlt.empty()) {
-        const char* mlt = ZVSUB_MltDocument(o.mlt.c_str());
-        if (mlt != nullptr) {
-            out.mlt = mlt;
-        } else {
-            out.mlt_error = std::string("cannot export ") + o.file + " to " + o.mlt + ": " +
-                            ZVSUB_LastError();
-        }
-    }
-    // The readable view comes straight from the host's tables, not read back
-    // out of the JSON text; the other outputs take the document.
-    if (o.json || !o.svg.empty() || o.report_only) {
-        out.host_json = ZVSUB_DocumentJson();
-    } else {
-        const char* stopped = nullptr;
-        out.readable = ZVSUB_ReadableDocument(&stopped);
-        if (stopped) out.readable_stopped = stopped;
-        out.readable_report = ZVSUB_ReadableReport();
-    }
     UnloadPluginModule();
 
     out.ran = true;

@@ -7,8 +7,7 @@
 #include "host_run.h"
 #include "options.h"
 #include "output_file.h"
-#include "readable_view.h"
-#include "timeline_svg.h"
+#include "outputs.h"
 
 namespace {
 
@@ -34,50 +33,43 @@ int main(int argc, char** argv) {
             std::cout << zvhost::UsageText();
             return 0;
         }
-        const zvhost::RunOutcome outcome =
-            zvhost::RunHost(options, DefaultPlugin(argc > 0 ? argv[0] : nullptr));
+        const std::string default_plugin = DefaultPlugin(argc > 0 ? argv[0] : nullptr);
+        zvhost::ProtectInputs(
+            zvhost::InputFiles(options, options.plugin.empty() ? default_plugin : options.plugin));
+        if (!zvhost::CheckOutputs(zvhost::OutputFiles(options), &error)) {
+            std::cerr << "zvhost: " << error << "\n";
+            return 2;
+        }
+        const zvhost::RunOutcome outcome = zvhost::RunHost(options, default_plugin);
         if (!outcome.ran) {
             std::cerr << "zvhost: " << outcome.error << "\n";
             return 2;
         }
-        if (!options.svg.empty() &&
-            !zvhost::WriteOutputFile(options.svg, zvhost::TimelineSvg(outcome.Document()),
-                                     "timeline picture", &error)) {
+        // The picture first: each output the host writes lets the one before go.
+        if (!options.svg.empty() && !zvhost::WriteTimeline(options.svg, &error)) {
             std::cerr << "zvhost: " << error << "\n";
             return 2;
         }
-        if (!options.mlt.empty()) {
-            if (!outcome.mlt_error.empty()) {
-                std::cerr << "zvhost: " << outcome.mlt_error << "\n";
-                return 2;
-            }
-            if (!zvhost::WriteOutputFile(options.mlt, outcome.mlt, "MLT document", &error)) {
-                std::cerr << "zvhost: " << error << "\n";
-                return 2;
-            }
+        // The export before the document and the view: the report then says
+        // what it could not carry.
+        if (!options.mlt.empty() && !zvhost::WriteMlt(options.mlt, options.file, &error)) {
+            std::cerr << "zvhost: " << error << "\n";
+            return 2;
         }
-        if (options.report_only) {
-            const nlohmann::ordered_json doc = outcome.Document();
-            if (options.json) {
-                nlohmann::ordered_json only;
-                only["result"] = doc["result"];
-                only["result_name"] = doc["result_name"];
-                only["report"] = doc["report"];
-                std::cout << only.dump(2, ' ', false,
-                                       nlohmann::ordered_json::error_handler_t::replace)
-                          << "\n";
-            } else {
-                std::cout << "zvhost import " << options.file << "\nresult "
-                          << zvhost::ResultText(doc["result"].get<int32_t>()) << "\n";
-                zvhost::PrintReport(doc, true, std::cout);
-            }
+        if (options.report_only && options.json) {
+            zvhost::WriteReportDocument(outcome, std::cout);
+            std::cout << "\n";
+        } else if (options.report_only) {
+            zvhost::WriteReadableReport(outcome, options.file, std::cout);
         } else if (options.json) {
-            outcome.WriteJson(std::cout);
+            zvhost::WriteDocument(outcome, std::cout);
             std::cout << "\n";
         } else {
-            if (!zvhost::PrintReadable(outcome, options.command, options.file, std::cout)) {
+            std::string stopped;
+            if (!zvhost::WriteReadable(outcome, options.command, options.file, std::cout,
+                                       &stopped)) {
                 std::cout.flush();
-                std::cerr << "zvhost: " << outcome.readable_stopped << "\n";
+                std::cerr << "zvhost: " << stopped << "\n";
                 return 2;
             }
         }

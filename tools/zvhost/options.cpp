@@ -59,6 +59,26 @@ bool ParseControlWord(const std::string& text, uint16_t* out) {
 
 }  // namespace
 
+std::vector<std::pair<std::string, std::string>> InputFiles(const Options& o,
+                                                            const std::string& plugin) {
+    std::vector<std::pair<std::string, std::string>> inputs = {{"project", o.file},
+                                                               {"media manifest", o.media},
+                                                               {"effects catalog", o.effects},
+                                                               {"plug-in module", plugin}};
+    std::vector<std::pair<std::string, std::string>> given;
+    for (auto& input : inputs) {
+        if (!input.second.empty()) given.push_back(std::move(input));
+    }
+    return given;
+}
+
+std::vector<std::pair<std::string, std::string>> OutputFiles(const Options& o) {
+    std::vector<std::pair<std::string, std::string>> outputs;
+    if (!o.svg.empty()) outputs.push_back({"--svg", o.svg});
+    if (!o.mlt.empty()) outputs.push_back({"--mlt", o.mlt});
+    return outputs;
+}
+
 const char* UsageText() {
     return "usage: zvhost import|verify [options] FILE\n"
            "  --json                 print the JSON document\n"

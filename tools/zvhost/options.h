@@ -33,6 +33,15 @@ struct Options {
     uint16_t x87_control = 0;  // set before the plug-in is loaded (x86 only)
 };
 
+// The files the run reads, (what, path): the project, the manifest, the
+// catalog, the plug-in module (empty paths are left out).
+std::vector<std::pair<std::string, std::string>> InputFiles(const Options& options,
+                                                            const std::string& plugin);
+// The files the run writes, (option, path). Every option that names an
+// output file belongs here: main refuses the run before it starts when one
+// of them names an input.
+std::vector<std::pair<std::string, std::string>> OutputFiles(const Options& options);
+
 // Parses argv[1..]; false with a readable error for a bad command line.
 bool ParseOptions(int argc, char** argv, Options* options, std::string* error);
 

@@ -1,0 +1,100 @@
+#include "outputs.h"
+
+#include <cstdio>
+#include <cstring>
+#include <nlohmann/json.hpp>
+#include <string_view>
+
+#include "output_file.h"
+#include "zv_substitute.h"
+
+namespace zvhost {
+namespace {
+
+void Put(std::ostream& out, std::string_view text) {
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+// A host document, an object with at least one key ("{\n  \"messages\"..."),
+// after zvhost's keys in `head`: the host's keys follow zvhost's.
+void Splice(std::string head, const char* host, std::ostream& out) {
+    const char* open = std::strchr(host, '{');
+    if (open == nullptr) {
+        Put(out, head + "\n}");
+        return;
+    }
+    head += ',';
+    Put(out, head);
+    Put(out, open + 1);
+}
+
+// A piece of the picture into the open file.
+int32_t ZVCALL PutInFile(void* file, const char* bytes, int32_t size) {
+    const auto count = static_cast<size_t>(size);
+    return std::fwrite(bytes, 1, count, static_cast<std::FILE*>(file)) == count ? 0 : 1;
+}
+
+// A result code's name as a JSON text.
+std::string NameJson(int32_t code) { return nlohmann::json(ZVSUB_ResultName(code)).dump(); }
+
+// A result code for people: "23046 (host: no such file)".
+std::string ResultText(int32_t code) {
+    return std::to_string(code) + " (" + ZVSUB_ResultName(code) + ")";
+}
+
+}  // namespace
+
+void WriteDocument(const RunOutcome& o, std::ostream& out) {
+    std::string head = "{\n  \"result\": " + std::to_string(o.result) +
+                       ",\n  \"result_name\": " + NameJson(o.result) + ",\n";
+    if (!o.importing)
+        head += std::string("  \"can_import\": ") + (o.can_import ? "true" : "false") + ",\n";
+    head += "  \"startup_result\": " + std::to_string(o.startup_result) +
+            ",\n  \"startup_result_name\": " + NameJson(o.startup_result);
+    Splice(std::move(head), ZVSUB_DocumentJson(), out);
+}
+
+void WriteReportDocument(const RunOutcome& o, std::ostream& out) {
+    Splice("{\n  \"result\": " + std::to_string(o.result) +
+               ",\n  \"result_name\": " + NameJson(o.result),
+           ZVSUB_ReportDocumentJson(), out);
+}
+
+bool WriteReadable(const RunOutcome& o, const std::string& command, const std::string& file,
+                   std::ostream& out, std::string* stopped) {
+    out << "zvhost " << command << " " << file << "\n";
+    out << "result " << ResultText(o.result) << ", start-up result "
+        << ResultText(o.startup_result);
+    if (!o.importing) out << ", can import: " << (o.can_import ? "yes" : "no");
+    out << "\n";
+    const char* reason = nullptr;
+    Put(out, ZVSUB_ReadableDocument(&reason));
+    if (reason != nullptr) {
+        *stopped = reason;
+        return false;
+    }
+    Put(out, ZVSUB_ReadableReport(0));
+    return true;
+}
+
+void WriteReadableReport(const RunOutcome& o, const std::string& file, std::ostream& out) {
+    out << "zvhost import " << file << "\nresult " << ResultText(o.result) << "\n";
+    Put(out, ZVSUB_ReadableReport(1));
+}
+
+bool WriteTimeline(const std::string& path, std::string* error) {
+    return WriteOutputFileWith(path, "timeline picture", error, [](std::FILE* file) {
+        return ZVSUB_WriteTimelineSvg(PutInFile, file) != 0;
+    });
+}
+
+bool WriteMlt(const std::string& path, const std::string& project, std::string* error) {
+    const char* mlt = ZVSUB_MltDocument(path.c_str());
+    if (mlt == nullptr) {
+        *error = "cannot export " + project + " to " + path + ": " + ZVSUB_LastError();
+        return false;
+    }
+    return WriteOutputFile(path, mlt, "MLT document", error);
+}
+
+}  // namespace zvhost

@@ -1,0 +1,29 @@
+// What zvhost prints and draws after a run. The host writes every output from
+// its tables (one writer each); zvhost adds the keys and lines that only it
+// knows and passes the host's text through without a copy.
+#pragma once
+
+#include <ostream>
+#include <string>
+
+#include "host_run.h"
+
+namespace zvhost {
+
+// The JSON document: zvhost's keys first, then the host's.
+void WriteDocument(const RunOutcome& outcome, std::ostream& out);
+// --report-only --json: {"result": ..., "report": {...}}.
+void WriteReportDocument(const RunOutcome& outcome, std::ostream& out);
+// The readable view: zvhost's first lines, the host's view of the project,
+// then its report. False when the view ends early, with *stopped saying why.
+bool WriteReadable(const RunOutcome& outcome, const std::string& command, const std::string& file,
+                   std::ostream& out, std::string* stopped);
+// --report-only: the report alone, each message listed.
+void WriteReadableReport(const RunOutcome& outcome, const std::string& file, std::ostream& out);
+// --svg: the timeline picture, written to a temporary name and renamed.
+bool WriteTimeline(const std::string& path, std::string* error);
+// --mlt: the composition as MLT XML, the same way. From then on the host's
+// report holds "export": call it before the document or the view is written.
+bool WriteMlt(const std::string& path, const std::string& project, std::string* error);
+
+}  // namespace zvhost
