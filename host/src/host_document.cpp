@@ -213,8 +213,7 @@ void WriteExport(CompactWriter& w, const HostState& s) {
     w.Int(e.other_tracks);
     w.Key("entries");
     w.Int(e.entries);
-    const auto notes = [&](const char* key, const std::vector<ExportNote>& list,
-                           const char* what) {
+    const auto notes = [&](const char* key, const std::vector<ExportNote>& list, const char* what) {
         w.Key(key);
         w.Raw('[');
         for (size_t i = 0; i < list.size(); ++i) {

@@ -277,7 +277,8 @@ std::string ExportText(const HostState& s) {
             const Layer& layer = s.layers[static_cast<size_t>(note.layer)];
             out += "      ";
             if (with_what) out += "\"" + Shown(note.what) + "\" on ";
-            out += "layer \"" + Shown(s, layer.name) + "\" (made " + std::to_string(layer.made) + ")";
+            out +=
+                "layer \"" + Shown(s, layer.name) + "\" (made " + std::to_string(layer.made) + ")";
             out += "\n";
         }
     };
@@ -288,8 +289,8 @@ std::string ExportText(const HostState& s) {
         out += "    not written:\n";
         for (const ExportNote& note : e.skipped) {
             const Layer& layer = s.layers[static_cast<size_t>(note.layer)];
-            out += "      layer \"" + Shown(s, layer.name) + "\" (made " + std::to_string(layer.made) +
-                   "): " + note.what + "\n";
+            out += "      layer \"" + Shown(s, layer.name) + "\" (made " +
+                   std::to_string(layer.made) + "): " + note.what + "\n";
         }
     }
     return out;

@@ -236,8 +236,10 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
     }
     o->file = positional[1];
     if (o->command != "import" && (o->report_only || !o->svg.empty() || !o->mlt.empty())) {
-        *error = std::string(o->report_only ? "--report-only" : !o->svg.empty() ? "--svg" : "--mlt") +
-                 " is for import: verify makes no project";
+        const char* option = "--mlt";
+        if (o->report_only) option = "--report-only";
+        if (!o->report_only && !o->svg.empty()) option = "--svg";
+        *error = std::string(option) + " is for import: verify makes no project";
         return false;
     }
     return true;
