@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "bench_host.h"
@@ -175,6 +176,43 @@ void Phases(benchmark::State& state, const ProjectCase* project) {
     SetBytes(state, *project);
 }
 
+// One output of the host project after one import (set-up, not timed): the
+// JSON document as zvhost --json takes it, or the MLT export of zvhost --mlt.
+void Output(benchmark::State& state, const ProjectCase* project, bool mlt) {
+    ZvItem target = nullptr;
+    std::string why;
+    if (!StartHost(project->config, &target, &why)) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    const int32_t result = RunImportCallback(project->path, target);
+    FinishHost();
+    if (result != 0) {
+        state.SkipWithError(("import returned " + std::to_string(result)).c_str());
+        return;
+    }
+    size_t bytes = 0;
+    for (auto _ : state) {
+        const char* text = mlt ? ZVSUB_MltDocument("bench.mlt") : ZVSUB_DocumentJson();
+        if (text == nullptr) {
+            state.SkipWithError("no document");
+            break;
+        }
+        bytes = std::char_traits<char>::length(text);
+        benchmark::DoNotOptimize(text);
+    }
+    state.counters["output_mb"] = static_cast<double>(bytes) / 1e6;
+    SetBytes(state, *project);
+}
+
+void JsonOutput(benchmark::State& state, const ProjectCase* project) {
+    Output(state, project, false);
+}
+
+void MltOutput(benchmark::State& state, const ProjectCase* project) {
+    Output(state, project, true);
+}
+
 }  // namespace
 
 void RegisterCases(const ProjectCase& project) {
@@ -187,6 +225,10 @@ void RegisterCases(const ProjectCase& project) {
     benchmark::RegisterBenchmark(("Phases/" + project.label).c_str(), Phases, &project)
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime();
+    benchmark::RegisterBenchmark(("Json/" + project.label).c_str(), JsonOutput, &project)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("Mlt/" + project.label).c_str(), MltOutput, &project)
+        ->Unit(benchmark::kMillisecond);
 }
 
 int MeasurePeakMemory(const ProjectCase& project) {

@@ -251,6 +251,22 @@ def main():
                 goals.append(("v%d time per MB grows <= %.2f x per 4x step" % (v, GROWTH_PER_MB),
                               worst["growth"] <= GROWTH_PER_MB,
                               "worst %.2f x up to %d clips" % (worst["growth"], worst["clips"])))
+        # The MLT export (zvhost --mlt) against the JSON document of the same
+        # import (zvhost --json): no slower at any size.
+        outputs = []
+        for p in rows:
+            js, _ = bench_ms("Json/" + p["label"])
+            ml, _ = bench_ms("Mlt/" + p["label"])
+            if js and ml:
+                outputs.append((p["clips"], js, ml))
+                say("v%d %d clips: JSON document %.1f ms, MLT export %.1f ms (%.2f x)" % (
+                    v, p["clips"], js, ml, ml / js))
+        if outputs:
+            worst = max(outputs, key=lambda o: o[2] / o[1])
+            goals.append(("v%d MLT export no slower than the JSON document (10 %% slack)" % v,
+                          all(o[2] <= o[1] * 1.10 for o in outputs),
+                          "worst %.2f x at %d clips" % (worst[2] / worst[1], worst[0])))
+            say()
         mem = [p for p in rows if p.get("peak_rss_kb")]
         if mem:
             def allowed_kb(p):

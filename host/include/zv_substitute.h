@@ -79,6 +79,13 @@ ZVCORE_API const char* ZVCALL ZVSUB_ReadableReport(int32_t list_messages);
 typedef int32_t(ZVCALL* ZvSubWrite)(void* context, const char* bytes, int32_t size);
 ZVCORE_API int32_t ZVCALL ZVSUB_WriteTimelineSvg(ZvSubWrite write, void* context);
 
+/* The first composition as an MLT XML document (MLT 7: melt and the editors
+ * built on it), written from the host's tables. file_name is the name the
+ * report's "export" gives it; from this call on the report holds "export"
+ * (what the file could not carry exactly). Null when the project holds no
+ * composition, with ZVSUB_LastError() saying so. */
+ZVCORE_API const char* ZVCALL ZVSUB_MltDocument(const char* file_name);
+
 /* Records a contract violation that the caller found itself, such as a
  * plug-in that left the floating-point control state changed; it is listed in
  * "violations" after those recorded so far. */

@@ -198,6 +198,46 @@ private:
     nlohmann::detail::serializer<Json> serializer_;
 };
 
+// The last export of the composition (the MLT file) and what it could not
+// carry exactly, layer by layer.
+void WriteExport(CompactWriter& w, const HostState& s) {
+    const ExportRecord& e = s.exported;
+    w.Raw(",\"export\":{\"format\":\"mlt\"");
+    w.Key("file");
+    w.Text(e.file);
+    w.Key("composition");
+    w.Int(e.composition);
+    w.Key("video_tracks");
+    w.Int(e.video_tracks);
+    w.Key("other_tracks");
+    w.Int(e.other_tracks);
+    w.Key("entries");
+    w.Int(e.entries);
+    const auto notes = [&](const char* key, const std::vector<ExportNote>& list, const char* what) {
+        w.Key(key);
+        w.Raw('[');
+        for (size_t i = 0; i < list.size(); ++i) {
+            const Layer& layer = s.layers[static_cast<size_t>(list[i].layer)];
+            if (i != 0) w.Raw(',');
+            w.Raw("{\"layer\":");
+            (void)w.ProjectText(layer.name);
+            w.Key("made");
+            w.Int(layer.made);
+            if (what != nullptr) {
+                w.Key(what);
+                w.Text(list[i].what);
+            }
+            w.Raw('}');
+        }
+        w.Raw(']');
+    };
+    notes("effects_not_carried", e.effects, "match_name");
+    notes("rounded", e.rounded, nullptr);
+    notes("shortened", e.shortened, nullptr);
+    notes("skipped", e.skipped, "reason");
+    w.Raw('}');
+}
+
 // What did not carry over, and what did: every footage item with where it came
 // from, every placeholder with where its file was looked for and why it was not
 // opened, the effects searched for and not installed, the messages and counts.
@@ -308,7 +348,9 @@ void WriteReport(CompactWriter& w, const HostState& s) {
         first = false;
         w.Int(total.second);
     }
-    w.Raw("}}");
+    w.Raw('}');
+    if (s.exported.made) WriteExport(w, s);
+    w.Raw('}');
 }
 
 void WriteItem(CompactWriter& w, const Item& item) {

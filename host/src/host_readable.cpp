@@ -262,6 +262,40 @@ std::string FoundText(const Item& item, const FileLookup* probed) {
     return text;
 }
 
+// The last export, and each thing it could not carry exactly.
+std::string ExportText(const HostState& s) {
+    const ExportRecord& e = s.exported;
+    std::string out = "  exported composition [" + std::to_string(e.composition) + "] to MLT " +
+                      Shown(e.file) + ": " + Plural(e.video_tracks, "video track", "video tracks") +
+                      ", " +
+                      Plural(e.other_tracks, "hidden or sound track", "hidden or sound tracks") +
+                      ", " + Plural(e.entries, "entry", "entries") + "\n";
+    const auto notes = [&](const std::vector<ExportNote>& list, const char* head, bool with_what) {
+        if (list.empty()) return;
+        out += std::string("    ") + head + ":\n";
+        for (const ExportNote& note : list) {
+            const Layer& layer = s.layers[static_cast<size_t>(note.layer)];
+            out += "      ";
+            if (with_what) out += "\"" + Shown(note.what) + "\" on ";
+            out +=
+                "layer \"" + Shown(s, layer.name) + "\" (made " + std::to_string(layer.made) + ")";
+            out += "\n";
+        }
+    };
+    notes(e.effects, "effects not carried", true);
+    notes(e.rounded, "start or end rounded to the nearest frame", false);
+    notes(e.shortened, "cut at the end of their source", false);
+    if (!e.skipped.empty()) {
+        out += "    not written:\n";
+        for (const ExportNote& note : e.skipped) {
+            const Layer& layer = s.layers[static_cast<size_t>(note.layer)];
+            out += "      layer \"" + Shown(s, layer.name) + "\" (made " +
+                   std::to_string(layer.made) + "): " + note.what + "\n";
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 std::string ReadableReport(const HostState& s, bool list_messages) {
@@ -355,6 +389,7 @@ std::string ReadableReport(const HostState& s, bool list_messages) {
         out += "  skipped " + Plural(n(10), "entry", "entries") +
                " under the media roots that could not be read or vanished\n";
     }
+    if (s.exported.made) out += ExportText(s);
     return out;
 }
 

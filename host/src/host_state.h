@@ -104,6 +104,27 @@ struct EffectSearch {
     std::string match_name;
 };
 
+// What an export of a composition could not carry exactly, layer by layer,
+// for the report.
+struct ExportNote {
+    int32_t layer = 0;  // layer index
+    std::string what;   // the effect's match name, or what changed
+};
+
+// The last export of a composition (ZVSUB_MltDocument).
+struct ExportRecord {
+    bool made = false;
+    std::string file;         // the name it was written under, as the caller gave it
+    int32_t composition = 0;  // item id
+    int32_t video_tracks = 0;
+    int32_t other_tracks = 0;  // video off or sound, hidden in the picture
+    int64_t entries = 0;
+    std::vector<ExportNote> effects;    // effects not carried
+    std::vector<ExportNote> rounded;    // start or end between two frames
+    std::vector<ExportNote> shortened;  // asked for more than its source holds
+    std::vector<ExportNote> skipped;    // not written at all (no frames, no usable stretch)
+};
+
 struct FaultRules {
     // Per call, the numbers (1-based) of the calls that fail.
     std::vector<std::set<uint32_t>> nth = std::vector<std::set<uint32_t>>(kCallCount);
@@ -181,6 +202,7 @@ public:
     void FailLookup(FileLookup lookup, MediaProblem problem, const std::string& detail);
     // Ends the open search of installed effects, as missing unless applied.
     void EndEffectSearch(bool effect_applied);
+    ExportRecord exported;
 
     // --- audit counts, kept as the tables change ---
     int64_t live_mem = 0;

@@ -5,6 +5,7 @@
 
 #include "host_config.h"
 #include "host_document.h"
+#include "host_mlt.h"
 #include "host_readable.h"
 #include "host_state.h"
 #include "host_timeline.h"
@@ -128,6 +129,21 @@ ZVCORE_API int32_t ZVCALL ZVSUB_WriteTimelineSvg(ZvSubWrite write, void* context
                             })
                ? 1
                : 0;
+}
+
+ZVCORE_API const char* ZVCALL ZVSUB_MltDocument(const char* file_name) {
+    static std::string text;
+    try {
+        if (!MltDocument(Host(), file_name != nullptr ? file_name : "", &text)) {
+            LastErrorText() = "the project holds no composition to export";
+            return nullptr;
+        }
+    } catch (const std::bad_alloc&) {
+        Host().exported = ExportRecord{};
+        LastErrorText() = "out of memory writing the MLT document";
+        return nullptr;
+    }
+    return text.c_str();
 }
 
 ZVCORE_API void ZVCALL ZVSUB_RecordViolation(const char* text) {

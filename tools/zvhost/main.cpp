@@ -52,6 +52,12 @@ int main(int argc, char** argv) {
             std::cerr << "zvhost: " << error << "\n";
             return 2;
         }
+        // The export before the document and the view: the report then says
+        // what it could not carry.
+        if (!options.mlt.empty() && !zvhost::WriteMlt(options.mlt, options.file, &error)) {
+            std::cerr << "zvhost: " << error << "\n";
+            return 2;
+        }
         if (options.report_only && options.json) {
             zvhost::WriteReportDocument(outcome, std::cout);
             std::cout << "\n";

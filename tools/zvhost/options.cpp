@@ -75,6 +75,7 @@ std::vector<std::pair<std::string, std::string>> InputFiles(const Options& o,
 std::vector<std::pair<std::string, std::string>> OutputFiles(const Options& o) {
     std::vector<std::pair<std::string, std::string>> outputs;
     if (!o.svg.empty()) outputs.push_back({"--svg", o.svg});
+    if (!o.mlt.empty()) outputs.push_back({"--mlt", o.mlt});
     return outputs;
 }
 
@@ -95,6 +96,7 @@ const char* UsageText() {
            "                         local folder that holds its files (repeatable)\n"
            "  --probe-timeout S      give up probing a file after S seconds (default 10)\n"
            "  --svg OUT.svg          import: draw the compositions' timelines into OUT.svg\n"
+           "  --mlt OUT.mlt          import: write the composition as MLT XML (melt plays it)\n"
            "  --report-only          import: print only the report of what did not carry over\n"
            "  --x87-control WORD     x86: the x87 control word the plug-in runs under (0x007F)\n";
 }
@@ -199,6 +201,12 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
                 *error = "--svg needs a file name";
                 return false;
             }
+        } else if (arg == "--mlt") {
+            if (!take(&o->mlt)) return false;
+            if (o->mlt.empty()) {
+                *error = "--mlt needs a file name";
+                return false;
+            }
         } else if (arg == "--report-only") {
             if (has_inline) {
                 *error = "option --report-only takes no value";
@@ -227,9 +235,11 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
         return false;
     }
     o->file = positional[1];
-    if (o->command != "import" && (o->report_only || !o->svg.empty())) {
-        *error = std::string(o->report_only ? "--report-only" : "--svg") +
-                 " is for import: verify makes no project";
+    if (o->command != "import" && (o->report_only || !o->svg.empty() || !o->mlt.empty())) {
+        const char* option = "--mlt";
+        if (o->report_only) option = "--report-only";
+        if (!o->report_only && !o->svg.empty()) option = "--svg";
+        *error = std::string(option) + " is for import: verify makes no project";
         return false;
     }
     return true;

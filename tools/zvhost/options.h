@@ -27,6 +27,7 @@ struct Options {
     std::vector<std::pair<std::string, std::string>> maps;
     int probe_timeout_ms = -1;  // -1: the host's default
     std::string svg;            // the timeline picture to write, or empty
+    std::string mlt;            // the MLT document to write, or empty
     bool report_only = false;
     bool has_x87_control = false;
     uint16_t x87_control = 0;  // set before the plug-in is loaded (x86 only)

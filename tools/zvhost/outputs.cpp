@@ -88,4 +88,13 @@ bool WriteTimeline(const std::string& path, std::string* error) {
     });
 }
 
+bool WriteMlt(const std::string& path, const std::string& project, std::string* error) {
+    const char* mlt = ZVSUB_MltDocument(path.c_str());
+    if (mlt == nullptr) {
+        *error = "cannot export " + project + " to " + path + ": " + ZVSUB_LastError();
+        return false;
+    }
+    return WriteOutputFile(path, mlt, "MLT document", error);
+}
+
 }  // namespace zvhost

@@ -22,5 +22,8 @@ bool WriteReadable(const RunOutcome& outcome, const std::string& command, const 
 void WriteReadableReport(const RunOutcome& outcome, const std::string& file, std::ostream& out);
 // --svg: the timeline picture, written to a temporary name and renamed.
 bool WriteTimeline(const std::string& path, std::string* error);
+// --mlt: the composition as MLT XML, the same way. From then on the host's
+// report holds "export": call it before the document or the view is written.
+bool WriteMlt(const std::string& path, const std::string& project, std::string* error);
 
 }  // namespace zvhost

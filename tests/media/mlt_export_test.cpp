@@ -1,0 +1,561 @@
+// zvhost import --mlt: the exported timeline rendered by melt, frame by frame
+// against what the host composition holds (read from zvhost's JSON document
+// of the same run), on clips that carry their own clip and frame numbers.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <regex>
+
+#include "media_support.h"
+#include "mlt_render.h"
+#include "project_builder.h"
+#include "temp_files.h"
+#include "zvhost_runner.h"
+
+namespace {
+
+using nlohmann::json;
+using vlm_mlt::Composition;
+using vlm_mlt::Held;
+using vlm_mlt::Seen;
+using vlm_test::RunZvhost;
+
+const std::string kExamples = VLM_EXAMPLES_DIR;
+
+// A coded clip of the timeline project.
+struct CodedClip {
+    int id = 0;  // the code in its pixels
+    std::string file;
+    std::string rate = "25";
+    int scale = 25;           // the clip's time scale in the project
+    int units_per_frame = 1;  // of that scale
+    int width = 160, height = 120;
+    std::string sar = "1/1";
+    int frames = 100;
+};
+
+// The timeline of every case, 160 x 120 at 25 fps; times in frames.
+struct Placement {
+    int clip = 0;  // CodedClip id, or 0 for the generated clips below
+    int track = 1;
+    int start = 0, end = 0;  // on the timeline
+    int in = 0, out = 0;     // in the clip's frames
+    double rate = 100;
+    bool reverse = false;
+    bool lock_aspect = false;
+    std::string file;  // for generated and missing clips
+    std::string type;  // file type code
+};
+
+const std::vector<CodedClip>& Clips() {
+    static const std::vector<CodedClip> clips = {
+        {1, "cut_a.mkv"},
+        {2, "cut_b.mkv"},
+        {3, "cover.mkv"},
+        {4, "fast.mkv"},
+        {5, "slow.mkv"},
+        {6, "back.mkv"},
+        {7, "back_fast.mkv"},
+        {8, "back_slow.mkv"},
+        {9, "ntsc.mkv", "30000/1001", 30000, 1001},
+        {10, "film.mkv", "24", 24, 1},
+        {11, "narrow.mkv", "25", 25, 1, 80, 60, "8/9"},
+        {12, "under.mkv"},
+    };
+    return clips;
+}
+
+const std::vector<Placement>& Timeline() {
+    static const std::vector<Placement> timeline = {
+        {1, 1, 0, 20, 10, 30},               // a cut: a then b
+        {2, 1, 20, 40, 0, 20},               // then a gap to 50
+        {3, 2, 30, 45, 5, 20},               // covers b, into the gap
+        {4, 1, 50, 70, 0, 40, 200},          // speed 2
+        {5, 1, 70, 90, 0, 10, 50},           // speed 0.5
+        {6, 1, 90, 110, 20, 40, 100, true},  // reversed
+        {7, 1, 110, 130, 0, 40, 200, true},  // reversed at speed 2
+        {8, 1, 130, 150, 10, 20, 50, true},  // reversed at speed 0.5
+        {9, 1, 150, 170, 0, 20},             // 29.97 in a 25 timeline
+        {10, 1, 170, 190, 0, 20},            // 24 in a 25 timeline
+        {0, 1, 190, 200, 0, 10, 100, false, false, "C:\\Media\\gone.mkv", "AVI "},
+        {11, 1, 200, 220, 0, 20, 100, false, true},  // fitted, aspect kept
+        {12, 1, 220, 250, 0, 30},                    // under the mattes
+        {0, 2, 225, 235, 0, 0, 100, false, false, "Color Matte", "COLR"},
+        {0, 2, 240, 245, 0, 0, 100, false, false, "Black Video", "BLAK"},
+    };
+    return timeline;
+}
+
+std::string TimelineProject() {
+    vljw::ProjectBuilder p(5);
+    p.Settings(25, 160, 120, 25);
+    int32_t next_file = 1;
+    int32_t next_clip = 100;
+    for (const Placement& place : Timeline()) {
+        const int32_t file_id = next_file++;
+        const int32_t clip_id = next_clip++;
+        const CodedClip* coded =
+            place.clip != 0 ? &Clips()[static_cast<size_t>(place.clip - 1)] : nullptr;
+        vljw::FileSpec& f = p.AddFile(file_id, coded ? "AVI " : place.type, 1);
+        f.file_name = coded ? "C:\\Media\\" + coded->file : place.file;
+        f.frame = {0, 0, coded ? coded->width : 160, coded ? coded->height : 120};
+        if (place.type == "COLR") {
+            f.title = "Red matte";
+            f.type_data = {255, 0, 0, 255};  // red, green, blue, alpha
+            f.colour_limit = 8;
+            f.frame = {0, 0, 80, 60};
+        }
+        vljw::ClipSpec& c = p.AddClip(clip_id, file_id);
+        c.rate = place.rate;
+        c.direction = place.reverse ? 1 : 0;
+        c.aspect_lock = place.lock_aspect ? 1 : 0;
+        if (coded != nullptr || place.type == "AVI ") {
+            const int upf = coded ? coded->units_per_frame : 1;
+            c.scale = coded ? coded->scale : 25;
+            c.in_point = place.in * upf;
+            c.out_point = place.out * upf;
+            c.duration = (coded ? coded->frames : 100) * upf;
+            c.source_range = true;
+        }
+        p.AddBinItem(clip_id, coded ? coded->file : place.file);
+        p.Track("TRAK", place.track).clips.push_back({clip_id, place.start, place.end, ""});
+    }
+    return p.Build();
+}
+
+// One import of the timeline project out to MLT, rendered once for all the
+// tests of the suite.
+class MltTimeline : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (!vlm_test::HaveProgram("melt") || !vlm_test::HaveProgram("ffmpeg") ||
+            !vlm_media::ZvhostCanProbe())
+            return;
+        state_ = new State;
+        std::string error;
+        const std::string media = state_->dir.path() + "/media";
+        if (vlm_test::RunShell("mkdir -p " + vlm_test::ShellQuoted(media), &error) != 0) {
+            state_->error = error;
+            return;
+        }
+        for (const CodedClip& c : Clips()) {
+            if (!vlm_mlt::MakeCodedClip(media + "/" + c.file, c.id, c.width, c.height, c.rate,
+                                        c.frames, c.sar, &error)) {
+                state_->error = error;
+                return;
+            }
+        }
+        const std::string project = state_->dir.Write("timeline.vlj", TimelineProject());
+        state_->mlt = state_->dir.Path("timeline.mlt");
+        state_->run = RunZvhost({"import", "--json", "--background", "1,0,0.2,0.5", "--map",
+                                 "C:\\Media=" + media, "--mlt", state_->mlt, project});
+        if (state_->run.exit_code != 0 || !state_->run.json.is_object()) {
+            state_->error = "zvhost: " + state_->run.err;
+            return;
+        }
+        state_->comp = std::make_unique<Composition>(state_->run.json);
+        if (!state_->render.Run(state_->mlt, state_->dir.path(), 160, 120, &error))
+            state_->error = error;
+    }
+    static void TearDownTestSuite() {
+        delete state_;
+        state_ = nullptr;
+    }
+    void SetUp() override {
+        VLM_NEED_MELT();
+        VLM_NEED_FFMPEG();
+        VLM_NEED_PROBING();
+        ASSERT_NE(state_, nullptr);
+        ASSERT_EQ(state_->error, "");
+    }
+
+    struct State {
+        vlm_test::TempDir dir;
+        std::string mlt;
+        vlm_test::ZvhostRun run;
+        std::unique_ptr<Composition> comp;
+        vlm_mlt::Render render;
+        std::string error;
+    };
+    static State* state_;
+
+    const Composition& comp() const { return *state_->comp; }
+    const vlm_mlt::Render& render() const { return state_->render; }
+
+    // The coded clip a layer shows, by its source's path.
+    static const CodedClip* ClipOf(const json& item) {
+        for (const CodedClip& c : Clips()) {
+            if (item.value("path", "") == "C:\\Media\\" + c.file) return &c;
+        }
+        return nullptr;
+    }
+
+    // The box where the host draws a layer's source, in output pixels.
+    // The box where the host draws a layer's source, in output pixels: the
+    // source's size, its pixel aspect (the report's, for a file found) over
+    // the composition's, the layer's scale, centred on its position.
+    static std::array<double, 4> Box(const json& doc, const json& layer, const json& item) {
+        const json& comp = doc["compositions"][0];
+        const auto aspect = [](const json& r, double otherwise) {
+            return r["den"].get<double>() == 0 ? otherwise : vlm_mlt::RatioValue(r);
+        };
+        const double pc = aspect(comp["pixel_aspect"], 1.0);
+        double ps = pc;
+        for (const json& found : doc["report"]["found"]) {
+            if (found["item"] == item["id"]) ps = aspect(found["pixel_aspect"], pc);
+        }
+        const double w =
+            item["width"].get<double>() * ps / pc * layer["scale"][0].get<double>() / 100;
+        const double h = item["height"].get<double>() * layer["scale"][1].get<double>() / 100;
+        return {layer["position"][0].get<double>() - w / 2,
+                layer["position"][1].get<double>() - h / 2, w, h};
+    }
+
+    // Every frame of [from, to) shows what the host holds there: the clip and
+    // the source frame of the top layer (exactly at normal speed, forward or
+    // reversed, from a clip at the timeline's rate; else within one source
+    // frame, where melt resamples), the colour of a solid, magenta for a
+    // placeholder, or the background.
+    void ExpectFrames(int from, int to) const {
+        const json& doc = state_->run.json;
+        ASSERT_LE(to, render().frames());
+        for (int f = from; f < to; ++f) {
+            const Held held = comp().At(f);
+            if (held.layer == nullptr) {
+                const Seen seen = render().Read(f);
+                EXPECT_EQ(seen.clip, 0) << "frame " << f << ": the background is covered";
+                EXPECT_NEAR(seen.colour.r, 0, 2) << "frame " << f << ": not the background";
+                EXPECT_NEAR(seen.colour.g, 51, 2) << "frame " << f << ": not the background";
+                EXPECT_NEAR(seen.colour.b, 128, 2) << "frame " << f << ": not the background";
+                continue;
+            }
+            const std::string name = (*held.layer)["name"].get<std::string>();
+            const std::string kind = (*held.item)["kind"].get<std::string>();
+            const auto box = Box(doc, *held.layer, *held.item);
+            const Seen seen = render().Read(f, box[0], box[1], box[2], box[3]);
+            if (kind == "solid" || kind == "placeholder") {
+                // A solid in its colour, a placeholder in magenta.
+                int r = 255, g = 0, b = 255;
+                if (kind == "solid") {
+                    const json& c = (*held.item)["color"];
+                    r = static_cast<int>(c[1].get<double>() * 255 + 0.5);
+                    g = static_cast<int>(c[2].get<double>() * 255 + 0.5);
+                    b = static_cast<int>(c[3].get<double>() * 255 + 0.5);
+                }
+                EXPECT_TRUE(std::abs(seen.colour.r - r) <= 2 && std::abs(seen.colour.g - g) <= 2 &&
+                            std::abs(seen.colour.b - b) <= 2)
+                    << "frame " << f << " (" << name << "): colour " << seen.colour.r << ","
+                    << seen.colour.g << "," << seen.colour.b << " for " << r << "," << g << ","
+                    << b;
+                continue;
+            }
+            const CodedClip* clip = ClipOf(*held.item);
+            ASSERT_NE(clip, nullptr) << "frame " << f << " holds no coded clip";
+            const size_t slash = clip->rate.find('/');
+            const double fps =
+                std::stod(clip->rate.substr(0, slash)) /
+                (slash == std::string::npos ? 1.0 : std::stod(clip->rate.substr(slash + 1)));
+            const int want = static_cast<int>(std::floor(held.source_seconds * fps + 1e-9));
+            const bool exact = std::fabs(vlm_mlt::RatioValue((*held.layer)["stretch"])) == 1.0 &&
+                               std::fabs(fps - comp().fps()) < 1e-9;
+            EXPECT_EQ(seen.clip, clip->id) << "frame " << f << " (" << name << ")";
+            if (exact) {
+                EXPECT_EQ(seen.frame, want) << "frame " << f << " of " << name;
+            } else {
+                EXPECT_LE(std::abs(seen.frame - want), 1)
+                    << "frame " << f << " of " << name << ": shows " << seen.frame
+                    << ", the host holds " << held.source_seconds * fps;
+            }
+        }
+    }
+    // The span of the only layer of that name.
+    std::pair<int, int> SpanOf(const std::string& name) const {
+        const auto layers = comp().Named(name);
+        EXPECT_EQ(layers.size(), 1u) << name;
+        return layers.empty() ? std::pair<int, int>{0, 0} : comp().Span(*layers[0]);
+    }
+};
+
+MltTimeline::State* MltTimeline::state_ = nullptr;
+
+// Same rate, normal speed: every frame exact, at the cut, under the track
+// that covers another and through the gap, where the background shows.
+TEST_F(MltTimeline, CutsGapsAndCoveringTracksAreExact) {
+    const auto a = SpanOf("cut_a.mkv");
+    const auto b = SpanOf("cut_b.mkv");
+    const auto cover = SpanOf("cover.mkv");
+    ASSERT_EQ(a.second, b.first) << "no cut between the first two clips";
+    ASSERT_LT(cover.first, b.second) << "the covering clip does not overlap the one below";
+    ASSERT_GT(cover.second, b.second) << "the covering clip does not reach into the gap";
+    ExpectFrames(0, SpanOf("fast.mkv").first);
+    EXPECT_EQ(render().Read(a.second - 1).clip, 1);
+    EXPECT_EQ(render().Read(b.first).clip, 2);
+    EXPECT_EQ(render().Read(cover.first).clip, 3);
+    EXPECT_EQ(render().Read(cover.second).clip, 0) << "the gap after the covering clip";
+}
+
+// Speed 2 and 0.5, and reversed at several speeds: the clip shown at every
+// frame (the stacking of the layers that overlap kept), its frame within one
+// source frame of the host's, exact where nothing is resampled.
+TEST_F(MltTimeline, SpeedsAndReversedClipsFollowTheHostWithinASourceFrame) {
+    for (const char* name :
+         {"fast.mkv", "slow.mkv", "back.mkv", "back_fast.mkv", "back_slow.mkv"}) {
+        SCOPED_TRACE(name);
+        const auto span = SpanOf(name);
+        ASSERT_LT(span.first, span.second);
+        ExpectFrames(span.first, span.second);
+    }
+}
+
+// Clips at 30000/1001 and 24 fps in a 25 fps timeline: melt picks the nearest
+// source frame.
+TEST_F(MltTimeline, ClipsAtAnotherRateShowTheNearestSourceFrame) {
+    for (const char* name : {"ntsc.mkv", "film.mkv"}) {
+        SCOPED_TRACE(name);
+        const auto span = SpanOf(name);
+        ExpectFrames(span.first, span.second);
+    }
+}
+
+// A placeholder in the missing colour, a fitted 8:9 clip in its box with the
+// background beside it, a colour matte and a black solid above a clip.
+TEST_F(MltTimeline, PlaceholderFitAndSolidsLandWhereTheHostPutsThem) {
+    const auto gone = SpanOf("gone.mkv");
+    ExpectFrames(gone.first, gone.second);
+    const auto narrow = SpanOf("narrow.mkv");
+    const json& doc = state_->run.json;
+    const auto box = Box(doc, *comp().Named("narrow.mkv")[0],
+                         comp().Item((*comp().Named("narrow.mkv")[0])["source"].get<int>()));
+    EXPECT_NEAR(box[2], 80 * 8.0 / 9 * 2, 0.01) << "8:9 pixels, fitted with their aspect kept";
+    ExpectFrames(narrow.first, narrow.second);
+    const vlm_mlt::Rgb beside = render().At(narrow.first, 2, 60);
+    EXPECT_TRUE(beside.r < 3 && std::abs(beside.g - 51) < 3 && std::abs(beside.b - 128) < 3)
+        << "the fitted clip keeps its aspect: the background shows beside it";
+    const auto under = SpanOf("under.mkv");
+    ExpectFrames(under.first, under.second);
+    const auto matte = SpanOf("Red matte");
+    EXPECT_EQ(render().At((matte.first + matte.second) / 2, 80, 60).r, 255);
+}
+
+// The whole render: as long as the composition, every frame as the host
+// holds it; the report says what was not carried exactly.
+TEST_F(MltTimeline, TheWholeRenderIsTheComposition) {
+    EXPECT_EQ(render().frames(), comp().frames());
+    ExpectFrames(0, std::min(render().frames(), comp().frames()));
+    const json& e = state_->run.json["report"]["export"];
+    EXPECT_EQ(e["format"], "mlt");
+    EXPECT_EQ(e["file"], state_->mlt);
+    EXPECT_GE(e["video_tracks"].get<int>(), 2);
+    EXPECT_TRUE(e["effects_not_carried"].empty());
+    // 29.97 and 24 fps clips end between two frames of the timeline.
+    bool rounded_ntsc = false;
+    for (const json& r : e["rounded"]) rounded_ntsc = rounded_ntsc || r["layer"] == "ntsc.mkv";
+    EXPECT_TRUE(rounded_ntsc) << e.dump();
+}
+
+}  // namespace
+
+namespace {
+
+// The texts of one property name in an MLT document, references resolved.
+std::vector<std::string> PropertyTexts(const std::string& xml, const std::string& name) {
+    std::vector<std::string> texts;
+    const std::regex property("<property name=\"" + name + "\">([^<]*)</property>");
+    for (std::sregex_iterator it(xml.begin(), xml.end(), property), end; it != end; ++it) {
+        std::string text = (*it)[1];
+        std::string plain;
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (text[i] != '&') {
+                plain += text[i];
+                continue;
+            }
+            const size_t semi = text.find(';', i);
+            const std::string ref = text.substr(i + 1, semi - i - 1);
+            plain += ref == "amp"    ? "&"
+                     : ref == "lt"   ? "<"
+                     : ref == "gt"   ? ">"
+                     : ref == "quot" ? "\""
+                     : ref == "apos" ? "'"
+                                     : "?";
+            i = semi;
+        }
+        texts.push_back(plain);
+    }
+    return texts;
+}
+
+// A project naming one file under a name full of markup and code-page letters,
+// listed in a manifest (no probing: the Windows build runs it too).
+struct NamedProject {
+    vlm_test::TempDir dir;
+    std::string project;
+    std::string manifest;
+    explicit NamedProject(const std::string& file_name, bool listed = true) {
+        vljw::ProjectBuilder p(5);
+        p.Settings(25, 160, 120, 25);
+        vljw::FileSpec& f = p.AddFile(1, "AVI ", 1);
+        f.file_name = file_name;
+        f.frame = {0, 0, 160, 120};
+        vljw::ClipSpec& c = p.AddClip(100, 1);
+        c.scale = 25;
+        c.in_point = 0;
+        c.out_point = 10;
+        c.duration = 50;
+        c.source_range = true;
+        p.AddBinItem(100, "clip");
+        p.Track("TRAK", 1).clips.push_back({100, 0, 10, ""});
+        project = dir.Write("named.vlj", p.Build());
+        if (!listed) return;
+        manifest = dir.WriteJson("media.json", {{"media", json::array({{{"path", file_name},
+                                                                        {"width", 160},
+                                                                        {"height", 120},
+                                                                        {"pixel_aspect", {1, 1}},
+                                                                        {"duration", {50, 25}},
+                                                                        {"flags", 0}}})}});
+    }
+};
+
+// Names and paths come out as well-formed UTF-8 with XML escaping: markup
+// characters, a Windows-1252 letter and Japanese under code page 932 read
+// back as the JSON document gives them, and melt plays the file.
+TEST(MltExport, TextsAreEscapedUtf8AsTheDocumentGivesThem) {
+    struct Case {
+        const char* what;
+        std::string path;
+        const char* codepage;
+    };
+    const Case cases[] = {
+        {"markup", "C:\\Media\\a&b <c> \"d\" 'e'.avi", "1252"},
+        {"markup, a placeholder", "C:\\Media\\a&b <c> \"d\" 'e'.avi", "1252"},
+        {"Windows-1252", "C:\\Media\\caf\xE9.avi", "1252"},
+        {"code page 932", "C:\\Media\\\x93\xFA\x96\x7B.avi", "932"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A manifest holds UTF-8 paths only: a code-page name is a placeholder.
+        const bool listed = std::string(c.what) == "markup";
+        NamedProject named(c.path, listed);
+        const std::string mlt = named.dir.Path("named.mlt");
+        std::vector<std::string> args = {"import", "--json", "--codepage", c.codepage,
+                                         "--mlt",  mlt,      named.project};
+        if (listed) args.insert(args.begin() + 1, {"--media", named.manifest});
+        const vlm_test::ZvhostRun run = RunZvhost(args);
+        ASSERT_EQ(run.exit_code, 0) << run.err;
+        const std::string xml = vlm_test::ReadFileBytes(mlt);
+        const json& layer = run.json["compositions"][0]["layers"][0];
+        EXPECT_EQ(PropertyTexts(xml, "zvhost:layer"), std::vector<std::string>{layer["name"]});
+        // A file's resource is the path (with only a manifest), a
+        // placeholder keeps it in zvhost:path.
+        const std::vector<std::string> paths =
+            PropertyTexts(xml, listed ? "resource" : "zvhost:path");
+        for (const json& item : run.json["items"]) {
+            if (item.contains("path")) {
+                EXPECT_NE(std::find(paths.begin(), paths.end(), item["path"].get<std::string>()),
+                          paths.end())
+                    << xml;
+            }
+        }
+        // Nothing but references between the markup.
+        EXPECT_EQ(xml.find("a&b"), std::string::npos);
+        EXPECT_EQ(xml.find("<c>"), std::string::npos);
+        if (vlm_test::HaveProgram("melt")) {
+            vlm_mlt::Render render;
+            std::string error;
+            EXPECT_TRUE(render.Run(mlt, named.dir.path(), 160, 120, &error)) << error;
+            EXPECT_EQ(render.frames(), Composition(run.json).frames());
+        }
+    }
+}
+
+// --mlt beside --svg and --json in one run; verify takes no --mlt; a folder
+// that does not exist and a path that cannot be written end with 2, one
+// line, and nothing under the name or a temporary one.
+TEST(MltExport, OutputsTogetherAndBadPaths) {
+    NamedProject named("C:\\Media\\clip.avi");
+    const std::string mlt = named.dir.Path("out.mlt");
+    const std::string svg = named.dir.Path("out.svg");
+    const vlm_test::ZvhostRun all = RunZvhost(
+        {"import", "--json", "--svg", svg, "--mlt", mlt, "--media", named.manifest, named.project});
+    ASSERT_EQ(all.exit_code, 0) << all.err;
+    EXPECT_TRUE(all.json["report"].contains("export"));
+    EXPECT_NE(vlm_test::ReadFileBytes(svg).find("<svg"), std::string::npos);
+    EXPECT_NE(vlm_test::ReadFileBytes(mlt).find("</tractor>\n</mlt>"), std::string::npos);
+    const vlm_test::ZvhostRun readable =
+        RunZvhost({"import", "--mlt", mlt, "--media", named.manifest, named.project});
+    EXPECT_NE(readable.out.find("exported composition [2] to MLT " + mlt), std::string::npos)
+        << readable.out;
+
+    const vlm_test::ZvhostRun verify = RunZvhost({"verify", "--mlt", mlt, named.project});
+    EXPECT_EQ(verify.exit_code, 2);
+    EXPECT_NE(verify.err.find("--mlt is for import"), std::string::npos) << verify.err;
+
+    // A file that is no project makes no composition: nothing to export.
+    const std::string nothing = named.dir.Path("nothing.mlt");
+    const vlm_test::ZvhostRun none =
+        RunZvhost({"import", "--mlt", nothing, named.dir.Write("not-a-project.vlj", "plain text")});
+    EXPECT_EQ(none.exit_code, 2);
+    EXPECT_NE(none.err.find("holds no composition"), std::string::npos) << none.err;
+    EXPECT_EQ(vlm_test::ReadFileBytes(nothing), "");
+
+    const std::string missing_folder = named.dir.Path("no-such-folder/out.mlt");
+    const std::string a_folder = named.dir.Path("taken");
+    ASSERT_EQ(vlm_test::RunShell("mkdir " + vlm_test::ShellQuoted(a_folder), nullptr), 0);
+    for (const std::string& bad : {missing_folder, a_folder}) {
+        SCOPED_TRACE(bad);
+        const vlm_test::ZvhostRun run =
+            RunZvhost({"import", "--mlt", bad, "--media", named.manifest, named.project});
+        EXPECT_EQ(run.exit_code, 2);
+        EXPECT_NE(run.err.find(bad), std::string::npos) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        std::string listing;
+        vlm_test::RunShell("ls -a " + vlm_test::ShellQuoted(named.dir.path()) + " " +
+                               vlm_test::ShellQuoted(a_folder),
+                           &listing);
+        EXPECT_EQ(listing.find(".tmp"), std::string::npos) << listing;
+    }
+}
+
+// The walk-through of the README: the every-kind example with its media
+// folder, out to MLT and played by melt. Its hidden solids (title, bars,
+// leader) never show, the still lies in its fitted box, the placeholder shows
+// the missing colour, and every layer's name survives in the file.
+TEST(MltExport, EveryKindWalkThroughPlaysInMelt) {
+    VLM_NEED_MELT();
+    VLM_NEED_FFMPEG();
+    VLM_NEED_PROBING();
+    vlm_test::TempDir dir;
+    std::string error;
+    ASSERT_TRUE(vlm_test::MakeEveryKindMedia(kExamples, dir.Path("media"), &error)) << error;
+    const std::string mlt = dir.Path("every-kind.mlt");
+    const vlm_test::ZvhostRun run =
+        RunZvhost({"import", "--json", "--map", "C:\\Media=" + dir.Path("media"), "--mlt", mlt,
+                   kExamples + "/every-kind/every-kind.vlj"});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    const std::string xml = vlm_test::ReadFileBytes(mlt);
+    const json& layers = run.json["compositions"][0]["layers"];
+    EXPECT_EQ(PropertyTexts(xml, "zvhost:layer").size(), layers.size());
+    // Timeline markers kept on their layer's entry.
+    EXPECT_EQ(PropertyTexts(xml, "zvhost:marker.2.name").size(), 2u) << xml;
+    // The frames where the still is on top (melt renders frames 0 to 299).
+    Composition comp(run.json);
+    vlm_mlt::Render render;
+    ASSERT_TRUE(render.Run(mlt, dir.path(), 720, 480, &error, 299)) << error;
+    EXPECT_EQ(render.frames(), 300);
+    const auto poster = comp.Span(*comp.Named("poster.png")[0]);
+    int shown = 0;
+    for (int f = poster.first; f < poster.second; ++f) {
+        if (comp.At(f).layer == nullptr || (*comp.At(f).layer)["name"] != "poster.png") continue;
+        ++shown;
+        // Fitted to 720 x 432: black above and below it, the picture inside;
+        // the leader and bars (hidden solids) never cover it.
+        const vlm_mlt::Rgb above = render.At(f, 360, 10);
+        EXPECT_LT(above.r + above.g + above.b, 10) << "frame " << f;
+        const vlm_mlt::Rgb inside = render.At(f, 100, 240);
+        EXPECT_GT(inside.r + inside.g + inside.b, 60) << "frame " << f;
+    }
+    EXPECT_GT(shown, 30);
+}
+
+}  // namespace
