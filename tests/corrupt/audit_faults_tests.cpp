@@ -11,6 +11,7 @@
 #include "audit_expect.h"
 #include "filter_sections.h"
 #include "project_builder.h"
+#include "sanitizer_build.h"
 #include "temp_files.h"
 #include "zvhost_runner.h"
 
@@ -440,19 +441,7 @@ std::string ALargeFilterWrittenInFull() {
     return p.Build();
 }
 
-// Built with AddressSanitizer, zvhost's peak is mostly the sanitizer's own:
-// its quarantine keeps up to 256 MB of what a run frees.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
+using vlm_test::kAddressSanitizer;
 
 TEST(AuditFaults, AFilterDescriptionHoldsMemoryInProportionToTheFile) {
     if (const char* cmd = std::getenv("VLM_ZVHOST_CMD"); cmd != nullptr && *cmd != '\0') {

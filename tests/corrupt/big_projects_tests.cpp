@@ -13,6 +13,7 @@
 
 #include "hostile_run.h"
 #include "project_text.h"
+#include "sanitizer_build.h"
 #include "temp_files.h"
 #include "zvhost_runner.h"
 
@@ -166,17 +167,7 @@ TEST(BigProjects, TheReadableViewOfDeepBinsSaysTheDepthPastItsIndentation) {
               std::string::npos);
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
+using vlm_test::kAddressSanitizer;
 
 // Every output of a large project, the readable view of bins nested twenty
 // thousand deep among them, holds memory in proportion to the file: at most

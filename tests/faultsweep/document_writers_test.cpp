@@ -12,7 +12,7 @@
 #include "example_projects.h"
 #include "expected_files.h"
 #include "host_fixture.h"
-#include "project_builder.h"
+#include "named_project.h"
 #include "temp_files.h"
 #include "test_media.h"
 
@@ -69,26 +69,10 @@ TEST(DocumentWriters, ConvertNamesFromTheCodePageAndKeepTheirBytesAlike) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.codepage);
         const std::string name = c.defined + " " + c.undefined;
-        vljw::ProjectBuilder p(6);
-        p.Settings(30, 720, 480, 30);
-        p.AddFile(1, "AVI ", 1).file_name = "C:\\Shoot\\" + name + ".avi";
-        vljw::ClipSpec& clip = p.AddClip(10, 1);
-        clip.in_point = 0;
-        clip.out_point = 30;
-        clip.duration = 60;
-        clip.source_range = true;
-        vljw::FileSpec& matte = p.AddFile(2, "COLR", 1);
-        matte.type_data = {255, 0, 0, 255};
-        matte.frame = {0, 0, 720, 480};
-        vljw::ClipSpec& titled = p.AddClip(20, 2);
-        titled.in_point = 0;
-        titled.out_point = 30;
-        titled.title = name;
-        p.AddFolder(name).children.push_back({10, 0, "clip", {}, {}});
-        p.Track("TRAK", 1).clips.push_back({10, 0, 30, ""});
-        p.Track("TRAK", 1).clips.push_back({20, 30, 60, ""});
-        p.AddTimelineMarker(15).texts = {c.defined, c.undefined, "", ""};
-        const std::string file = dir.Write(std::to_string(c.codepage) + ".vlj", p.Build());
+        const std::string project =
+            vlm_test::NamedProject({c.defined + " " + c.undefined + ".avi", name, name,
+                                    {c.defined, c.undefined, "", ""}});
+        const std::string file = dir.Write(std::to_string(c.codepage) + ".vlj", project);
         const std::string doc = ImportedDocument(file, json{{"codepage", c.codepage}});
         for (const char* key : {"\"name_bytes\"", "\"path_bytes\"", "\uFFFD"})
             EXPECT_NE(doc.find(key), std::string::npos) << key << "\n" << doc;

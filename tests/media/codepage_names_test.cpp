@@ -8,7 +8,7 @@
 #include <regex>
 
 #include "media_support.h"
-#include "project_builder.h"
+#include "named_project.h"
 #include "temp_files.h"
 #include "zvhost_runner.h"
 
@@ -106,26 +106,8 @@ const char kReplacement[] = "\uFFFD";
 // track 1, and a timeline marker with the marker text; version 6, whose
 // markers have texts.
 std::string NamesProject(const Names& n) {
-    vljw::ProjectBuilder p(6);
-    p.Settings(30, 720, 480, 30);
-    p.AddFile(1, "AVI ", 1).file_name = "C:\\Shoot\\" + n.file;
-    vljw::ClipSpec& c = p.AddClip(10, 1);
-    c.in_point = 0;
-    c.out_point = 30;
-    c.duration = 60;
-    c.source_range = true;
-    vljw::FileSpec& matte = p.AddFile(2, "COLR", 1);
-    matte.type_data = {255, 0, 0, 255};
-    matte.frame = {0, 0, 720, 480};
-    vljw::ClipSpec& titled = p.AddClip(20, 2);
-    titled.in_point = 0;
-    titled.out_point = 30;
-    titled.title = n.title + " " + n.undefined;
-    p.AddFolder(n.folder).children.push_back({10, 0, "clip", {}, {}});
-    p.Track("TRAK", 1).clips.push_back({10, 0, 30, ""});
-    p.Track("TRAK", 1).clips.push_back({20, 30, 60, ""});
-    p.AddTimelineMarker(15).texts = {n.marker, "", "", ""};
-    return p.Build();
+    return vlm_test::NamedProject(
+        {n.file, n.folder, n.title + " " + n.undefined, {n.marker, "", "", ""}});
 }
 
 const json* ItemOfKind(const json& doc, const std::string& kind, const std::string& name) {
