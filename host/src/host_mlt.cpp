@@ -370,8 +370,14 @@ void Exporter::WriteProducer(std::string& xml, const Item& item, size_t index) c
     IntProperty(xml, "zvhost:item", item.id);
     TextProperty(xml, "zvhost:name", item.name);
     // The path the project names, where the resource does not already say it.
-    if (item.kind == ItemKind::kPlaceholder || path_differs)
+    // A placeholder stands for the file the plug-in asked for: its request
+    // holds the whole path, the placeholder itself often only the name.
+    if (item.kind == ItemKind::kPlaceholder) {
+        const FileLookup* request = LookupOf(s_, item);
+        TextProperty(xml, "zvhost:path", request != nullptr ? request->path : item.path);
+    } else if (path_differs) {
         TextProperty(xml, "zvhost:path", item.path);
+    }
     if (item.kind == ItemKind::kPlaceholder) Property(xml, "zvhost:placeholder", "1");
     xml += "</producer>\n";
 }

@@ -447,15 +447,17 @@ TEST(MltExport, TextsAreEscapedUtf8AsTheDocumentGivesThem) {
         const json& layer = run.json["compositions"][0]["layers"][0];
         EXPECT_EQ(PropertyTexts(xml, "zvhost:layer"), std::vector<std::string>{layer["name"]});
         // A file's resource is the path (with only a manifest), a
-        // placeholder keeps it in zvhost:path.
+        // placeholder keeps the whole path the project names, as the report
+        // gives it, in zvhost:path.
         const std::vector<std::string> paths =
             PropertyTexts(xml, listed ? "resource" : "zvhost:path");
-        for (const json& item : run.json["items"]) {
-            if (item.contains("path")) {
-                EXPECT_NE(std::find(paths.begin(), paths.end(), item["path"].get<std::string>()),
-                          paths.end())
-                    << xml;
-            }
+        const json& named_paths = run.json["report"][listed ? "found" : "placeholders"];
+        ASSERT_FALSE(named_paths.empty());
+        for (const json& entry : named_paths) {
+            EXPECT_EQ(entry["path"].get<std::string>().rfind("C:\\Media\\", 0), 0u) << entry;
+            EXPECT_NE(std::find(paths.begin(), paths.end(), entry["path"].get<std::string>()),
+                      paths.end())
+                << xml;
         }
         // Nothing but references between the markup.
         EXPECT_EQ(xml.find("a&b"), std::string::npos);
