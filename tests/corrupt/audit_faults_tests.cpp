@@ -563,6 +563,8 @@ TEST(AuditFaults, AFileDenseWithTagOpenersHoldsMemoryInProportionToTheFile) {
         {"tags within tags", "[[[[[]", 24 * kMiB, "1252", no_comp},
         {"tags within tags, double-byte code page", "[[[[[]", 24 * kMiB, "932", no_comp},
         {"empty tags, double-byte code page", "[]", 24 * kMiB, "932", no_comp},
+        {"empty tags", "[]", 24 * kMiB, "1252", no_comp},
+        {"one-letter tags, double-byte code page", "[A]", 24 * kMiB, "932", no_comp},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

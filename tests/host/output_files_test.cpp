@@ -42,17 +42,19 @@ TEST(OutputFiles, AnOutputThatNamesAnInputIsRefusedBeforeTheRun) {
         {effects, effects, "effects catalog"},
         {plugin, plugin, "plug-in module"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.output);
-        const std::string before = vlm_test::ReadFileBytes(c.input);
-        const auto run = RunZvhost({"import", "--plugin", plugin, "--media", media, "--effects",
-                                    effects, "--svg", c.output, project});
-        EXPECT_EQ(run.exit_code, 2);
-        EXPECT_NE(run.err.find("--svg " + c.output + " would write over the " + c.what),
-                  std::string::npos)
-            << run.err;
-        EXPECT_TRUE(run.out.empty()) << run.out;
-        EXPECT_EQ(vlm_test::ReadFileBytes(c.input), before);
+    for (const char* option : {"--svg", "--mlt"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(option) + " " + c.output);
+            const std::string before = vlm_test::ReadFileBytes(c.input);
+            const auto run = RunZvhost({"import", "--plugin", plugin, "--media", media, "--effects",
+                                        effects, option, c.output, project});
+            EXPECT_EQ(run.exit_code, 2);
+            EXPECT_NE(run.err.find(option + (" " + c.output) + " would write over the " + c.what),
+                      std::string::npos)
+                << run.err;
+            EXPECT_TRUE(run.out.empty()) << run.out;
+            EXPECT_EQ(vlm_test::ReadFileBytes(c.input), before);
+        }
     }
     // Nothing was written: no picture, no temporary file beside the inputs.
     size_t entries = 0;
@@ -68,6 +70,37 @@ TEST(OutputFiles, AnOutputThatNamesAnInputIsRefusedBeforeTheRun) {
         RunZvhost({"import", "--plugin", plugin, "--media", media, "--svg", svg, project});
     EXPECT_EQ(run.exit_code, 0) << run.err;
     EXPECT_NE(vlm_test::ReadFileBytes(svg).find("<svg "), std::string::npos);
+}
+
+// Two outputs that name one file are refused before the run; a run that cannot
+// make one of its outputs (a project that holds no composition has no timeline
+// to export) replaces none of them.
+TEST(OutputFiles, OutputsAreWrittenAllOrNone) {
+    vlm_test::TempDir dir;
+    const std::string project =
+        dir.Write("p.vlj", vlm_test::ReadFileBytes(kExamples + "/basic/basic.vlj"));
+    const std::string media =
+        dir.Write("media.json", vlm_test::ReadFileBytes(kExamples + "/basic/media.json"));
+    const std::string same = dir.Write("same.out", "kept");
+    const auto twice = RunZvhost(
+        {"import", "--media", media, "--svg", same, "--mlt", dir.path() + "/./same.out", project});
+    EXPECT_EQ(twice.exit_code, 2);
+    EXPECT_NE(twice.err.find("name the same file"), std::string::npos) << twice.err;
+    EXPECT_EQ(vlm_test::ReadFileBytes(same), "kept");
+
+    const std::string empty = dir.Write("empty.vlj", "");
+    const std::string svg = dir.Write("old.svg", "old picture");
+    const std::string mlt = dir.Write("old.mlt", "old timeline");
+    const auto failed = RunZvhost({"import", "--svg", svg, "--mlt", mlt, empty});
+    EXPECT_EQ(failed.exit_code, 2) << failed.err;
+    EXPECT_EQ(vlm_test::ReadFileBytes(svg), "old picture");
+    EXPECT_EQ(vlm_test::ReadFileBytes(mlt), "old timeline");
+    size_t entries = 0;
+    for (const auto& entry : fs::directory_iterator(dir.path())) {
+        (void)entry;
+        ++entries;
+    }
+    EXPECT_EQ(entries, 6u);  // p.vlj media.json same.out empty.vlj old.svg old.mlt
 }
 
 }  // namespace

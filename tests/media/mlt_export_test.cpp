@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <memory>
 #include <regex>
+#include <utility>
 
 #include "media_support.h"
 #include "mlt_render.h"
@@ -468,6 +469,59 @@ TEST(MltExport, TextsAreEscapedUtf8AsTheDocumentGivesThem) {
             EXPECT_TRUE(render.Run(mlt, named.dir.path(), 160, 120, &error)) << error;
             EXPECT_EQ(render.frames(), Composition(run.json).frames());
         }
+    }
+}
+
+// The profile is the composition's own: its size, its frame rate as its own
+// fraction (never a rounded decimal), its pixel aspect and the display aspect
+// that follows, all as the JSON document of the same run gives them.
+TEST(MltExport, TheProfileIsTheCompositionsExactRateSizeAndAspect) {
+    struct Case {
+        int timebase, width, height, frame_rate;
+    };
+    const Case cases[] = {{25, 160, 120, 25},
+                          {2997, 720, 480, 2997},
+                          {30, 720, 480, 30},
+                          {24, 1920, 1080, 24},
+                          {2997, 720, 486, 2997}};
+    const auto reduced = [](int64_t num, int64_t den) {
+        int64_t a = num, b = den;
+        while (b != 0) a = std::exchange(b, a % b);
+        return std::pair<int64_t, int64_t>{num / a, den / a};
+    };
+    const auto attribute = [](const std::string& tag, const std::string& name) {
+        const std::regex value(" " + name + "=\"(-?[0-9]+)\"");
+        std::smatch m;
+        return std::regex_search(tag, m, value) ? std::stoll(m[1].str()) : -1LL;
+    };
+    vlm_test::TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " rate " +
+                     std::to_string(c.frame_rate));
+        vljw::ProjectBuilder p(5);
+        p.Settings(c.timebase, c.width, c.height, c.frame_rate);
+        const std::string project = dir.Write("profile.vlj", p.Build());
+        const std::string mlt = dir.Path("profile.mlt");
+        const vlm_test::ZvhostRun run = RunZvhost({"import", "--json", "--mlt", mlt, project});
+        ASSERT_EQ(run.exit_code, 0) << run.err;
+        const json& comp = run.json["compositions"][0];
+        const std::string xml = vlm_test::ReadFileBytes(mlt);
+        const size_t open = xml.find("<profile ");
+        ASSERT_NE(open, std::string::npos) << xml;
+        const std::string tag = xml.substr(open, xml.find("/>", open) - open);
+        const auto rate = reduced(comp["frame_rate"]["num"], comp["frame_rate"]["den"]);
+        const auto sar = reduced(comp["pixel_aspect"]["num"], comp["pixel_aspect"]["den"]);
+        const auto dar = reduced(c.width * sar.first, c.height * sar.second);
+        EXPECT_EQ(attribute(tag, "width"), c.width);
+        EXPECT_EQ(attribute(tag, "height"), c.height);
+        EXPECT_EQ(attribute(tag, "frame_rate_num"), rate.first) << tag;
+        EXPECT_EQ(attribute(tag, "frame_rate_den"), rate.second) << tag;
+        EXPECT_EQ(attribute(tag, "sample_aspect_num"), sar.first) << tag;
+        EXPECT_EQ(attribute(tag, "sample_aspect_den"), sar.second) << tag;
+        EXPECT_EQ(attribute(tag, "display_aspect_num"), dar.first) << tag;
+        EXPECT_EQ(attribute(tag, "display_aspect_den"), dar.second) << tag;
+        EXPECT_EQ(attribute(tag, "progressive"), 1) << tag;
+        EXPECT_NE(xml.find("<mlt LC_NUMERIC=\"C\""), std::string::npos);
     }
 }
 

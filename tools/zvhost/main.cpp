@@ -47,14 +47,15 @@ int main(int argc, char** argv) {
             std::cerr << "zvhost: " << outcome.error << "\n";
             return 2;
         }
-        // The picture first: each output the host writes lets the one before go.
-        if (!options.svg.empty() && !zvhost::WriteTimeline(options.svg, &error)) {
+        // The export first: a project it cannot export (no composition) then
+        // ends the run before any output is replaced. Then the picture; both
+        // before the document and the view, whose report says what the export
+        // could not carry. Each output the host writes lets the one before go.
+        if (!options.mlt.empty() && !zvhost::WriteMlt(options.mlt, options.file, &error)) {
             std::cerr << "zvhost: " << error << "\n";
             return 2;
         }
-        // The export before the document and the view: the report then says
-        // what it could not carry.
-        if (!options.mlt.empty() && !zvhost::WriteMlt(options.mlt, options.file, &error)) {
+        if (!options.svg.empty() && !zvhost::WriteTimeline(options.svg, &error)) {
             std::cerr << "zvhost: " << error << "\n";
             return 2;
         }

@@ -9,8 +9,12 @@
 #include <system_error>
 
 #ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
 #include <windows.h>
 #else
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -81,13 +85,45 @@ const Protected* InputAt(const FileIdentity& id) {
     return nullptr;
 }
 
-std::string TemporaryNameBeside(const std::string& path) {
+std::string TemporaryNameBeside(const std::string& path, int attempt) {
 #ifdef _WIN32
     const unsigned long id = GetCurrentProcessId();
 #else
     const unsigned long id = static_cast<unsigned long>(getpid());
 #endif
-    return path + ".zvhost-" + std::to_string(id) + ".tmp";
+    return path + ".zvhost-" + std::to_string(id) +
+           (attempt == 0 ? "" : "-" + std::to_string(attempt)) + ".tmp";
+}
+
+// A new temporary file beside path, made by this call: an existing name (a
+// stale file, a link someone put there) is never opened, so the write cannot
+// run through it into another file. Null with errno set when none can be made.
+std::FILE* CreateTemporaryBeside(const std::string& path, std::string* temp) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        *temp = TemporaryNameBeside(path, attempt);
+#ifdef _WIN32
+        const int fd =
+            _open(temp->c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+#else
+        const int fd =
+            open(temp->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+#endif
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return nullptr;
+        }
+#ifdef _WIN32
+        std::FILE* file = _fdopen(fd, "wb");
+        if (file == nullptr) _close(fd);
+#else
+        std::FILE* file = fdopen(fd, "wb");
+        if (file == nullptr) close(fd);
+#endif
+        if (file == nullptr) std::remove(temp->c_str());
+        return file;
+    }
+    errno = EEXIST;
+    return nullptr;
 }
 
 bool ReplaceFile(const std::string& from, const std::string& to) {
@@ -144,8 +180,8 @@ bool WriteOutputFileWith(const std::string& path, const char* what, std::string*
                  " " + input->path + ": an output never replaces an input";
         return false;
     }
-    const std::string temp = TemporaryNameBeside(path);
-    std::FILE* out = std::fopen(temp.c_str(), "wb");
+    std::string temp;
+    std::FILE* out = CreateTemporaryBeside(path, &temp);
     if (out == nullptr) {
         *error = std::string("cannot write the ") + what + " " + path + ": " + std::strerror(errno);
         return false;
