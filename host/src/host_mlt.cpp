@@ -92,8 +92,8 @@ void Escaped(std::string& out, std::string_view utf8) {
     out.append(utf8.data() + run, utf8.size() - run);
 }
 
-// A plug-in text as UTF-8. ASCII is the same in every code page the host
-// offers, so only a text with other bytes needs converting.
+// ASCII is the same in every code page the host offers, so only a text with
+// other bytes needs converting.
 bool Ascii(std::string_view text) {
     for (const char c : text) {
         if (static_cast<unsigned char>(c) >= 0x80) return false;
@@ -101,11 +101,7 @@ bool Ascii(std::string_view text) {
     return true;
 }
 
-std::string Utf8(std::string_view text) {
-    return Ascii(text) ? std::string(text) : HostTextToUtf8(text);
-}
-
-// The same, escaped.
+// A plug-in text as UTF-8, escaped; ASCII escaped straight from the text.
 void Text(std::string& out, std::string_view text) {
     if (Ascii(text)) {
         Escaped(out, text);
@@ -114,38 +110,12 @@ void Text(std::string& out, std::string_view text) {
     }
 }
 
-// A local file's name is the file system's bytes, not a plug-in text: kept as
-// it is when it is UTF-8 (as on any current system), else U+FFFD where not.
-std::string LocalName(std::string_view path) {
-    std::string out;
-    size_t i = 0;
-    while (i < path.size()) {
-        const auto b = static_cast<unsigned char>(path[i]);
-        const size_t len = b < 0x80         ? 1
-                           : (b >> 5) == 6  ? 2
-                           : (b >> 4) == 14 ? 3
-                           : (b >> 3) == 30 ? 4
-                                            : 0;
-        bool ok = len != 0 && i + len <= path.size();
-        for (size_t k = 1; ok && k < len; ++k)
-            ok = (static_cast<unsigned char>(path[i + k]) & 0xC0) == 0x80;
-        if (ok) {
-            out.append(path.substr(i, len));
-            i += len;
-        } else {
-            out += "\xEF\xBF\xBD";
-            ++i;
-        }
-    }
-    return out;
-}
-
 // melt resolves a relative resource against the XML file's folder; a probed
 // file found under a relative root is named from the working folder instead.
 std::string AbsoluteLocal(const std::string& path) {
     std::error_code error;
     const std::filesystem::path absolute = std::filesystem::absolute(path, error);
-    return LocalName(error ? path : absolute.string());
+    return LocalTextAsUtf8(error ? path : absolute.string());
 }
 
 void Property(std::string& out, const char* name, std::string_view utf8) {
@@ -353,7 +323,8 @@ void Exporter::WriteProducer(std::string& xml, const Item& item, size_t index) c
         const FileLookup* lookup = LookupOf(s_, item);
         const bool probed =
             lookup != nullptr && !lookup->from_manifest && !lookup->trace.file.empty();
-        const std::string local = probed ? AbsoluteLocal(lookup->trace.file) : Utf8(item.path);
+        const std::string local =
+            probed ? AbsoluteLocal(lookup->trace.file) : HostTextToUtf8(item.path);
         path_differs = probed;
         if (p.speed != 1.0) {
             Property(xml, "mlt_service", "timewarp");
@@ -389,7 +360,7 @@ void Exporter::PlaceLayer(int32_t index) {
     for (const int32_t applied : layer.effects) {
         const AppliedEffect& effect = s_.applied[static_cast<size_t>(applied)];
         Note(record_.effects, index,
-             Utf8(s_.effects[static_cast<size_t>(effect.installed)].match_name));
+             LocalTextAsUtf8(s_.effects[static_cast<size_t>(effect.installed)].match_name));
     }
     if (layer.source < 1 || static_cast<size_t>(layer.source) > s_.items.size()) {
         Note(record_.skipped, index, "no source item");
@@ -539,7 +510,8 @@ std::string Exporter::Write(const std::string& file_name) {
     out +=
         "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<mlt LC_NUMERIC=\"C\" version=\"7.12.0\" "
         "title=\"";
-    const std::string comp_name = Utf8(s_.items[static_cast<size_t>(comp_.item - 1)].name);
+    const std::string comp_name =
+        HostTextToUtf8(s_.items[static_cast<size_t>(comp_.item - 1)].name);
     Escaped(out, comp_name);
     out += "\" producer=\"main\">\n";
     const auto rate = Reduced(comp_.frame_rate.num, comp_.frame_rate.den);

@@ -13,7 +13,6 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,8 +22,6 @@
 
 namespace zvh {
 namespace {
-
-using Json = nlohmann::ordered_json;
 
 // A number that the document writes as null: a reader of the document stops
 // there with this error.
@@ -40,16 +37,7 @@ std::string Shown(const HostState& s, std::string_view text) {
 }
 
 // A text of the host's own or a local path as the document gives it back.
-std::string Shown(const std::string& text) {
-    for (const char c : text) {
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            const std::string literal =
-                Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
-            return Json::parse(literal).get<std::string>();
-        }
-    }
-    return text;  // ASCII comes back as it went
-}
+std::string Shown(const std::string& text) { return LocalTextAsUtf8(text); }
 
 // Numbers as "%.0f" (whole numbers) or "%.4g" write them, through to_chars,
 // which gives printf's digits in the "C" locale.

@@ -11,6 +11,8 @@
 // refuses, and a reader can tell nothing from them either way.
 #include "host_text.h"
 
+#include <nlohmann/json.hpp>
+
 #include "codepage_run.h"
 #include "host_state.h"
 #include "text_rules.h"
@@ -93,44 +95,15 @@ std::string HostTextToUtf8(std::string_view text) {
 }
 
 std::string LocalTextAsUtf8(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
     size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        size_t length = 0;
-        if (lead < 0x80)
-            length = 1;
-        else if (lead >= 0xC2 && lead <= 0xDF)
-            length = 2;
-        else if (lead >= 0xE0 && lead <= 0xEF)
-            length = 3;
-        else if (lead >= 0xF0 && lead <= 0xF4)
-            length = 4;
-        bool whole = length != 0 && i + length <= text.size();
-        for (size_t k = 1; whole && k < length; ++k)
-            whole = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
-        if (whole && length >= 3) {
-            // No overlong forms, no surrogates, nothing past U+10FFFF.
-            const auto second = static_cast<unsigned char>(text[i + 1]);
-            if (lead == 0xE0)
-                whole = second >= 0xA0;
-            else if (lead == 0xED)
-                whole = second < 0xA0;
-            else if (lead == 0xF0)
-                whole = second >= 0x90;
-            else if (lead == 0xF4)
-                whole = second < 0x90;
-        }
-        if (whole) {
-            out.append(text.substr(i, length));
-            i += length;
-        } else {
-            out.append(kReplacement);
-            ++i;
-        }
-    }
-    return out;
+    while (i < text.size() && IsAscii(text[i])) ++i;
+    if (i == text.size()) return std::string(text);
+    // The JSON document's own replacement, so that every output shows a
+    // local text as the document gives it back.
+    using Json = nlohmann::json;
+    const std::string literal =
+        Json(std::string(text)).dump(-1, ' ', false, Json::error_handler_t::replace);
+    return Json::parse(literal).get<std::string>();
 }
 
 }  // namespace zvh

@@ -19,7 +19,7 @@ bool CodepageToUtf8(int32_t codepage, std::string_view text, std::string* out);
 std::string HostTextToUtf8(std::string_view text);
 
 // A text of the host's own or a local path, UTF-8 already: it passes as it
-// is, and a byte that is no part of a UTF-8 character becomes U+FFFD.
+// is, and what is no UTF-8 becomes U+FFFD as the JSON document replaces it.
 std::string LocalTextAsUtf8(std::string_view text);
 
 }  // namespace zvh
