@@ -27,56 +27,6 @@ bool GetInt(const json& j, int64_t lo, int64_t hi, int64_t* out) {
     return true;
 }
 
-bool GetPair(const json& j, int64_t lo1, int64_t hi1, int64_t lo2, int64_t hi2, int64_t* a,
-             int64_t* b) {
-    return j.is_array() && j.size() == 2 && GetInt(j[0], lo1, hi1, a) && GetInt(j[1], lo2, hi2, b);
-}
-
-bool ParseMedia(const json& list, HostState* s, std::string* error) {
-    if (!list.is_array()) return Fail(error, "\"media\" is not an array");
-    for (size_t i = 0; i < list.size(); ++i) {
-        const json& e = list[i];
-        const std::string where = "media[" + std::to_string(i) + "]";
-        if (!e.is_object() || !e.contains("path") || !e["path"].is_string()) {
-            return Fail(error, where + " has no text \"path\"");
-        }
-        MediaEntry m;
-        m.path = e["path"].get<std::string>();
-        int64_t a = 0;
-        int64_t b = 0;
-        if (e.contains("width")) {
-            if (!GetInt(e["width"], 0, INT32_MAX, &a))
-                return Fail(error, where + ".width is not a size");
-            m.width = static_cast<int32_t>(a);
-        }
-        if (e.contains("height")) {
-            if (!GetInt(e["height"], 0, INT32_MAX, &a))
-                return Fail(error, where + ".height is not a size");
-            m.height = static_cast<int32_t>(a);
-        }
-        if (e.contains("pixel_aspect")) {
-            if (!GetPair(e["pixel_aspect"], 0, INT32_MAX, 0, UINT32_MAX, &a, &b)) {
-                return Fail(error, where + ".pixel_aspect is not [num, den]");
-            }
-            m.pixel_aspect = {static_cast<int32_t>(a), static_cast<uint32_t>(b)};
-        }
-        if (e.contains("duration")) {
-            if (!GetPair(e["duration"], 0, INT32_MAX, 1, UINT32_MAX, &a, &b)) {
-                return Fail(error, where + ".duration is not [value, scale]");
-            }
-            m.duration = {static_cast<int32_t>(a), static_cast<uint32_t>(b)};
-        }
-        if (e.contains("flags")) {
-            if (!GetInt(e["flags"], INT32_MIN, INT32_MAX, &a))
-                return Fail(error, where + ".flags is not a number");
-            m.flags = static_cast<int32_t>(a);
-        }
-        s->media_by_path[LowerAscii(m.path)] = static_cast<int32_t>(s->media.size());
-        s->media.push_back(m);
-    }
-    return true;
-}
-
 bool ParseEffects(const json& list, HostState* s, std::string* error) {
     if (!list.is_array()) return Fail(error, "\"effects\" is not an array");
     for (size_t i = 0; i < list.size(); ++i) {
@@ -137,8 +87,8 @@ bool ParseMaps(const json& list, std::vector<MediaMapRule>* maps, std::string* e
     for (size_t i = 0; i < list.size(); ++i) {
         const json& e = list[i];
         const std::string where = "media_map[" + std::to_string(i) + "]";
-        if (!e.is_object() || !e.contains("from") || !e["from"].is_string() ||
-            !e.contains("to") || !e["to"].is_string()) {
+        if (!e.is_object() || !e.contains("from") || !e["from"].is_string() || !e.contains("to") ||
+            !e["to"].is_string()) {
             return Fail(error, where + " is not {\"from\": text, \"to\": text}");
         }
         MediaMapRule rule{e["from"].get<std::string>(), e["to"].get<std::string>()};
@@ -207,7 +157,7 @@ bool ParseConfig(const char* text, HostState* s, std::string* error) {
         const std::string& key = it.key();
         const json& v = it.value();
         if (key == "media") {
-            if (!ParseMedia(v, s, error)) return false;
+            if (!TakeMediaList(v, s, error)) return false;
         } else if (key == "effects") {
             if (!ParseEffects(v, s, error)) return false;
         } else if (key == "media_file" || key == "effects_file") {

@@ -231,8 +231,9 @@ bool Fail(std::string* error, const std::string& text) {
     return false;
 }
 
-// The entry's values by the rules of the "media" key, checked in the same
-// order; the entry goes into the table.
+// The entry's values by the rules of the manifest, checked in this order;
+// the entry goes into the table. One set of rules for the "media" key and
+// the media file alike.
 bool TakeEntry(Entry& e, size_t i, HostState* s, std::string* error) {
     const std::string where = "media[" + std::to_string(i) + "]";
     if (!e.object || !e.has_path) return Fail(error, where + " has no text \"path\"");
@@ -266,7 +267,48 @@ bool TakeEntry(Entry& e, size_t i, HostState* s, std::string* error) {
     return true;
 }
 
+// An entry of a document tree in the form the parser's events give it.
+Number NumberOf(const json& entry, const char* key) {
+    const auto it = entry.find(key);
+    if (it == entry.end()) return Number{};
+    if (!it->is_number_integer()) return Number{Number::kOther, 0};
+    return Number{Number::kInteger, it->get<int64_t>()};
+}
+
+Pair PairOf(const json& entry, const char* key) {
+    const auto it = entry.find(key);
+    if (it == entry.end()) return Pair{};
+    if (!it->is_array() || it->size() != 2 || !(*it)[0].is_number_integer() ||
+        !(*it)[1].is_number_integer())
+        return Pair{Pair::kOther, 0, 0};
+    return Pair{Pair::kPair, (*it)[0].get<int64_t>(), (*it)[1].get<int64_t>()};
+}
+
+Entry EntryOf(const json& entry) {
+    Entry e;
+    e.object = entry.is_object();
+    if (!e.object) return e;
+    const auto path = entry.find("path");
+    e.has_path = path != entry.end() && path->is_string();
+    if (e.has_path) e.path = path->get<std::string>();
+    e.width = NumberOf(entry, "width");
+    e.height = NumberOf(entry, "height");
+    e.flags = NumberOf(entry, "flags");
+    e.pixel_aspect = PairOf(entry, "pixel_aspect");
+    e.duration = PairOf(entry, "duration");
+    return e;
+}
+
 }  // namespace
+
+bool TakeMediaList(const nlohmann::json& list, HostState* state, std::string* error) {
+    if (!list.is_array()) return Fail(error, "\"media\" is not an array");
+    for (size_t i = 0; i < list.size(); ++i) {
+        Entry e = EntryOf(list[i]);
+        if (!TakeEntry(e, i, state, error)) return false;
+    }
+    return true;
+}
 
 bool ReadWholeFile(const std::string& path, std::string* text) {
     std::ifstream in(path, std::ios::binary);
