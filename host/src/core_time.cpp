@@ -57,16 +57,7 @@ ZVCORE_API ZvErr ZVCALL T_CompareTime(const ZvTime* a, const ZvTime* b, int32_t*
 }
 
 // Halves go away from zero; values past the 32-bit range give its nearest end,
-// and NaN gives 0. Rounded here rather than by std::round: the 32-bit
-// runtime's round works on the x87 unit and, under a process that runs it at
-// single precision, gives 1000000000 for 999999985.1.
-ZVCORE_API int32_t ZVCALL M_RoundDouble(double value) {
-    if (std::isnan(value)) return 0;
-    if (value >= 2147483646.5) return INT32_MAX;
-    if (value <= -2147483647.5) return INT32_MIN;
-    const int32_t whole = static_cast<int32_t>(value);  // toward zero
-    const double fraction = value - whole;              // exact: value's own low bits
-    if (fraction >= 0.5) return whole + 1;
-    if (fraction <= -0.5) return whole - 1;
-    return whole;
-}
+// and NaN gives 0. Rounded by the host's own rule rather than by std::round:
+// the 32-bit runtime's round works on the x87 unit and, under a process that
+// runs it at single precision, gives 1000000000 for 999999985.1.
+ZVCORE_API int32_t ZVCALL M_RoundDouble(double value) { return RoundToInt32(value); }

@@ -86,11 +86,18 @@ double Seconds(int64_t value, uint64_t scale) {
     return static_cast<double>(value) / static_cast<double>(scale);
 }
 
-// Nearest whole number, halves away from zero, without the runtime's
-// rounding functions (whose mode a plug-in may have changed).
-double RoundHalfAway(double v) { return v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5); }
-
 }  // namespace
+
+int32_t RoundToInt32(double value) {
+    if (std::isnan(value)) return 0;
+    if (value >= 2147483646.5) return INT32_MAX;
+    if (value <= -2147483647.5) return INT32_MIN;
+    const int32_t whole = static_cast<int32_t>(value);  // toward zero
+    const double fraction = value - whole;              // exact: value's own low bits
+    if (fraction >= 0.5) return whole + 1;
+    if (fraction <= -0.5) return whole - 1;
+    return whole;
+}
 
 bool KeepInstantStart(const ZvTime& start, const ZvTime& instant, const ZvRatio& from,
                       const ZvRatio& to, ZvTime* result) {
@@ -107,13 +114,12 @@ bool KeepInstantStart(const ZvTime& start, const ZvTime& instant, const ZvRatio&
                            Seconds(instant.value, instant.scale) *
                                (Seconds(from.num, from.den) - Seconds(to.num, to.den));
     if (!std::isfinite(seconds)) return false;
-    constexpr double kLargest = 2147483647.0;
-    constexpr double kSmallest = -2147483648.0;
     uint32_t scale = 1000000000;
     for (;;) {
-        const double value = RoundHalfAway(seconds * scale);
-        if (value <= kLargest && value >= kSmallest) {
-            result->value = static_cast<int32_t>(value);
+        // Whatever rounds to a 32-bit value, halves away from zero.
+        const double value = seconds * scale;
+        if (value < 2147483647.5 && value > -2147483648.5) {
+            result->value = RoundToInt32(value);
             result->scale = scale;
             return true;
         }

@@ -22,6 +22,11 @@ bool MakeTime(int64_t value, uint64_t scale, ZvTime* result);
 // t * num / den, exactly; false when no 32-bit time holds it.
 bool ScaleTime(const ZvTime& t, int32_t num, uint32_t den, ZvTime* result);
 uint64_t Gcd(uint64_t a, uint64_t b);
+// The nearest whole number, halves away from zero, in double precision
+// whatever the x87 control word (the runtime's round is not used: under the
+// 32-bit runtime it works on the x87 unit); past the 32-bit range its nearest
+// end, NaN 0. What M_RoundDouble gives.
+int32_t RoundToInt32(double value);
 
 // The start time that keeps `instant` (a layer time) at the composition time
 // it had when the layer's stretch changes from `from` to `to`:
