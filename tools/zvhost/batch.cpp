@@ -349,6 +349,17 @@ private:
     Clock::time_point last_;
 };
 
+// Whether a process of that id is running: not gone, nor a zombie that no
+// one has reaped (an orphan's end in a container without an init).
+bool ProcessRunning(long pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    if (!std::getline(in, text)) return false;
+    const size_t close = text.rfind(')');
+    return close != std::string::npos && close + 2 < text.size() && text[close + 2] != 'Z' &&
+           text[close + 2] != 'X';
+}
+
 // Temporary files that a batch killed before its end left beside outputs
 // (their writer's process is gone): removed before the batch starts again.
 void RemoveStaleTemporaries(const fs::path& out_dir) {
@@ -363,8 +374,7 @@ void RemoveStaleTemporaries(const fs::path& out_dir) {
             name.compare(name.size() - 4, 4, ".tmp") != 0)
             continue;
         const long pid = std::strtol(name.c_str() + mark + 8, nullptr, 10);
-        if (pid > 0 && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
-            fs::remove(it->path(), ec);
+        if (pid > 0 && !ProcessRunning(pid)) fs::remove(it->path(), ec);
     }
 }
 
