@@ -19,6 +19,7 @@
 #include "media/media_lookup.h"
 #include "media/media_probe.h"
 #include "state/address_table.h"
+#include "state/byte_log.h"
 #include "state/call_ids.h"
 #include "state/handle_codec.h"
 #include "state/node_pool.h"
@@ -156,7 +157,7 @@ public:
     // makes millions. A call's number is its count in the log since the
     // latest start of the callback phase (call_log_restarts: the log's size
     // at each start after the first).
-    std::deque<uint8_t> call_log;
+    ByteLog call_log;
     std::vector<size_t> call_log_restarts;
 
     // --- project ---
