@@ -99,6 +99,8 @@ const char* UsageText() {
            "  --svg OUT.svg          import: draw the compositions' timelines into OUT.svg\n"
            "  --mlt OUT.mlt          import: write the composition as MLT XML (melt plays it)\n"
            "  --report-only          import: print only the report of what did not carry over\n"
+           "  --all                  with --report-only: what was found and made, too\n"
+           "  --raw                  the readable view: the host's own numbers below each layer\n"
            "  --x87-control WORD     x86: the x87 control word the plug-in runs under (0x007F)\n";
 }
 
@@ -184,9 +186,10 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
             if (!take(&v)) return false;
             std::pair<std::string, std::string> rule;
             if (!ParseMap(v, &rule)) {
-                *error = "--map needs FROM=TO, a path prefix as the project writes it and a "
-                         "local folder, such as \"C:\\Media=/data/media\" (got \"" +
-                         v + "\")";
+                *error =
+                    "--map needs FROM=TO, a path prefix as the project writes it and a "
+                    "local folder, such as \"C:\\Media=/data/media\" (got \"" +
+                    v + "\")";
                 return false;
             }
             o->maps.push_back(rule);
@@ -214,6 +217,12 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
                 return false;
             }
             o->report_only = true;
+        } else if (arg == "--all" || arg == "--raw") {
+            if (has_inline) {
+                *error = "option " + arg + " takes no value";
+                return false;
+            }
+            (arg == "--all" ? o->report_all : o->raw) = true;
         } else if (arg.size() > 1 && arg[0] == '-') {
             *error = "unknown option " + arg;
             return false;
@@ -241,6 +250,10 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
         if (o->report_only) option = "--report-only";
         if (!o->report_only && !o->svg.empty()) option = "--svg";
         *error = std::string(option) + " is for import: verify makes no project";
+        return false;
+    }
+    if (o->report_all && !o->report_only) {
+        *error = "--all goes with --report-only: the readable view shows everything already";
         return false;
     }
     return true;
