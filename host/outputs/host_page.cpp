@@ -128,8 +128,8 @@ void LayerTable(Page& p, const HostState& s) {
                   "\" data-composition=\"" + std::to_string(comp.item) + "\" data-made=\"" +
                   std::to_string(layer.made) + "\" data-source=\"" + std::to_string(layer.source) +
                   "\" data-from-seconds=\"" + Exact(from) + "\" data-to-seconds=\"" + Exact(to) +
-                  "\" data-stretch=\"" + Exact(RatioOf(layer.stretch, 1.0)) + "\"><td>" + Html(comp_name) +
-                  "</td><td class=\"n\">" + std::to_string(layer.made) +
+                  "\" data-stretch=\"" + Exact(RatioOf(layer.stretch, 1.0)) + "\"><td>" +
+                  Html(comp_name) + "</td><td class=\"n\">" + std::to_string(layer.made) +
                   "</td><td class=\"name\">" + Html(HostTextToUtf8(layer.name)) +
                   "</td><td class=\"source\">" +
                   (source ? Html(HostTextToUtf8(source->name)) : "") + " <small>(" +
