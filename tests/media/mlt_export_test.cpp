@@ -25,7 +25,7 @@ using vlm_test::RunZvhost;
 
 const std::string kExamples = VLM_EXAMPLES_DIR;
 
-// A coded clip of the timeline project.
+// A coded clip of a timeline project.
 struct CodedClip {
     int id = 0;  // the code in its pixels
     std::string file;
@@ -35,9 +35,11 @@ struct CodedClip {
     int width = 160, height = 120;
     std::string sar = "1/1";
     int frames = 100;
+    int tone = 0;  // hertz of its sound; 0: none
 };
 
-// The timeline of every case, 160 x 120 at 25 fps; times in frames.
+// A clip on the timeline; times in the project's units (frames where the
+// time base is the frame rate).
 struct Placement {
     int clip = 0;  // CodedClip id, or 0 for the generated clips below
     int track = 1;
@@ -48,58 +50,29 @@ struct Placement {
     bool lock_aspect = false;
     std::string file;  // for generated and missing clips
     std::string type;  // file type code
+    int kind = 1;      // file kind: 1 picture (sound off), 2 sound (picture off)
 };
 
-const std::vector<CodedClip>& Clips() {
-    static const std::vector<CodedClip> clips = {
-        {1, "cut_a.mkv"},
-        {2, "cut_b.mkv"},
-        {3, "cover.mkv"},
-        {4, "fast.mkv"},
-        {5, "slow.mkv"},
-        {6, "back.mkv"},
-        {7, "back_fast.mkv"},
-        {8, "back_slow.mkv"},
-        {9, "ntsc.mkv", "30000/1001", 30000, 1001},
-        {10, "film.mkv", "24", 24, 1},
-        {11, "narrow.mkv", "25", 25, 1, 80, 60, "8/9"},
-        {12, "under.mkv"},
-    };
-    return clips;
-}
+// A timeline: its settings and clips.
+struct Timeline {
+    int timebase = 25, width = 160, height = 120, frame_rate = 25;
+    std::vector<CodedClip> clips;
+    std::vector<Placement> places;
+};
 
-const std::vector<Placement>& Timeline() {
-    static const std::vector<Placement> timeline = {
-        {1, 1, 0, 20, 10, 30},               // a cut: a then b
-        {2, 1, 20, 40, 0, 20},               // then a gap to 50
-        {3, 2, 30, 45, 5, 20},               // covers b, into the gap
-        {4, 1, 50, 70, 0, 40, 200},          // speed 2
-        {5, 1, 70, 90, 0, 10, 50},           // speed 0.5
-        {6, 1, 90, 110, 20, 40, 100, true},  // reversed
-        {7, 1, 110, 130, 0, 40, 200, true},  // reversed at speed 2
-        {8, 1, 130, 150, 10, 20, 50, true},  // reversed at speed 0.5
-        {9, 1, 150, 170, 0, 20},             // 29.97 in a 25 timeline
-        {10, 1, 170, 190, 0, 20},            // 24 in a 25 timeline
-        {0, 1, 190, 200, 0, 10, 100, false, false, "C:\\Media\\gone.mkv", "AVI "},
-        {11, 1, 200, 220, 0, 20, 100, false, true},  // fitted, aspect kept
-        {12, 1, 220, 250, 0, 30},                    // under the mattes
-        {0, 2, 225, 235, 0, 0, 100, false, false, "Color Matte", "COLR"},
-        {0, 2, 240, 245, 0, 0, 100, false, false, "Black Video", "BLAK"},
-    };
-    return timeline;
-}
-
-std::string TimelineProject() {
+std::string TimelineProject(const Timeline& t) {
     vljw::ProjectBuilder p(5);
-    p.Settings(25, 160, 120, 25);
+    p.Settings(t.timebase, t.width, t.height, t.frame_rate);
     int32_t next_file = 1;
     int32_t next_clip = 100;
-    for (const Placement& place : Timeline()) {
+    for (const Placement& place : t.places) {
         const int32_t file_id = next_file++;
         const int32_t clip_id = next_clip++;
-        const CodedClip* coded =
-            place.clip != 0 ? &Clips()[static_cast<size_t>(place.clip - 1)] : nullptr;
-        vljw::FileSpec& f = p.AddFile(file_id, coded ? "AVI " : place.type, 1);
+        const CodedClip* coded = nullptr;
+        for (const CodedClip& c : t.clips) {
+            if (c.id == place.clip) coded = &c;
+        }
+        vljw::FileSpec& f = p.AddFile(file_id, coded ? "AVI " : place.type, place.kind);
         f.file_name = coded ? "C:\\Media\\" + coded->file : place.file;
         f.frame = {0, 0, coded ? coded->width : 160, coded ? coded->height : 120};
         if (place.type == "COLR") {
@@ -126,83 +99,80 @@ std::string TimelineProject() {
     return p.Build();
 }
 
-// One import of the timeline project out to MLT, rendered once for all the
-// tests of the suite.
-class MltTimeline : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        if (!vlm_test::HaveProgram("melt") || !vlm_test::HaveProgram("ffmpeg") ||
-            !vlm_media::ZvhostCanProbe())
-            return;
-        state_ = new State;
-        std::string error;
-        const std::string media = state_->dir.path() + "/media";
-        if (vlm_test::RunShell("mkdir -p " + vlm_test::ShellQuoted(media), &error) != 0) {
-            state_->error = error;
-            return;
-        }
-        for (const CodedClip& c : Clips()) {
+// How far the source frame melt shows may lie from the host's, as the
+// README's table of what cannot come out exactly says: exact at normal speed
+// (forward or reversed) from a clip at the timeline's rate; within one source
+// frame while speed x source rate / timeline rate is below 1.5; from there on
+// half as many frames as that step, rounded up.
+int Tolerance(double stretch, double clip_fps, double comp_fps) {
+    const double speed = 1.0 / stretch;
+    if (std::fabs(speed - 1.0) < 1e-9 && std::fabs(clip_fps - comp_fps) < 1e-9) return 0;
+    const double step = speed * clip_fps / comp_fps;
+    return step < 1.5 ? 1 : static_cast<int>(std::ceil(step / 2 - 1e-9));
+}
+
+double RateOf(const std::string& rate) {
+    const size_t slash = rate.find('/');
+    return std::stod(rate.substr(0, slash)) /
+           (slash == std::string::npos ? 1.0 : std::stod(rate.substr(slash + 1)));
+}
+
+// A timeline's clips made, its project exported by zvhost with the JSON
+// document of the same run, and melt's render of the export.
+struct Rendered {
+    Timeline timeline;
+    vlm_test::TempDir dir;
+    std::string mlt;
+    vlm_test::ZvhostRun run;
+    std::unique_ptr<Composition> comp;
+    vlm_mlt::Render render;
+    std::string error;  // empty when all of it worked
+
+    // Makes all of it; the background is 0, 51, 128 unless args say other.
+    void Make(const Timeline& t, std::vector<std::string> args = {}, bool draw = true) {
+        timeline = t;
+        const std::string media = dir.path() + "/media";
+        if (vlm_test::RunShell("mkdir -p " + vlm_test::ShellQuoted(media), &error) != 0) return;
+        error.clear();
+        for (const CodedClip& c : t.clips) {
             if (!vlm_mlt::MakeCodedClip(media + "/" + c.file, c.id, c.width, c.height, c.rate,
-                                        c.frames, c.sar, &error)) {
-                state_->error = error;
+                                        c.frames, c.sar, &error, c.tone))
                 return;
-            }
         }
-        const std::string project = state_->dir.Write("timeline.vlj", TimelineProject());
-        state_->mlt = state_->dir.Path("timeline.mlt");
-        state_->run = RunZvhost({"import", "--json", "--background", "1,0,0.2,0.5", "--map",
-                                 "C:\\Media=" + media, "--mlt", state_->mlt, project});
-        if (state_->run.exit_code != 0 || !state_->run.json.is_object()) {
-            state_->error = "zvhost: " + state_->run.err;
+        const std::string project = dir.Write("timeline.vlj", TimelineProject(t));
+        mlt = dir.Path("timeline.mlt");
+        std::vector<std::string> all = {"import",      "--json", "--background",
+                                        "1,0,0.2,0.5", "--map",  "C:\\Media=" + media,
+                                        "--mlt",       mlt};
+        all.insert(all.end(), args.begin(), args.end());
+        all.push_back(project);
+        run = RunZvhost(all);
+        if (run.exit_code != 0 || !run.json.is_object()) {
+            error = "zvhost: " + run.err;
             return;
         }
-        state_->comp = std::make_unique<Composition>(state_->run.json);
-        if (!state_->render.Run(state_->mlt, state_->dir.path(), 160, 120, &error))
-            state_->error = error;
+        comp = std::make_unique<Composition>(run.json);
+        if (draw) render.Run(mlt, dir.path(), t.width, t.height, &error);
     }
-    static void TearDownTestSuite() {
-        delete state_;
-        state_ = nullptr;
-    }
-    void SetUp() override {
-        VLM_NEED_MELT();
-        VLM_NEED_FFMPEG();
-        VLM_NEED_PROBING();
-        ASSERT_NE(state_, nullptr);
-        ASSERT_EQ(state_->error, "");
-    }
-
-    struct State {
-        vlm_test::TempDir dir;
-        std::string mlt;
-        vlm_test::ZvhostRun run;
-        std::unique_ptr<Composition> comp;
-        vlm_mlt::Render render;
-        std::string error;
-    };
-    static State* state_;
-
-    const Composition& comp() const { return *state_->comp; }
-    const vlm_mlt::Render& render() const { return state_->render; }
 
     // The coded clip a layer shows, by its source's path.
-    static const CodedClip* ClipOf(const json& item) {
-        for (const CodedClip& c : Clips()) {
+    const CodedClip* ClipOf(const json& item) const {
+        for (const CodedClip& c : timeline.clips) {
             if (item.value("path", "") == "C:\\Media\\" + c.file) return &c;
         }
         return nullptr;
     }
 
-    // The box where the host draws a layer's source, in output pixels.
     // The box where the host draws a layer's source, in output pixels: the
     // source's size, its pixel aspect (the report's, for a file found) over
     // the composition's, the layer's scale, centred on its position.
-    static std::array<double, 4> Box(const json& doc, const json& layer, const json& item) {
-        const json& comp = doc["compositions"][0];
+    std::array<double, 4> Box(const json& layer, const json& item) const {
+        const json& doc = run.json;
+        const json& c = doc["compositions"][0];
         const auto aspect = [](const json& r, double otherwise) {
             return r["den"].get<double>() == 0 ? otherwise : vlm_mlt::RatioValue(r);
         };
-        const double pc = aspect(comp["pixel_aspect"], 1.0);
+        const double pc = aspect(c["pixel_aspect"], 1.0);
         double ps = pc;
         for (const json& found : doc["report"]["found"]) {
             if (found["item"] == item["id"]) ps = aspect(found["pixel_aspect"], pc);
@@ -215,27 +185,30 @@ protected:
     }
 
     // Every frame of [from, to) shows what the host holds there: the clip and
-    // the source frame of the top layer (exactly at normal speed, forward or
-    // reversed, from a clip at the timeline's rate; else within one source
-    // frame, where melt resamples), the colour of a solid, magenta for a
-    // placeholder, or the background.
-    void ExpectFrames(int from, int to) const {
-        const json& doc = state_->run.json;
-        ASSERT_LE(to, render().frames());
+    // the source frame of the top layer (within Tolerance), the colour of a
+    // solid, magenta for a placeholder, or the background. Returns the
+    // frames that differ.
+    int ExpectFrames(int from, int to) const {
+        int wrong = 0;
+        EXPECT_LE(to, render.frames());
+        to = std::min(to, render.frames());
         for (int f = from; f < to; ++f) {
-            const Held held = comp().At(f);
+            const Held held = comp->At(f);
             if (held.layer == nullptr) {
-                const Seen seen = render().Read(f);
-                EXPECT_EQ(seen.clip, 0) << "frame " << f << ": the background is covered";
-                EXPECT_NEAR(seen.colour.r, 0, 2) << "frame " << f << ": not the background";
-                EXPECT_NEAR(seen.colour.g, 51, 2) << "frame " << f << ": not the background";
-                EXPECT_NEAR(seen.colour.b, 128, 2) << "frame " << f << ": not the background";
+                const Seen seen = render.Read(f);
+                const bool ok = seen.clip == 0 && std::abs(seen.colour.r - 0) <= 2 &&
+                                std::abs(seen.colour.g - 51) <= 2 &&
+                                std::abs(seen.colour.b - 128) <= 2;
+                EXPECT_TRUE(ok) << "frame " << f << ": not the background but clip " << seen.clip
+                                << " frame " << seen.frame << ", colour " << seen.colour.r << ","
+                                << seen.colour.g << "," << seen.colour.b;
+                wrong += ok ? 0 : 1;
                 continue;
             }
             const std::string name = (*held.layer)["name"].get<std::string>();
             const std::string kind = (*held.item)["kind"].get<std::string>();
-            const auto box = Box(doc, *held.layer, *held.item);
-            const Seen seen = render().Read(f, box[0], box[1], box[2], box[3]);
+            const auto box = Box(*held.layer, *held.item);
+            const Seen seen = render.Read(f, box[0], box[1], box[2], box[3]);
             if (kind == "solid" || kind == "placeholder") {
                 // A solid in its colour, a placeholder in magenta.
                 int r = 255, g = 0, b = 255;
@@ -245,32 +218,96 @@ protected:
                     g = static_cast<int>(c[2].get<double>() * 255 + 0.5);
                     b = static_cast<int>(c[3].get<double>() * 255 + 0.5);
                 }
-                EXPECT_TRUE(std::abs(seen.colour.r - r) <= 2 && std::abs(seen.colour.g - g) <= 2 &&
-                            std::abs(seen.colour.b - b) <= 2)
-                    << "frame " << f << " (" << name << "): colour " << seen.colour.r << ","
-                    << seen.colour.g << "," << seen.colour.b << " for " << r << "," << g << ","
-                    << b;
+                const bool ok = std::abs(seen.colour.r - r) <= 2 &&
+                                std::abs(seen.colour.g - g) <= 2 &&
+                                std::abs(seen.colour.b - b) <= 2;
+                EXPECT_TRUE(ok) << "frame " << f << " (" << name << "): colour " << seen.colour.r
+                                << "," << seen.colour.g << "," << seen.colour.b << " for " << r
+                                << "," << g << "," << b;
+                wrong += ok ? 0 : 1;
                 continue;
             }
             const CodedClip* clip = ClipOf(*held.item);
-            ASSERT_NE(clip, nullptr) << "frame " << f << " holds no coded clip";
-            const size_t slash = clip->rate.find('/');
-            const double fps =
-                std::stod(clip->rate.substr(0, slash)) /
-                (slash == std::string::npos ? 1.0 : std::stod(clip->rate.substr(slash + 1)));
-            const int want = static_cast<int>(std::floor(held.source_seconds * fps + 1e-9));
-            const bool exact = std::fabs(vlm_mlt::RatioValue((*held.layer)["stretch"])) == 1.0 &&
-                               std::fabs(fps - comp().fps()) < 1e-9;
-            EXPECT_EQ(seen.clip, clip->id) << "frame " << f << " (" << name << ")";
-            if (exact) {
-                EXPECT_EQ(seen.frame, want) << "frame " << f << " of " << name;
-            } else {
-                EXPECT_LE(std::abs(seen.frame - want), 1)
-                    << "frame " << f << " of " << name << ": shows " << seen.frame
-                    << ", the host holds " << held.source_seconds * fps;
-            }
+            EXPECT_NE(clip, nullptr) << "frame " << f << " holds no coded clip";
+            if (clip == nullptr) return wrong + 1;
+            const double stretch = vlm_mlt::RatioValue((*held.layer)["stretch"]);
+            const int off = Tolerance(std::fabs(stretch), RateOf(clip->rate), comp->fps());
+            const bool ok =
+                seen.clip == clip->id && std::abs(seen.frame - held.source_frame) <= off;
+            EXPECT_TRUE(ok) << "frame " << f << " of " << name << " (stretch " << stretch
+                            << "): shows clip " << seen.clip << " frame " << seen.frame
+                            << ", the host holds clip " << clip->id << " frame "
+                            << held.source_frame << " (within " << off << ")";
+            wrong += ok ? 0 : 1;
         }
+        return wrong;
     }
+};
+
+// The timeline of the suite below, 160 x 120 at 25 fps.
+Timeline SuiteTimeline() {
+    Timeline t;
+    t.clips = {
+        {1, "cut_a.mkv"},
+        {2, "cut_b.mkv"},
+        {3, "cover.mkv"},
+        {4, "fast.mkv"},
+        {5, "slow.mkv"},
+        {6, "back.mkv"},
+        {7, "back_fast.mkv"},
+        {8, "back_slow.mkv"},
+        {9, "ntsc.mkv", "30000/1001", 30000, 1001},
+        {10, "film.mkv", "24", 24, 1},
+        {11, "narrow.mkv", "25", 25, 1, 80, 60, "8/9"},
+        {12, "under.mkv"},
+    };
+    t.places = {
+        {1, 1, 0, 20, 10, 30},               // a cut: a then b
+        {2, 1, 20, 40, 0, 20},               // then a gap to 50
+        {3, 2, 30, 45, 5, 20},               // covers b, into the gap
+        {4, 1, 50, 70, 0, 40, 200},          // speed 2
+        {5, 1, 70, 90, 0, 10, 50},           // speed 0.5
+        {6, 1, 90, 110, 20, 40, 100, true},  // reversed
+        {7, 1, 110, 130, 0, 40, 200, true},  // reversed at speed 2
+        {8, 1, 130, 150, 10, 20, 50, true},  // reversed at speed 0.5
+        {9, 1, 150, 170, 0, 20},             // 29.97 in a 25 timeline
+        {10, 1, 170, 190, 0, 20},            // 24 in a 25 timeline
+        {0, 1, 190, 200, 0, 10, 100, false, false, "C:\\Media\\gone.mkv", "AVI "},
+        {11, 1, 200, 220, 0, 20, 100, false, true},  // fitted, aspect kept
+        {12, 1, 220, 250, 0, 30},                    // under the mattes
+        {0, 2, 225, 235, 0, 0, 100, false, false, "Color Matte", "COLR"},
+        {0, 2, 240, 245, 0, 0, 100, false, false, "Black Video", "BLAK"},
+    };
+    return t;
+}
+
+// One import of the timeline project out to MLT, rendered once for all the
+// tests of the suite.
+class MltTimeline : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (!vlm_test::HaveProgram("melt") || !vlm_test::HaveProgram("ffmpeg") ||
+            !vlm_media::ZvhostCanProbe())
+            return;
+        state_ = new Rendered;
+        state_->Make(SuiteTimeline());
+    }
+    static void TearDownTestSuite() {
+        delete state_;
+        state_ = nullptr;
+    }
+    void SetUp() override {
+        VLM_NEED_MELT();
+        VLM_NEED_FFMPEG();
+        VLM_NEED_PROBING();
+        ASSERT_NE(state_, nullptr);
+        ASSERT_EQ(state_->error, "");
+    }
+    static Rendered* state_;
+
+    const Composition& comp() const { return *state_->comp; }
+    const vlm_mlt::Render& render() const { return state_->render; }
+    void ExpectFrames(int from, int to) const { state_->ExpectFrames(from, to); }
     // The span of the only layer of that name.
     std::pair<int, int> SpanOf(const std::string& name) const {
         const auto layers = comp().Named(name);
@@ -279,7 +316,7 @@ protected:
     }
 };
 
-MltTimeline::State* MltTimeline::state_ = nullptr;
+Rendered* MltTimeline::state_ = nullptr;
 
 // Same rate, normal speed: every frame exact, at the cut, under the track
 // that covers another and through the gap, where the background shows.
@@ -326,9 +363,9 @@ TEST_F(MltTimeline, PlaceholderFitAndSolidsLandWhereTheHostPutsThem) {
     const auto gone = SpanOf("gone.mkv");
     ExpectFrames(gone.first, gone.second);
     const auto narrow = SpanOf("narrow.mkv");
-    const json& doc = state_->run.json;
-    const auto box = Box(doc, *comp().Named("narrow.mkv")[0],
-                         comp().Item((*comp().Named("narrow.mkv")[0])["source"].get<int>()));
+    const auto box =
+        state_->Box(*comp().Named("narrow.mkv")[0],
+                    comp().Item((*comp().Named("narrow.mkv")[0])["source"].get<int>()));
     EXPECT_NEAR(box[2], 80 * 8.0 / 9 * 2, 0.01) << "8:9 pixels, fitted with their aspect kept";
     ExpectFrames(narrow.first, narrow.second);
     const vlm_mlt::Rgb beside = render().At(narrow.first, 2, 60);
