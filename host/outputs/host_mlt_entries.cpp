@@ -154,11 +154,13 @@ bool Exporter::PlaceSource(const Layer& layer, const Item& item, int32_t index, 
     melt.frames = host.frames;
     int64_t count = end - begin;
     int64_t in = 0;
-    if (!ChooseEntryIn(host, melt, begin, &count, &in)) {
+    int64_t skip = 0;
+    if (!ChooseEntryIn(host, melt, begin, &skip, &count, &in)) {
         Note(record_.skipped, index, "its source ends before it begins");
         return false;
     }
-    shortened = shortened || count != end - begin;
+    shortened = shortened || skip + count != end - begin;
+    begin += skip;
     if (shortened) Note(record_.shortened, index, "where its source has no frames");
     p->begin = begin;
     p->count = count;

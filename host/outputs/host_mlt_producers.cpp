@@ -46,6 +46,7 @@ double Exporter::SourceRate(const Item& item) const {
 
 void Exporter::AssignProducers() {
     std::map<std::pair<int32_t, double>, int32_t> warps;  // an item's speeds, numbered
+    std::map<int32_t, int32_t> speeds;                    // how many an item has
     std::map<std::pair<int32_t, double>, size_t> on_track;
     for (size_t t = 0; t < tracks_.size(); ++t) {
         on_track.clear();
@@ -65,7 +66,8 @@ void Exporter::AssignProducers() {
             producer.speed = p.speed;
             producer.track = t;
             if (p.speed != 1.0) {
-                const auto warp = warps.emplace(key, static_cast<int32_t>(warps.size() + 1));
+                const auto warp = warps.emplace(key, 0);
+                if (warp.second) warp.first->second = ++speeds[p.item];
                 producer.warp = warp.first->second;
             }
             if (p.length >= 0 && p.in + p.count > p.length) producer.length = p.in + p.count;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 namespace zvh {
 namespace {
@@ -82,8 +83,8 @@ int64_t MeltClip::FrameAt(int64_t j) const {
     return Nearest(static_cast<double>(position) * step);
 }
 
-bool ChooseEntryIn(const HostClock& host, const MeltClip& melt, int64_t begin, int64_t* count,
-                   int64_t* in) {
+bool ChooseEntryIn(const HostClock& host, const MeltClip& melt, int64_t begin, int64_t* skip,
+                   int64_t* count, int64_t* in) {
     if (*count < 1 || melt.length < 1 || !(melt.step > 0)) return false;
     // melt's frame j shows about the source position j x step (reversed:
     // (length - 1 - j) x step); the host's first frame is about host.At()
@@ -93,41 +94,60 @@ bool ChooseEntryIn(const HostClock& host, const MeltClip& melt, int64_t begin, i
         std::clamp(host.Reversed() ? (first - 1) / melt.step : first / melt.step, -kLimit, kLimit);
     const int64_t estimate =
         host.Reversed() ? melt.length - 1 - Held(std::round(position)) : Held(std::round(position));
-    // A few starts around it, scored on the entry's first and last frames:
-    // whole length first, then the largest and the summed difference.
+    // A few starts around it, and (reversed) the same starts moved past the
+    // white frames with the entry beginning as much later: scored on the
+    // entry's first and last frames, most frames shown first, then the
+    // largest and the summed difference.
+    struct Start {
+        int64_t skip, in, off;
+    };
     constexpr int64_t kAround = 2;
     constexpr int64_t kSampled = 16;
-    bool found = false;
-    int64_t best_count = 0, best_in = 0, best_max = 0, best_sum = 0, best_off = 0;
+    constexpr int64_t kWhiteFrames = 4096;  // at most; slower still starts where it can
+    std::vector<Start> starts;
     for (int64_t off = -kAround; off <= kAround; ++off) {
-        const int64_t j0 = estimate + off;
-        if (j0 < 0 || j0 >= melt.length || melt.White(j0)) continue;
-        const int64_t n = melt.reversed ? std::min(*count, melt.length - j0) : *count;
+        starts.push_back({0, estimate + off, off});
+        if (!melt.reversed || off < -1 || off > 1) continue;
+        int64_t k = 0;
+        while (k < kWhiteFrames && k < *count &&
+               (estimate + off + k < 0 || melt.White(estimate + off + k)))
+            ++k;
+        if (k > 0) starts.push_back({k, estimate + off + k, off});
+    }
+    bool found = false;
+    Start best{0, 0, 0};
+    int64_t best_count = 0, best_max = 0, best_sum = 0;
+    for (const Start& start : starts) {
+        const int64_t j0 = start.in;
+        if (j0 < 0 || j0 >= melt.length || melt.White(j0) || start.skip >= *count) continue;
+        const int64_t wanted = *count - start.skip;
+        const int64_t n = melt.reversed ? std::min(wanted, melt.length - j0) : wanted;
         int64_t worst = 0, sum = 0;
         for (int64_t i = 0; i < n; ++i) {
             if (i == kSampled && n > 2 * kSampled) i = n - kSampled;
-            const int64_t d = std::llabs(melt.FrameAt(j0 + i) - host.FrameAt(begin + i));
+            const int64_t d =
+                std::llabs(melt.FrameAt(j0 + i) - host.FrameAt(begin + start.skip + i));
             worst = std::max(worst, d);
             sum += d;
         }
-        const bool better =
-            !found || n > best_count ||
-            (n == best_count &&
-             (worst < best_max ||
-              (worst == best_max &&
-               (sum < best_sum || (sum == best_sum && std::llabs(off) < std::llabs(best_off))))));
+        const bool better = !found || n > best_count ||
+                            (n == best_count &&
+                             (worst < best_max ||
+                              (worst == best_max &&
+                               (sum < best_sum || (sum == best_sum && std::llabs(start.off) <
+                                                                          std::llabs(best.off))))));
         if (better) {
             found = true;
+            best = start;
             best_count = n;
-            best_in = j0;
             best_max = worst;
             best_sum = sum;
-            best_off = off;
         }
     }
     if (!found) return false;
+    *skip = best.skip;
     *count = best_count;
-    *in = best_in;
+    *in = best.in;
     return true;
 }
 

@@ -68,11 +68,13 @@ struct MeltClip {
 
 // The producer frame to start an entry at, so that melt shows at each of its
 // `*count` frames (from output frame `begin`) the source frame the host
-// shows, or the nearest it can; never a white frame. Reversed, never past the
+// shows, or the nearest it can; never a white frame (reversed in slow motion
+// the entry may begin *skip frames later instead, where melt's frames then
+// fall on the host's). Reversed, never past the
 // producer's end (*count is lowered where it holds fewer frames); forward the
 // entry may end past it (the producer then needs the length *in + *count).
 // False when no frame of the producer can start it.
-bool ChooseEntryIn(const HostClock& host, const MeltClip& melt, int64_t begin, int64_t* count,
-                   int64_t* in);
+bool ChooseEntryIn(const HostClock& host, const MeltClip& melt, int64_t begin, int64_t* skip,
+                   int64_t* count, int64_t* in);
 
 }  // namespace zvh
