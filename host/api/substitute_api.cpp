@@ -106,17 +106,19 @@ ZVCORE_API const char* ZVCALL ZVSUB_ReportDocumentJson(void) {
     return OutputText(ReportDocumentJson);
 }
 
-ZVCORE_API const char* ZVCALL ZVSUB_ReadableDocument(const char** stopped) {
+ZVCORE_API const char* ZVCALL ZVSUB_ReadableDocument(int32_t options, const char** stopped) {
     const char* reason = nullptr;
-    const char* text =
-        OutputText([&reason](const HostState& state) { return ReadableDocument(state, &reason); });
+    const char* text = OutputText([&reason, options](const HostState& state) {
+        return ReadableDocument(state, (options & ZVSUB_VIEW_RAW) != 0, &reason);
+    });
     if (stopped) *stopped = reason;
     return text;
 }
 
-ZVCORE_API const char* ZVCALL ZVSUB_ReadableReport(int32_t list_messages) {
-    return OutputText([list_messages](const HostState& state) {
-        return ReadableReport(state, list_messages != 0);
+ZVCORE_API const char* ZVCALL ZVSUB_ReadableReport(int32_t options) {
+    return OutputText([options](const HostState& state) {
+        return ReadableReport(state, (options & ZVSUB_REPORT_MESSAGES) != 0,
+                              (options & ZVSUB_REPORT_FOUND) != 0);
     });
 }
 

@@ -22,6 +22,11 @@
 namespace zvh {
 namespace mlt {
 
+void Int(XmlOut& out, int64_t value) {
+    char* at = out.Room(24);
+    out.Advance(std::to_chars(at, at + 24, value).ptr);
+}
+
 void Int(std::string& out, int64_t value) {
     char text[24];
     const std::to_chars_result r = std::to_chars(text, text + sizeof text, value);
@@ -44,7 +49,7 @@ void Pixels(std::string& out, double value) {
 }
 
 // Kept whole: the control characters that XML 1.0 cannot hold become U+FFFD.
-void Escaped(std::string& out, std::string_view utf8) {
+void Escaped(XmlOut& out, std::string_view utf8) {
     AppendXmlEscaped(out, utf8, XmlControls::kAsReferences);
 }
 
@@ -73,7 +78,7 @@ int ColourByte(double c) {
 
 }  // namespace
 
-void Text(std::string& out, std::string_view text) {
+void Text(XmlOut& out, std::string_view text) {
     if (Ascii(text)) {
         Escaped(out, text);
     } else {
@@ -81,7 +86,7 @@ void Text(std::string& out, std::string_view text) {
     }
 }
 
-void Property(std::string& out, const char* name, std::string_view utf8) {
+void Property(XmlOut& out, const char* name, std::string_view utf8) {
     out += "<property name=\"";
     out += name;
     out += "\">";
@@ -89,7 +94,7 @@ void Property(std::string& out, const char* name, std::string_view utf8) {
     out += "</property>";
 }
 
-void TextProperty(std::string& out, const char* name, std::string_view text) {
+void TextProperty(XmlOut& out, const char* name, std::string_view text) {
     out += "<property name=\"";
     out += name;
     out += "\">";
@@ -97,7 +102,7 @@ void TextProperty(std::string& out, const char* name, std::string_view text) {
     out += "</property>";
 }
 
-void IntProperty(std::string& out, const char* name, int64_t value) {
+void IntProperty(XmlOut& out, const char* name, int64_t value) {
     out += "<property name=\"";
     out += name;
     out += "\">";
@@ -137,7 +142,7 @@ Exporter::Exporter(HostState& s, const Composition& comp)
     missing_colour_ = magenta_bg ? "0x00ffffff" : "0xff00ffff";
 }
 
-void Exporter::WriteProfile(std::string& out, const std::string& comp_name) const {
+void Exporter::WriteProfile(XmlOut& out, const std::string& comp_name) const {
     const auto rate = Reduced(comp_.frame_rate.num, comp_.frame_rate.den);
     auto sar = Reduced(comp_.pixel_aspect.num, comp_.pixel_aspect.den);
     if (sar.first <= 0 || sar.second <= 0) sar = {1, 1};
@@ -232,7 +237,7 @@ void Exporter::PackTracks() {
     record_.other_tracks = static_cast<int32_t>(tracks_.size()) - record_.video_tracks;
 }
 
-void Exporter::WritePlaylists(std::string& out) {
+void Exporter::WritePlaylists(XmlOut& out) {
     out += "  <playlist id=\"background_track\">";
     if (frames_ > 0) {
         out += "<entry producer=\"background\" in=\"0\" out=\"";
@@ -242,7 +247,9 @@ void Exporter::WritePlaylists(std::string& out) {
     out += "</playlist>\n";
     constexpr size_t kAhead = 8;
     for (const Track& track : tracks_) {
-        out += "  <playlist id=\"" + track.id + "\">";
+        out += "  <playlist id=\"";
+        out += track.id;
+        out += "\">";
         int64_t at = 0;
         for (size_t next = track.first; next < track.end; ++next) {
             // Entries are written in track order, not in the stacking order
@@ -271,9 +278,10 @@ std::string Exporter::Write(const std::string& file_name) {
     record_.made = true;
     record_.file = file_name;
     record_.composition = comp_.item;
-    std::string out;
-    out.reserve(4096 + 448 * comp_.layers.size());
-    entry_texts_.reserve(64 * comp_.layers.size());
+    // About 360 bytes a layer, 150 to 170 of them its entry's properties:
+    // the text's room is set once those are written.
+    XmlOut out(4096);
+    entry_texts_.Reserve(192 * comp_.layers.size());
     out +=
         "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<mlt LC_NUMERIC=\"C\" version=\"7.12.0\" "
         "title=\"";
@@ -317,6 +325,8 @@ std::string Exporter::Write(const std::string& file_name) {
 
     PackTracks();
     AssignProducers();
+    // The rest of a layer (its producer, entry, blank) takes about 210 bytes.
+    out.Reserve(out.size() + entry_texts_.size() + 256 * comp_.layers.size() + 4096);
     WriteProducers(out);
     WritePlaylists(out);
 
@@ -326,14 +336,20 @@ std::string Exporter::Write(const std::string& file_name) {
     IntProperty(out, "zvhost:item", comp_.item);
     out += "\n    <multitrack>\n      <track producer=\"background_track\"/>\n";
     for (const Track& track : tracks_) {
-        out += "      <track producer=\"" + track.id + "\"";
-        if (track.hide != nullptr) out += std::string(" hide=\"") + track.hide + "\"";
+        out += "      <track producer=\"";
+        out += track.id;
+        out += '"';
+        if (track.hide != nullptr) {
+            out += " hide=\"";
+            out += track.hide;
+            out += '"';
+        }
         out += "/>\n";
     }
     out += "    </multitrack>\n";
     WriteTransitions(out);
     out += "  </tractor>\n</mlt>\n";
-    return out;
+    return out.Take();
 }
 
 }  // namespace mlt

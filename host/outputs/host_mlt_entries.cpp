@@ -76,15 +76,7 @@ void Exporter::PlaceLayer(int32_t index) {
     p.item = item.id;
     p.begin = begin;
     p.count = end - begin;
-    const bool picture = item.width > 0 && item.height > 0;
-    if ((layer.flags & 1) != 0 && picture) {
-        p.group = kVideo;
-    } else if (item.kind != ItemKind::kSolid) {
-        // A file with its picture off or without one: sound, or nothing.
-        p.group = (layer.flags & 2) != 0 ? kSound : kMuted;
-    } else {
-        p.group = kHidden;  // a solid whose video is off: kept for its name and markers
-    }
+    p.group = static_cast<Group>(TrackGroupOf(layer, item));
     // Colours and stills (footage with a picture and no duration, as the
     // host gives a still) hold one picture at any speed; a file's frames are
     // counted from its producer's.
@@ -169,7 +161,7 @@ bool Exporter::PlaceSource(const Layer& layer, const Item& item, int32_t index, 
     return true;
 }
 
-void Exporter::WriteEntry(std::string& out, const Placed& p, bool mute) const {
+void Exporter::WriteEntry(XmlOut& out, const Placed& p, bool mute) const {
     out += "<entry producer=\"";
     ProducerId(out, p.producer);
     out += "\" in=\"";
@@ -177,7 +169,7 @@ void Exporter::WriteEntry(std::string& out, const Placed& p, bool mute) const {
     out += "\" out=\"";
     Int(out, p.in + p.count - 1);
     out += "\">";
-    out.append(entry_texts_, p.text_from, p.text_size);
+    out.append(entry_texts_.data() + p.text_from, p.text_size);
     // A picture whose sound is off, on a track that is heard.
     if (mute) {
         out += "<filter>";
@@ -190,7 +182,7 @@ void Exporter::WriteEntry(std::string& out, const Placed& p, bool mute) const {
 
 // An entry's properties: its layer's name, markers and effects. Written while
 // the layers are walked in order, and copied when the tracks are written.
-void Exporter::EntryProperties(std::string& out, const Layer& layer) const {
+void Exporter::EntryProperties(XmlOut& out, const Layer& layer) const {
     TextProperty(out, "zvhost:layer", layer.name);
     IntProperty(out, "zvhost:made", layer.made);
     const double stretch =
@@ -226,7 +218,7 @@ void Exporter::EntryProperties(std::string& out, const Layer& layer) const {
 // order: each is applied onto the result so far, so the upper tracks cover
 // the lower ones as the layers do. Then one mix per track that is heard: melt
 // plays only the top track's sound without them.
-void Exporter::WriteTransitions(std::string& out) const {
+void Exporter::WriteTransitions(XmlOut& out) const {
     for (size_t t = 0; t < tracks_.size(); ++t) {
         const Track& track = tracks_[t];
         if (track.group != kVideo) continue;

@@ -78,7 +78,7 @@ void Exporter::AssignProducers() {
     }
 }
 
-void Exporter::ProducerId(std::string& out, size_t index) const {
+void Exporter::ProducerId(XmlOut& out, size_t index) const {
     const Producer& p = producers_[index];
     out += 'i';
     Int(out, p.item);
@@ -92,7 +92,7 @@ void Exporter::ProducerId(std::string& out, size_t index) const {
 
 // Every producer, item by item in the order the items lie in memory, an
 // item's producers in the order of their tracks.
-void Exporter::WriteProducers(std::string& xml) const {
+void Exporter::WriteProducers(XmlOut& xml) const {
     std::vector<size_t> written(producers_.size());
     std::iota(written.begin(), written.end(), size_t{0});
     std::stable_sort(written.begin(), written.end(), [this](size_t a, size_t b) {
@@ -108,7 +108,7 @@ void Exporter::WriteProducers(std::string& xml) const {
     }
 }
 
-void Exporter::WriteProducer(std::string& xml, const Item& item, const Producer& p) const {
+void Exporter::WriteProducer(XmlOut& xml, const Item& item, const Producer& p) const {
     const bool still = item.kind == ItemKind::kFootage && IsStill(item);
     const int64_t hold = std::max<int64_t>(frames_, 1);
     bool path_differs = false;

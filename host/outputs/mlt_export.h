@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,21 +17,90 @@ namespace zvh {
 namespace mlt {
 
 // The groups of tracks, bottom to top in the file: only the first is drawn.
-enum Group { kVideo = 0, kHidden = 1, kMuted = 2, kSound = 3, kGroups = 4 };
+enum Group {
+    kVideo = kVideoTracks,
+    kHidden = kHiddenTracks,
+    kMuted = kMutedTracks,
+    kSound = kSoundTracks,
+    kGroups = kTrackGroups
+};
+
+// The export's text, written through a cursor into room sized beforehand
+// (grown by doubling, rarely): no length check and call per piece as a
+// std::string append makes. Take() gives the text its length.
+class XmlOut {
+public:
+    explicit XmlOut(size_t room) {
+        text_.resize(room < kSlack ? kSlack : room);
+        at_ = text_.data();
+        end_ = at_ + text_.size();
+    }
+    XmlOut(const XmlOut&) = delete;
+    XmlOut& operator=(const XmlOut&) = delete;
+
+    void append(const char* bytes, size_t n) {
+        Need(n);
+        std::memcpy(at_, bytes, n);
+        at_ += n;
+    }
+    XmlOut& operator+=(char c) {
+        Need(1);
+        *at_++ = c;
+        return *this;
+    }
+    XmlOut& operator+=(std::string_view text) {
+        append(text.data(), text.size());
+        return *this;
+    }
+    XmlOut& operator+=(const char* text) { return *this += std::string_view(text); }
+    void Reserve(size_t room) {
+        if (room > text_.size()) Grow(room - size());
+    }
+    // Room for n bytes at the cursor, then the cursor put after what was written.
+    char* Room(size_t n) {
+        Need(n);
+        return at_;
+    }
+    void Advance(char* to) { at_ = to; }
+    size_t size() const { return static_cast<size_t>(at_ - text_.data()); }
+    const char* data() const { return text_.data(); }
+    std::string Take() {
+        text_.resize(size());
+        at_ = end_ = nullptr;
+        return std::move(text_);
+    }
+
+private:
+    static constexpr size_t kSlack = 4096;
+    void Need(size_t n) {
+        if (static_cast<size_t>(end_ - at_) < n) Grow(n);
+    }
+    void Grow(size_t n) {
+        const size_t used = size();
+        text_.resize(2 * text_.size() > used + n + kSlack ? 2 * text_.size() : used + n + kSlack);
+        at_ = text_.data() + used;
+        end_ = text_.data() + text_.size();
+    }
+
+    std::string text_;
+    char* at_ = nullptr;
+    char* end_ = nullptr;
+};
 
 // XML pieces: numbers as the C locale writes them, escaped texts.
+void Int(XmlOut& out, int64_t value);
 void Int(std::string& out, int64_t value);
 // The shortest fixed text that reads back as the value; with `point`, never
 // without a decimal point.
 void Decimal(std::string& out, double value, bool point);
 // Pixels to a thousandth: enough for any frame size, and short.
 void Pixels(std::string& out, double value);
-void Escaped(std::string& out, std::string_view utf8);
+void Escaped(XmlOut& out, std::string_view utf8);
 // A plug-in text (in the host's code page) as escaped UTF-8.
-void Text(std::string& out, std::string_view text);
-void Property(std::string& out, const char* name, std::string_view utf8);
-void TextProperty(std::string& out, const char* name, std::string_view text);
-void IntProperty(std::string& out, const char* name, int64_t value);
+void Text(XmlOut& out, std::string_view text);
+void Property(XmlOut& out, const char* name, std::string_view utf8);
+void TextProperty(XmlOut& out, const char* name, std::string_view text);
+void IntProperty(XmlOut& out, const char* name, int64_t value);
 double AspectOf(const ZvRatio& r, double otherwise);
 // "#rrggbb" (opaque) or "0xrrggbbaa" (alpha last).
 std::string ColourText(const ZvColor& c, bool alpha);
@@ -89,19 +159,19 @@ private:
     int64_t ProducerLength(const Item& item, const ZvRatio& stretch) const;
     double SourceRate(const Item& item) const;
     void AssignProducers();
-    void WriteProducers(std::string& xml) const;
-    void WriteProducer(std::string& xml, const Item& item, const Producer& p) const;
-    void ProducerId(std::string& out, size_t index) const;
+    void WriteProducers(XmlOut& xml) const;
+    void WriteProducer(XmlOut& xml, const Item& item, const Producer& p) const;
+    void ProducerId(XmlOut& out, size_t index) const;
     // host_mlt_entries.cpp
     void PlaceLayer(int32_t index);
     bool PlaceSource(const Layer& layer, const Item& item, int32_t index, Placed* p);
-    void EntryProperties(std::string& out, const Layer& layer) const;
-    void WriteEntry(std::string& out, const Placed& p, bool mute) const;
-    void WriteTransitions(std::string& out) const;
+    void EntryProperties(XmlOut& out, const Layer& layer) const;
+    void WriteEntry(XmlOut& out, const Placed& p, bool mute) const;
+    void WriteTransitions(XmlOut& out) const;
     // host_mlt.cpp
-    void WriteProfile(std::string& out, const std::string& comp_name) const;
+    void WriteProfile(XmlOut& out, const std::string& comp_name) const;
     void PackTracks();
-    void WritePlaylists(std::string& out);
+    void WritePlaylists(XmlOut& out);
 
     void Note(std::vector<ExportNote>& list, int32_t layer, std::string what) {
         list.push_back(ExportNote{layer, std::move(what)});
@@ -114,7 +184,7 @@ private:
     int64_t frames_ = 0;
     double comp_aspect_ = 1;
     std::string missing_colour_;
-    std::string entry_texts_;  // every entry's properties, in stacking order
+    XmlOut entry_texts_{0};  // every entry's properties, in stacking order
     std::vector<Placed> placed_;
     std::vector<size_t> order_;  // placed_ by track, each track's entries in time order
     std::vector<Track> tracks_;  // above the background's, bottom up

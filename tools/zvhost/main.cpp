@@ -6,6 +6,7 @@
 #include <iostream>
 #include <string>
 
+#include "batch.h"
 #include "host_run.h"
 #include "options.h"
 #include "output_file.h"
@@ -36,6 +37,7 @@ int main(int argc, char** argv) {
             return 0;
         }
         const std::string default_plugin = DefaultPlugin(argc > 0 ? argv[0] : nullptr);
+        if (options.command == "batch") return zvhost::RunBatch(options, default_plugin);
         zvhost::ProtectInputs(
             zvhost::InputFiles(options, options.plugin.empty() ? default_plugin : options.plugin));
         if (!zvhost::CheckOutputs(zvhost::OutputFiles(options), &error)) {
@@ -59,18 +61,22 @@ int main(int argc, char** argv) {
             std::cerr << "zvhost: " << error << "\n";
             return 2;
         }
+        if (!options.html.empty() && !zvhost::WritePage(options.html, options.file, &error)) {
+            std::cerr << "zvhost: " << error << "\n";
+            return 2;
+        }
         if (options.report_only && options.json) {
             zvhost::WriteReportDocument(outcome, std::cout);
             std::cout << "\n";
         } else if (options.report_only) {
-            zvhost::WriteReadableReport(outcome, options.file, std::cout);
+            zvhost::WriteReadableReport(outcome, options.file, options.report_all, std::cout);
         } else if (options.json) {
             zvhost::WriteDocument(outcome, std::cout);
             std::cout << "\n";
         } else {
             std::string stopped;
-            if (!zvhost::WriteReadable(outcome, options.command, options.file, std::cout,
-                                       &stopped)) {
+            if (!zvhost::WriteReadable(outcome, options.command, options.file, options.raw,
+                                       std::cout, &stopped)) {
                 std::cout.flush();
                 std::cerr << "zvhost: " << stopped << "\n";
                 return 2;

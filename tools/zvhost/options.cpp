@@ -76,11 +76,14 @@ std::vector<std::pair<std::string, std::string>> OutputFiles(const Options& o) {
     std::vector<std::pair<std::string, std::string>> outputs;
     if (!o.svg.empty()) outputs.push_back({"--svg", o.svg});
     if (!o.mlt.empty()) outputs.push_back({"--mlt", o.mlt});
+    if (!o.html.empty()) outputs.push_back({"--html", o.html});
     return outputs;
 }
 
 const char* UsageText() {
     return "usage: zvhost import|verify [options] FILE\n"
+           "       zvhost batch [options] --out OUTDIR PATH...   (zvhost batch --help)\n"
+           "       zvhost batch --merge OUTDIR\n"
            "  --json                 print the JSON document\n"
            "  --plugin PATH          the plug-in module (default: VlmImport.ZVX beside zvhost)\n"
            "  --media FILE           media manifest: the files the host can open as footage\n"
@@ -98,7 +101,10 @@ const char* UsageText() {
            "                         (default 10)\n"
            "  --svg OUT.svg          import: draw the compositions' timelines into OUT.svg\n"
            "  --mlt OUT.mlt          import: write the composition as MLT XML (melt plays it)\n"
+           "  --html OUT.html        import: write the project's page (timeline, layers, losses)\n"
            "  --report-only          import: print only the report of what did not carry over\n"
+           "  --all                  with --report-only: what was found and made, too\n"
+           "  --raw                  the readable view: the host's own numbers below each layer\n"
            "  --x87-control WORD     x86: the x87 control word the plug-in runs under (0x007F)\n";
 }
 
@@ -184,9 +190,10 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
             if (!take(&v)) return false;
             std::pair<std::string, std::string> rule;
             if (!ParseMap(v, &rule)) {
-                *error = "--map needs FROM=TO, a path prefix as the project writes it and a "
-                         "local folder, such as \"C:\\Media=/data/media\" (got \"" +
-                         v + "\")";
+                *error =
+                    "--map needs FROM=TO, a path prefix as the project writes it and a "
+                    "local folder, such as \"C:\\Media=/data/media\" (got \"" +
+                    v + "\")";
                 return false;
             }
             o->maps.push_back(rule);
@@ -208,12 +215,26 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
                 *error = "--mlt needs a file name";
                 return false;
             }
+        } else if (arg == "--html") {
+            if (!take(&o->html)) return false;
+            if (o->html.empty()) {
+                *error = "--html needs a file name";
+                return false;
+            }
+        } else if (bool bad = false; ParseBatchOption(arg, take, &o->batch, error, &bad)) {
+            if (bad) return false;
         } else if (arg == "--report-only") {
             if (has_inline) {
                 *error = "option --report-only takes no value";
                 return false;
             }
             o->report_only = true;
+        } else if (arg == "--all" || arg == "--raw") {
+            if (has_inline) {
+                *error = "option " + arg + " takes no value";
+                return false;
+            }
+            (arg == "--all" ? o->report_all : o->raw) = true;
         } else if (arg.size() > 1 && arg[0] == '-') {
             *error = "unknown option " + arg;
             return false;
@@ -227,8 +248,12 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
         return false;
     }
     o->command = positional[0];
+    if (o->command == "batch") {
+        o->batch.paths.assign(positional.begin() + 1, positional.end());
+        return CheckBatchOptions(*o, error);
+    }
     if (o->command != "import" && o->command != "verify") {
-        *error = "unknown command " + o->command + ": import or verify";
+        *error = "unknown command " + o->command + ": import, verify or batch";
         return false;
     }
     if (positional.size() != 2) {
@@ -236,11 +261,21 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
         return false;
     }
     o->file = positional[1];
-    if (o->command != "import" && (o->report_only || !o->svg.empty() || !o->mlt.empty())) {
-        const char* option = "--mlt";
+    if (const char* batch_option = BatchOptionGiven(o->batch)) {
+        *error = std::string(batch_option) + " is for batch";
+        return false;
+    }
+    if (o->command != "import" &&
+        (o->report_only || !o->svg.empty() || !o->mlt.empty() || !o->html.empty())) {
+        const char* option = "--html";
+        if (!o->mlt.empty()) option = "--mlt";
+        if (!o->svg.empty()) option = "--svg";
         if (o->report_only) option = "--report-only";
-        if (!o->report_only && !o->svg.empty()) option = "--svg";
         *error = std::string(option) + " is for import: verify makes no project";
+        return false;
+    }
+    if (o->report_all && !o->report_only) {
+        *error = "--all goes with --report-only: the readable view shows everything already";
         return false;
     }
     return true;
