@@ -98,6 +98,7 @@ const char* UsageText() {
            "                         (default 10)\n"
            "  --svg OUT.svg          import: draw the compositions' timelines into OUT.svg\n"
            "  --mlt OUT.mlt          import: write the composition as MLT XML (melt plays it)\n"
+           "                         (- for either: to standard output, in place of the view)\n"
            "  --report-only          import: print only the report of what did not carry over\n"
            "  --x87-control WORD     x86: the x87 control word the plug-in runs under (0x007F)\n";
 }
@@ -184,9 +185,10 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
             if (!take(&v)) return false;
             std::pair<std::string, std::string> rule;
             if (!ParseMap(v, &rule)) {
-                *error = "--map needs FROM=TO, a path prefix as the project writes it and a "
-                         "local folder, such as \"C:\\Media=/data/media\" (got \"" +
-                         v + "\")";
+                *error =
+                    "--map needs FROM=TO, a path prefix as the project writes it and a "
+                    "local folder, such as \"C:\\Media=/data/media\" (got \"" +
+                    v + "\")";
                 return false;
             }
             o->maps.push_back(rule);
@@ -242,6 +244,13 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
         if (!o->report_only && !o->svg.empty()) option = "--svg";
         *error = std::string(option) + " is for import: verify makes no project";
         return false;
+    }
+    for (const auto& output : OutputFiles(*o)) {
+        if (output.second == "-" && (o->json || o->report_only)) {
+            *error = output.first + " - writes to standard output, where " +
+                     (o->json ? "--json" : "--report-only") + " prints too: give it a file name";
+            return false;
+        }
     }
     return true;
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "host_run.h"
+#include "output_file.h"
 
 namespace zvhost {
 
@@ -20,10 +21,11 @@ bool WriteReadable(const RunOutcome& outcome, const std::string& command, const 
                    std::ostream& out, std::string* stopped);
 // --report-only: the report alone, each message listed.
 void WriteReadableReport(const RunOutcome& outcome, const std::string& file, std::ostream& out);
-// --svg: the timeline picture, written to a temporary name and renamed.
-bool WriteTimeline(const std::string& path, std::string* error);
+// --svg: the timeline picture, staged in the run's outputs.
+bool StageTimeline(OutputBatch& batch, const std::string& path, std::string* error);
 // --mlt: the composition as MLT XML, the same way. From then on the host's
 // report holds "export": call it before the document or the view is written.
-bool WriteMlt(const std::string& path, const std::string& project, std::string* error);
+bool StageMlt(OutputBatch& batch, const std::string& path, const std::string& project,
+              std::string* error);
 
 }  // namespace zvhost
