@@ -82,6 +82,23 @@ std::string AbsoluteLocal(const std::string& path) {
     return LocalTextAsUtf8(error ? path : absolute.string());
 }
 
+// Why a probed file cannot be named in the export as it is, or empty: melt
+// opens a resource by the bytes the file holds, and an XML file holds UTF-8
+// text without control characters only.
+std::string Unreachable(const HostState& s, const Item& item) {
+    if (item.kind != ItemKind::kFootage) return {};
+    const FileLookup* lookup = LookupOf(s, item);
+    if (lookup == nullptr || lookup->from_manifest || lookup->trace.file.empty()) return {};
+    const std::string& path = lookup->trace.file;
+    for (const char c : path) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            return "its path holds a control character, which an MLT file cannot hold";
+    }
+    if (LocalTextAsUtf8(path) != path)
+        return "its path is not UTF-8 (a name in another code page), which an MLT file cannot hold";
+    return {};
+}
+
 void Property(std::string& out, const char* name, std::string_view utf8) {
     out += "<property name=\"";
     out += name;
@@ -231,7 +248,8 @@ private:
 size_t Exporter::ProducerFor(const Item& item, double speed) {
     // Colours and stills (footage with a picture and no duration, as the
     // host gives a still) have one producer, whatever the speed.
-    const bool single = item.kind != ItemKind::kFootage || IsStill(item);
+    const bool single =
+        item.kind != ItemKind::kFootage || IsStill(item) || !Unreachable(s_, item).empty();
     if (single) speed = 1.0;
     // The item's producers, in a chain from first_producer_; last: the one
     // whose next the new producer becomes (-1: the item has none yet).
@@ -278,7 +296,9 @@ void Exporter::WriteProducer(std::string& xml, const Item& item, size_t index) c
     xml += "\">";
     const int64_t hold = std::max<int64_t>(frames_, 1);
     bool path_differs = false;
-    if (item.kind != ItemKind::kFootage) {
+    // A file that the export cannot name stands in it as a placeholder.
+    const bool placeholder = item.kind == ItemKind::kPlaceholder || !Unreachable(s_, item).empty();
+    if (item.kind != ItemKind::kFootage || placeholder) {
         Property(xml, "mlt_service", "color");
         Property(xml, "resource",
                  item.kind == ItemKind::kSolid ? ColourText(item.color, true) : missing_colour_);
@@ -310,10 +330,10 @@ void Exporter::WriteProducer(std::string& xml, const Item& item, size_t index) c
     if (item.kind == ItemKind::kPlaceholder) {
         const FileLookup* request = LookupOf(s_, item);
         TextProperty(xml, "zvhost:path", request != nullptr ? request->path : item.path);
-    } else if (path_differs) {
+    } else if (path_differs || placeholder) {
         TextProperty(xml, "zvhost:path", item.path);
     }
-    if (item.kind == ItemKind::kPlaceholder) Property(xml, "zvhost:placeholder", "1");
+    if (placeholder) Property(xml, "zvhost:placeholder", "1");
     xml += "</producer>\n";
 }
 
@@ -354,6 +374,9 @@ void Exporter::PlaceLayer(int32_t index) {
         Note(record_.skipped, index, "no frame inside the composition");
         return;
     }
+
+    const std::string unreachable = Unreachable(s_, item);
+    if (!unreachable.empty()) Note(record_.unreachable, index, unreachable);
 
     Placed p;
     p.layer = index;

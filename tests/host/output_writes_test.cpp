@@ -12,8 +12,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <set>
 #include <regex>
+#include <set>
 #include <thread>
 
 #include "temp_files.h"
@@ -31,20 +31,19 @@ const std::string kExamples = VLM_EXAMPLES_DIR;
 
 // The shell's own tricks (limits, descriptors, the process id kept by exec)
 // need the native zvhost, not one run through VLM_ZVHOST_CMD.
-#define VLM_NEED_NATIVE_ZVHOST()                                                      \
-    do {                                                                              \
-        const char* cmd = std::getenv("VLM_ZVHOST_CMD");                              \
-        if (cmd != nullptr && *cmd != '\0')                                           \
+#define VLM_NEED_NATIVE_ZVHOST()                                                        \
+    do {                                                                                \
+        const char* cmd = std::getenv("VLM_ZVHOST_CMD");                                \
+        if (cmd != nullptr && *cmd != '\0')                                             \
             GTEST_SKIP() << "zvhost runs through VLM_ZVHOST_CMD: the shell cannot set " \
-                            "its limits or descriptors";                              \
+                            "its limits or descriptors";                                \
     } while (0)
 
 // The basic example, copied into a folder of the test's own.
 struct Basic {
     vlm_test::TempDir dir;
     std::string project = dir.Write("p.vlj", ReadFileBytes(kExamples + "/basic/basic.vlj"));
-    std::string media =
-        dir.Write("media.json", ReadFileBytes(kExamples + "/basic/media.json"));
+    std::string media = dir.Write("media.json", ReadFileBytes(kExamples + "/basic/media.json"));
 
     std::vector<std::string> Import(std::vector<std::string> options) const {
         std::vector<std::string> args = {"import", "--media", media};
@@ -124,8 +123,8 @@ TEST(OutputWrites, AWriteThatFailsPartWayKeepsTheOldFile) {
     const std::string svg = b.dir.Write("t.svg", "old picture");
     std::string out;
     // 4 blocks: 2 KB for sh, 4 KB for bash; the picture is over 7 KB.
-    const int status = Shell(
-        "trap '' XFSZ; ulimit -f 4; " + b.Command({"--svg", svg}) + " >/dev/null", &out);
+    const int status =
+        Shell("trap '' XFSZ; ulimit -f 4; " + b.Command({"--svg", svg}) + " >/dev/null", &out);
     EXPECT_NE(status, 0) << out;
     EXPECT_NE(out.find("cannot write the timeline picture " + svg), std::string::npos) << out;
     EXPECT_EQ(ReadFileBytes(svg), "old picture");
@@ -143,10 +142,10 @@ TEST(OutputWrites, ALinkAtTheTemporaryNameDoesNotRedirectTheWrite) {
     std::string out;
     // exec keeps the shell's process id: the link is at the very name zvhost
     // tries first.
-    const int status = Shell("ln -s " + ShellQuoted(victim) + " " +
-                                              ShellQuoted(svg) + ".zvhost-$$.tmp && exec " +
-                                              b.Command({"--svg", svg}) + " >/dev/null",
-                                          &out);
+    const int status =
+        Shell("ln -s " + ShellQuoted(victim) + " " + ShellQuoted(svg) + ".zvhost-$$.tmp && exec " +
+                  b.Command({"--svg", svg}) + " >/dev/null",
+              &out);
     EXPECT_EQ(status, 0) << out;
     EXPECT_EQ(ReadFileBytes(victim), "not to be touched");
     struct stat st;
@@ -168,8 +167,7 @@ TEST(OutputWrites, EachOutputIsFlushedBeforeItsRenameAndTheFolderAfter) {
     const int status = Shell(
         "strace -qq -o " + ShellQuoted(trace) +
             " -e trace=openat,fsync,fdatasync,rename,renameat,renameat2,close " +
-            b.Command({"--svg", b.dir.Path("t.svg"), "--mlt", b.dir.Path("t.mlt")}) +
-            " >/dev/null",
+            b.Command({"--svg", b.dir.Path("t.svg"), "--mlt", b.dir.Path("t.mlt")}) + " >/dev/null",
         &out);
     if (status != 0 && out.find("ptrace") != std::string::npos)
         GTEST_SKIP() << "strace cannot trace here: " << out;
@@ -259,8 +257,7 @@ TEST(OutputWrites, PipesDevicesAndStandardOutputAreWrittenAsTheyAre) {
     EXPECT_TRUE(S_ISLNK(st.st_mode));
     // ... and into a pipe.
     std::string through_pipe;
-    EXPECT_EQ(Shell(b.Command({"--svg", "/dev/stdout"}) + " | cat", &through_pipe),
-              0);
+    EXPECT_EQ(Shell(b.Command({"--svg", "/dev/stdout"}) + " | cat", &through_pipe), 0);
     EXPECT_EQ(through_pipe.substr(0, picture.size()), picture);
 
     const auto dash = RunZvhost(b.Import({"--svg", "-"}));
@@ -302,7 +299,8 @@ TEST(OutputWrites, AFailedWriteToStandardOutputEndsWithTwo) {
         {{"--report-only"}, ">/dev/full", "cannot write to standard output"},
         {{}, ">&-", "cannot write to standard output: Bad file descriptor"},
         {{"--json"}, ">&-", "cannot write to standard output: Bad file descriptor"},
-        {{"--svg", "-"}, ">/dev/full",
+        {{"--svg", "-"},
+         ">/dev/full",
          "cannot write the timeline picture to standard output: No space left on device"},
     };
     for (const Case& c : cases) {
