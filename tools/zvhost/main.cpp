@@ -10,6 +10,7 @@
 #include <iostream>
 #include <string>
 
+#include "batch.h"
 #include "host_run.h"
 #include "options.h"
 #include "output_file.h"
@@ -77,6 +78,7 @@ int main(int argc, char** argv) {
             return zvhost::FlushStandardOutput(&error) ? 0 : Fail(error);
         }
         const std::string default_plugin = DefaultPlugin(argc > 0 ? argv[0] : nullptr);
+        if (options.command == "batch") return zvhost::RunBatch(options, default_plugin);
         auto inputs =
             zvhost::InputFiles(options, options.plugin.empty() ? default_plugin : options.plugin);
         for (auto& own : zvhost::OwnFiles()) inputs.push_back(std::move(own));
@@ -100,6 +102,10 @@ int main(int argc, char** argv) {
         if (!options.mlt.empty() && !zvhost::StageMlt(batch, options.mlt, options.file, &error))
             return Fail(error);
         if (!options.svg.empty() && !zvhost::StageTimeline(batch, options.svg, &error))
+            return Fail(error);
+        // The page writes its own file whole: when it cannot, the two above
+        // replace nothing either.
+        if (!options.html.empty() && !zvhost::WritePage(options.html, options.file, &error))
             return Fail(error);
         if (!batch.Commit(&error)) return Fail(error);
 

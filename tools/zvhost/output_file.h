@@ -68,6 +68,10 @@ private:
     std::vector<std::unique_ptr<Pending>> pending_;
 };
 
+// One output written the same way, alone.
+bool WriteOutputFile(const std::string& path, std::string_view content, const char* what,
+                     std::string* error);
+
 // Standard output: whether every write to it so far went through, once
 // flushed; false with *error naming it and what went wrong.
 bool FlushStandardOutput(std::string* error);

@@ -87,6 +87,16 @@ void WriteReadableReport(const RunOutcome& o, const std::string& file, std::ostr
     PutShown(out, ZVSUB_ReadableReport(1));
 }
 
+bool WriteTimeline(const std::string& path, std::string* error) {
+    OutputBatch batch;
+    return StageTimeline(batch, path, error) && batch.Commit(error);
+}
+
+bool WriteMlt(const std::string& path, const std::string& project, std::string* error) {
+    OutputBatch batch;
+    return StageMlt(batch, path, project, error) && batch.Commit(error);
+}
+
 bool StageTimeline(OutputBatch& batch, const std::string& path, std::string* error) {
     return batch.Stage(path, "timeline picture", error, [](std::FILE* file) {
         return ZVSUB_WriteTimelineSvg(PutInFile, file) != 0;
@@ -105,6 +115,12 @@ bool StageMlt(OutputBatch& batch, const std::string& path, const std::string& pr
     return batch.Stage(path, "MLT document", error, [document](std::FILE* file) {
         return std::fwrite(document.data(), 1, document.size(), file) == document.size();
     });
+}
+
+bool WritePage(const std::string& path, const std::string& project, std::string* error) {
+    (void)path;
+    *error = "cannot write the page of " + project + ": not yet";
+    return false;
 }
 
 }  // namespace zvhost

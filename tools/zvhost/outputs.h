@@ -21,11 +21,18 @@ bool WriteReadable(const RunOutcome& outcome, const std::string& command, const 
                    std::ostream& out, std::string* stopped);
 // --report-only: the report alone, each message listed.
 void WriteReadableReport(const RunOutcome& outcome, const std::string& file, std::ostream& out);
+// The same, each written alone (a batch's outputs of one project).
+bool WriteTimeline(const std::string& path, std::string* error);
+bool WriteMlt(const std::string& path, const std::string& project, std::string* error);
 // --svg: the timeline picture, staged in the run's outputs.
 bool StageTimeline(OutputBatch& batch, const std::string& path, std::string* error);
 // --mlt: the composition as MLT XML, the same way. From then on the host's
 // report holds "export": call it before the document or the view is written.
 bool StageMlt(OutputBatch& batch, const std::string& path, const std::string& project,
               std::string* error);
+
+// --html: the project's page (timeline, layers, what did not carry over,
+// media), the same way.
+bool WritePage(const std::string& path, const std::string& project, std::string* error);
 
 }  // namespace zvhost
