@@ -222,9 +222,9 @@ TEST(OutputWrites, LongNamesAreWritten) {
     }
 }
 
-// A pipe gets the picture and stays a pipe; /dev/stdout goes where standard
-// output goes (a pipe, or a file, after which the view follows); "-" puts an
-// output on standard output in place of the view.
+// A pipe gets the picture and stays a pipe; standard output's name goes where
+// standard output goes (a pipe, or a file, after which the view follows); "-"
+// puts an output on standard output in place of the view.
 TEST(OutputWrites, PipesDevicesAndStandardOutputAreWrittenAsTheyAre) {
     VLM_NEED_NATIVE_ZVHOST();
     Basic b;
@@ -248,16 +248,17 @@ TEST(OutputWrites, PipesDevicesAndStandardOutputAreWrittenAsTheyAre) {
     ASSERT_EQ(lstat(fifo.c_str(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
 
-    // /dev/stdout into a file (RunZvhost's): the picture, then the view.
-    const auto to_file = RunZvhost(b.Import({"--svg", "/dev/stdout"}));
+    // Standard output's own name (/dev/stdout is a link to it; the test uses
+    // the name behind the link, which a wrong zvhost cannot replace) into a
+    // file, RunZvhost's: the picture, then the view after it.
+    const std::string own = "/proc/self/fd/1";
+    const auto to_file = RunZvhost(b.Import({"--svg", own}));
     EXPECT_EQ(to_file.exit_code, 0) << to_file.err;
     EXPECT_EQ(to_file.out.substr(0, picture.size()), picture);
     EXPECT_NE(to_file.out.find("\nzvhost import ", picture.size() - 1), std::string::npos);
-    ASSERT_EQ(lstat("/dev/stdout", &st), 0);
-    EXPECT_TRUE(S_ISLNK(st.st_mode));
     // ... and into a pipe.
     std::string through_pipe;
-    EXPECT_EQ(Shell(b.Command({"--svg", "/dev/stdout"}) + " | cat", &through_pipe), 0);
+    EXPECT_EQ(Shell(b.Command({"--svg", own}) + " | cat", &through_pipe), 0);
     EXPECT_EQ(through_pipe.substr(0, picture.size()), picture);
 
     const auto dash = RunZvhost(b.Import({"--svg", "-"}));
