@@ -7,8 +7,8 @@
 #include <sstream>
 
 #include "audit_expect.h"
-#include "zv_substitute.h"
 #include "temp_files.h"
+#include "zv_substitute.h"
 #include "zvhost_runner.h"
 
 namespace {

@@ -262,7 +262,8 @@ TEST(Lookup, OfNamesThatDifferInCaseTheFirstInByteOrderIsTaken) {
         dir.Write(std::string("media/") + folder + "/take.avi", std::string("x ") + folder);
     }
     const std::string project = dir.Write(
-        "p.vlj", vlm_media::ProjectNaming(Named({"C:\\Media\\clip.avi", "C:\\Media\\sUb\\take.avi"})));
+        "p.vlj",
+        vlm_media::ProjectNaming(Named({"C:\\Media\\clip.avi", "C:\\Media\\sUb\\take.avi"})));
     const auto run = RunZvhost({"import", "--json", "--map", "C:\\Media=" + media, project});
     ASSERT_TRUE(run.json.is_object()) << run.err;
     // Not media files: each is found and then not probed, with its entry named.
@@ -288,8 +289,8 @@ TEST(Lookup, ARootWalkDoesNotFollowALinkToAFolderOutsideIt) {
     dir.Write("root/inside/near.avi", "");
     fs::create_directory_symlink("../outside", dir.Path("root/elsewhere"));
     fs::create_directory_symlink("..", dir.Path("root/inside/up"));
-    const std::string project = dir.Write(
-        "p.vlj", vlm_media::ProjectNaming(Named({"C:\\X\\away.avi", "C:\\X\\near.avi"})));
+    const std::string project =
+        dir.Write("p.vlj", vlm_media::ProjectNaming(Named({"C:\\X\\away.avi", "C:\\X\\near.avi"})));
     const auto run = RunZvhost({"import", "--json", "--media-root", dir.Path("root"), project});
     ASSERT_TRUE(run.json.is_object()) << run.err;
     const json* away = Placeholder(run.json, "C:\\X\\away.avi");
