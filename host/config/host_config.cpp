@@ -69,12 +69,40 @@ std::vector<std::string> LowerComponents(const std::string& path) {
     return parts;
 }
 
+// A local path: UTF-8 text, or {"bytes": "636166e9"} for one whose bytes are
+// no UTF-8 (a folder named in another code page), which a JSON text cannot
+// hold. False for anything else, or an empty path.
+bool LocalPath(const json& v, std::string* out) {
+    out->clear();
+    if (v.is_string()) {
+        *out = v.get<std::string>();
+        return !out->empty();
+    }
+    if (!v.is_object() || v.size() != 1 || !v.contains("bytes") || !v["bytes"].is_string())
+        return false;
+    const std::string& hex = v["bytes"].get_ref<const std::string&>();
+    if (hex.empty() || hex.size() % 2 != 0) return false;
+    const auto digit = [](char c) {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    for (size_t i = 0; i < hex.size(); i += 2) {
+        const int high = digit(hex[i]);
+        const int low = digit(hex[i + 1]);
+        if (high < 0 || low < 0) return false;
+        out->push_back(static_cast<char>(high * 16 + low));
+    }
+    return true;
+}
+
 bool ParseRoots(const json& list, std::vector<std::string>* roots, std::string* error) {
     if (!list.is_array()) return Fail(error, "\"media_roots\" is not an array");
     for (const json& root : list) {
-        if (!root.is_string() || root.get<std::string>().empty())
+        std::string path;
+        if (!LocalPath(root, &path))
             return Fail(error, "\"media_roots\" holds something that is not a folder's path");
-        const std::string path = root.get<std::string>();
         const std::string wrong = NotAFolder(path);
         if (!wrong.empty()) return Fail(error, "media root \"" + path + "\" " + wrong);
         roots->push_back(path);
@@ -87,11 +115,12 @@ bool ParseMaps(const json& list, std::vector<MediaMapRule>* maps, std::string* e
     for (size_t i = 0; i < list.size(); ++i) {
         const json& e = list[i];
         const std::string where = "media_map[" + std::to_string(i) + "]";
+        std::string to;
         if (!e.is_object() || !e.contains("from") || !e["from"].is_string() || !e.contains("to") ||
-            !e["to"].is_string()) {
+            !LocalPath(e["to"], &to)) {
             return Fail(error, where + " is not {\"from\": text, \"to\": text}");
         }
-        MediaMapRule rule{e["from"].get<std::string>(), e["to"].get<std::string>()};
+        MediaMapRule rule{e["from"].get<std::string>(), to};
         const std::vector<std::string> from = LowerComponents(rule.from);
         if (from.empty()) return Fail(error, where + ": the path it maps from is empty");
         const std::string wrong = NotAFolder(rule.to);
@@ -161,9 +190,8 @@ bool ParseConfig(const char* text, HostState* s, std::string* error) {
         } else if (key == "effects") {
             if (!ParseEffects(v, s, error)) return false;
         } else if (key == "media_file" || key == "effects_file") {
-            if (!v.is_string() || v.get<std::string>().empty())
-                return Fail(error, "\"" + key + "\" is not a file's path");
-            const std::string path = v.get<std::string>();
+            std::string path;
+            if (!LocalPath(v, &path)) return Fail(error, "\"" + key + "\" is not a file's path");
             if (key == "media_file") {
                 if (!ReadMediaFile(path, s, error)) return false;
             } else {

@@ -83,39 +83,48 @@ TEST(OutputMedia, AFileTheExportCannotNameIsAPlaceholderThere) {
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reason);
-        // Found by the walk of a root above it: the folder's name is the
-        // file system's, whatever its bytes.
         const std::string root = dir.Path("root" + std::to_string(++n));
         fs::create_directories(root + "/" + c.folder);
         fs::copy_file(clip, root + "/" + c.folder + "/clip.avi");
         const std::string mlt = dir.Path("out.mlt");
-        const auto run =
-            RunZvhost({"import", "--json", "--media-root", root, "--mlt", mlt, project});
-        ASSERT_EQ(run.exit_code, 0) << run.err;
-        ASSERT_NE(vlm_media::Found(run.json, "C:\\Media\\clip.avi"), nullptr);
-        const json& unreachable = run.json["report"]["export"]["unreachable"];
-        const std::string xml = ReadFileBytes(mlt);
-        if (c.reason.empty()) {
-            EXPECT_TRUE(unreachable.empty()) << unreachable;
-            EXPECT_NE(xml.find(root + "/plain/clip.avi"), std::string::npos) << xml;
-            EXPECT_EQ(xml.find("zvhost:placeholder"), std::string::npos) << xml;
-            continue;
+        // Found by the walk of a root above it, or by a map rule that names
+        // the folder itself (given to the host as the bytes it is).
+        for (const std::vector<std::string>& finding :
+             {std::vector<std::string>{"--media-root", root},
+              std::vector<std::string>{"--map", "C:\\Media=" + root + "/" + c.folder}}) {
+            SCOPED_TRACE(finding[0]);
+            std::vector<std::string> args = {"import", "--json", "--mlt", mlt, project};
+            args.insert(args.begin() + 1, finding.begin(), finding.end());
+            const auto run = RunZvhost(args);
+            ASSERT_EQ(run.exit_code, 0) << run.err;
+            ASSERT_NE(vlm_media::Found(run.json, "C:\\Media\\clip.avi"), nullptr);
+            const json& unreachable = run.json["report"]["export"]["unreachable"];
+            const std::string xml = ReadFileBytes(mlt);
+            if (c.reason.empty()) {
+                EXPECT_TRUE(unreachable.empty()) << unreachable;
+                EXPECT_NE(xml.find(root + "/plain/clip.avi"), std::string::npos) << xml;
+                EXPECT_EQ(xml.find("zvhost:placeholder"), std::string::npos) << xml;
+                continue;
+            }
+            ASSERT_EQ(unreachable.size(), 1u) << run.json["report"]["export"];
+            EXPECT_NE(unreachable[0]["reason"].get<std::string>().find(c.reason), std::string::npos)
+                << unreachable;
+            EXPECT_EQ(xml.find("<property name=\"resource\">" + root), std::string::npos) << xml;
+            EXPECT_NE(xml.find("<property name=\"zvhost:placeholder\">1</property>"),
+                      std::string::npos)
+                << xml;
+            if (vlm_test::HaveProgram("xmllint")) {
+                std::string out;
+                EXPECT_EQ(vlm_test::RunShell("xmllint --noout " + ShellQuoted(mlt), &out), 0)
+                    << out;
+            }
+            // The readable view says it too.
+            args.erase(args.begin() + 3);  // --json
+            const auto view = RunZvhost(args);
+            EXPECT_NE(view.out.find("placeholders for files the MLT file cannot name:"),
+                      std::string::npos)
+                << view.out;
         }
-        ASSERT_EQ(unreachable.size(), 1u) << run.json["report"]["export"];
-        EXPECT_NE(unreachable[0]["reason"].get<std::string>().find(c.reason), std::string::npos)
-            << unreachable;
-        EXPECT_EQ(xml.find("<property name=\"resource\">" + root), std::string::npos) << xml;
-        EXPECT_NE(xml.find("<property name=\"zvhost:placeholder\">1</property>"), std::string::npos)
-            << xml;
-        if (vlm_test::HaveProgram("xmllint")) {
-            std::string out;
-            EXPECT_EQ(vlm_test::RunShell("xmllint --noout " + ShellQuoted(mlt), &out), 0) << out;
-        }
-        // The readable view says it too.
-        const auto view = RunZvhost({"import", "--media-root", root, "--mlt", mlt, project});
-        EXPECT_NE(view.out.find("placeholders for files the MLT file cannot name:"),
-                  std::string::npos)
-            << view.out;
     }
 }
 

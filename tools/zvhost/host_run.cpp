@@ -18,12 +18,30 @@ using Json = nlohmann::ordered_json;
 // (the host's "not registered" code).
 constexpr int32_t kNoCallback = 0x5A0C;
 
+// A local path for the configuration: as text where it is UTF-8, else as
+// its bytes (a folder named in another code page), which JSON text cannot
+// hold.
+Json LocalPath(const std::string& path) {
+    try {
+        (void)Json(path).dump();
+        return path;
+    } catch (const nlohmann::json::type_error&) {
+        static const char kHex[] = "0123456789abcdef";
+        std::string hex;
+        for (const char c : path) {
+            hex += kHex[static_cast<unsigned char>(c) >> 4];
+            hex += kHex[static_cast<unsigned char>(c) & 0xF];
+        }
+        return Json{{"bytes", hex}};
+    }
+}
+
 bool BuildConfig(const Options& o, Json* config, std::string* error) {
     Json c = Json::object();
     // The host reads the manifest and the catalog itself, straight into its
     // tables.
-    if (!o.media.empty()) c["media_file"] = o.media;
-    if (!o.effects.empty()) c["effects_file"] = o.effects;
+    if (!o.media.empty()) c["media_file"] = LocalPath(o.media);
+    if (!o.effects.empty()) c["effects_file"] = LocalPath(o.effects);
     if (o.has_background) {
         c["background"] =
             Json::array({o.background[0], o.background[1], o.background[2], o.background[3]});
@@ -39,10 +57,12 @@ bool BuildConfig(const Options& o, Json* config, std::string* error) {
                 "without a media library to probe files (--media still works)";
             return false;
         }
-        if (!o.media_roots.empty()) c["media_roots"] = o.media_roots;
+        Json roots = Json::array();
+        for (const std::string& root : o.media_roots) roots.push_back(LocalPath(root));
+        if (!roots.empty()) c["media_roots"] = roots;
         Json maps = Json::array();
         for (const auto& rule : o.maps)
-            maps.push_back(Json{{"from", rule.first}, {"to", rule.second}});
+            maps.push_back(Json{{"from", rule.first}, {"to", LocalPath(rule.second)}});
         if (!maps.empty()) c["media_map"] = maps;
     }
     if (o.probe_timeout_ms >= 0) c["probe_timeout_ms"] = o.probe_timeout_ms;
