@@ -95,37 +95,36 @@ int main(int argc, char** argv) {
 
         // Every output complete before any replaces its old file: the export
         // first (a project it cannot export, one without a composition, ends
-        // the run with nothing replaced), then the picture. Both before the
-        // document and the view, whose report says what the export could
-        // not carry.
+        // the run with nothing replaced), then the picture and the page. All
+        // before the document and the view, whose report says what the
+        // export could not carry.
         zvhost::OutputBatch batch;
         if (!options.mlt.empty() && !zvhost::StageMlt(batch, options.mlt, options.file, &error))
             return Fail(error);
         if (!options.svg.empty() && !zvhost::StageTimeline(batch, options.svg, &error))
             return Fail(error);
-        // The page writes its own file whole: when it cannot, the two above
-        // replace nothing either.
-        if (!options.html.empty() && !zvhost::WritePage(options.html, options.file, &error))
+        if (!options.html.empty() && !zvhost::StagePage(batch, options.html, options.file, &error))
             return Fail(error);
         if (!batch.Commit(&error)) return Fail(error);
 
         // An output written to standard output ("-") takes it for itself.
-        const bool printed_output =
-            options.svg == zvhost::kStandardOutput || options.mlt == zvhost::kStandardOutput;
+        const bool printed_output = options.svg == zvhost::kStandardOutput ||
+                                    options.mlt == zvhost::kStandardOutput ||
+                                    options.html == zvhost::kStandardOutput;
         if (printed_output) {
             // nothing more on standard output
         } else if (options.report_only && options.json) {
             zvhost::WriteReportDocument(outcome, std::cout);
             std::cout << "\n";
         } else if (options.report_only) {
-            zvhost::WriteReadableReport(outcome, options.file, std::cout);
+            zvhost::WriteReadableReport(outcome, options.file, options.report_all, std::cout);
         } else if (options.json) {
             zvhost::WriteDocument(outcome, std::cout);
             std::cout << "\n";
         } else {
             std::string stopped;
-            if (!zvhost::WriteReadable(outcome, options.command, options.file, std::cout,
-                                       &stopped)) {
+            if (!zvhost::WriteReadable(outcome, options.command, options.file, options.raw,
+                                       std::cout, &stopped)) {
                 std::cout.flush();
                 return Fail(stopped);
             }

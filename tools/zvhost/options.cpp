@@ -104,6 +104,8 @@ const char* UsageText() {
            "                         (- for either: to standard output, in place of the view)\n"
            "  --html OUT.html        import: write the project's page (timeline, layers, losses)\n"
            "  --report-only          import: print only the report of what did not carry over\n"
+           "  --all                  with --report-only: what was found and made, too\n"
+           "  --raw                  the readable view: the host's own numbers below each layer\n"
            "  --x87-control WORD     x86: the x87 control word the plug-in runs under (0x007F)\n";
 }
 
@@ -228,6 +230,12 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
                 return false;
             }
             o->report_only = true;
+        } else if (arg == "--all" || arg == "--raw") {
+            if (has_inline) {
+                *error = "option " + arg + " takes no value";
+                return false;
+            }
+            (arg == "--all" ? o->report_all : o->raw) = true;
         } else if (arg.size() > 1 && arg[0] == '-') {
             *error = "unknown option " + arg;
             return false;
@@ -273,6 +281,10 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
                      (o->json ? "--json" : "--report-only") + " prints too: give it a file name";
             return false;
         }
+    }
+    if (o->report_all && !o->report_only) {
+        *error = "--all goes with --report-only: the readable view shows everything already";
+        return false;
     }
     return true;
 }

@@ -487,12 +487,9 @@ bool OutputBatch::Commit(std::string* error) {
 bool WriteOutputFile(const std::string& path, std::string_view content, const char* what,
                      std::string* error) {
     OutputBatch batch;
-    return batch.Stage(path, what, error,
-                       [content](std::FILE* out) {
-                           return std::fwrite(content.data(), 1, content.size(), out) ==
-                                  content.size();
-                       }) &&
-           batch.Commit(error);
+    return batch.Stage(path, what, error, [content](std::FILE* out) {
+        return std::fwrite(content.data(), 1, content.size(), out) == content.size();
+    }) && batch.Commit(error);
 }
 
 bool FlushStandardOutput(std::string* error) {

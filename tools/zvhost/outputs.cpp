@@ -65,26 +65,27 @@ void WriteReportDocument(const RunOutcome& o, std::ostream& out) {
 }
 
 bool WriteReadable(const RunOutcome& o, const std::string& command, const std::string& file,
-                   std::ostream& out, std::string* stopped) {
+                   bool raw, std::ostream& out, std::string* stopped) {
     PutShown(out, "zvhost " + command + " " + file + "\n");
     out << "result " << ResultText(o.result) << ", start-up result "
         << ResultText(o.startup_result);
     if (!o.importing) out << ", can import: " << (o.can_import ? "yes" : "no");
     out << "\n";
     const char* reason = nullptr;
-    PutShown(out, ZVSUB_ReadableDocument(&reason));
+    PutShown(out, ZVSUB_ReadableDocument(raw ? ZVSUB_VIEW_RAW : 0, &reason));
     if (reason != nullptr) {
         *stopped = reason;
         return false;
     }
-    PutShown(out, ZVSUB_ReadableReport(0));
+    PutShown(out, ZVSUB_ReadableReport(ZVSUB_REPORT_FOUND));
     return true;
 }
 
-void WriteReadableReport(const RunOutcome& o, const std::string& file, std::ostream& out) {
+void WriteReadableReport(const RunOutcome& o, const std::string& file, bool all,
+                         std::ostream& out) {
     PutShown(out, "zvhost import " + file + "\n");
     out << "result " << ResultText(o.result) << "\n";
-    PutShown(out, ZVSUB_ReadableReport(1));
+    PutShown(out, ZVSUB_ReadableReport(ZVSUB_REPORT_MESSAGES | (all ? ZVSUB_REPORT_FOUND : 0)));
 }
 
 bool WriteTimeline(const std::string& path, std::string* error) {
@@ -117,10 +118,16 @@ bool StageMlt(OutputBatch& batch, const std::string& path, const std::string& pr
     });
 }
 
+bool StagePage(OutputBatch& batch, const std::string& path, const std::string& project,
+               std::string* error) {
+    return batch.Stage(path, "project page", error, [project](std::FILE* file) {
+        return ZVSUB_WriteProjectPage(project.c_str(), PutInFile, file) != 0;
+    });
+}
+
 bool WritePage(const std::string& path, const std::string& project, std::string* error) {
-    (void)path;
-    *error = "cannot write the page of " + project + ": not yet";
-    return false;
+    OutputBatch batch;
+    return StagePage(batch, path, project, error) && batch.Commit(error);
 }
 
 }  // namespace zvhost

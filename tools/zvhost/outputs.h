@@ -16,11 +16,14 @@ void WriteDocument(const RunOutcome& outcome, std::ostream& out);
 // --report-only --json: {"result": ..., "report": {...}}.
 void WriteReportDocument(const RunOutcome& outcome, std::ostream& out);
 // The readable view: zvhost's first lines, the host's view of the project,
-// then its report. False when the view ends early, with *stopped saying why.
+// then its report. With `raw` each layer's host numbers too. False when the
+// view ends early, with *stopped saying why.
 bool WriteReadable(const RunOutcome& outcome, const std::string& command, const std::string& file,
-                   std::ostream& out, std::string* stopped);
-// --report-only: the report alone, each message listed.
-void WriteReadableReport(const RunOutcome& outcome, const std::string& file, std::ostream& out);
+                   bool raw, std::ostream& out, std::string* stopped);
+// --report-only: the report alone, each message listed; with `all` (--all)
+// what was found too.
+void WriteReadableReport(const RunOutcome& outcome, const std::string& file, bool all,
+                         std::ostream& out);
 // The same, each written alone (a batch's outputs of one project).
 bool WriteTimeline(const std::string& path, std::string* error);
 bool WriteMlt(const std::string& path, const std::string& project, std::string* error);
@@ -34,5 +37,7 @@ bool StageMlt(OutputBatch& batch, const std::string& path, const std::string& pr
 // --html: the project's page (timeline, layers, what did not carry over,
 // media), the same way.
 bool WritePage(const std::string& path, const std::string& project, std::string* error);
+bool StagePage(OutputBatch& batch, const std::string& path, const std::string& project,
+               std::string* error);
 
 }  // namespace zvhost
