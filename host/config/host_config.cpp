@@ -51,10 +51,34 @@ bool ParseEffects(const json& list, HostState* s, std::string* error) {
     return true;
 }
 
+// A local path: a JSON text, or (for a name that is not UTF-8, which a JSON
+// text cannot hold) the array of its bytes. False for anything else or an
+// empty path.
+bool LocalPath(const json& v, std::string* path) {
+    path->clear();
+    if (v.is_string()) {
+        *path = v.get<std::string>();
+    } else if (v.is_array()) {
+        for (const json& b : v) {
+            int64_t byte = 0;
+            if (!GetInt(b, 1, 255, &byte)) return false;
+            *path += static_cast<char>(byte);
+        }
+    } else {
+        return false;
+    }
+    return !path->empty();
+}
+
 // Why a media root or map target cannot be searched; empty when it is a folder.
 std::string NotAFolder(const std::string& path) {
     std::error_code ec;
-    const auto status = std::filesystem::status(std::filesystem::u8path(path), ec);
+    std::filesystem::file_status status;
+    try {
+        status = std::filesystem::status(std::filesystem::u8path(path), ec);
+    } catch (const std::exception&) {
+        return "cannot be named on this system";  // no UTF-8 where the system needs it
+    }
     if (std::filesystem::is_directory(status)) return "";
     if (ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory)
         return "does not exist";
@@ -67,34 +91,6 @@ std::vector<std::string> LowerComponents(const std::string& path) {
     std::vector<std::string> parts = PathComponents(path);
     for (std::string& part : parts) part = LowerAscii(part);
     return parts;
-}
-
-// A local path: UTF-8 text, or {"bytes": "636166e9"} for one whose bytes are
-// no UTF-8 (a folder named in another code page), which a JSON text cannot
-// hold. False for anything else, or an empty path.
-bool LocalPath(const json& v, std::string* out) {
-    out->clear();
-    if (v.is_string()) {
-        *out = v.get<std::string>();
-        return !out->empty();
-    }
-    if (!v.is_object() || v.size() != 1 || !v.contains("bytes") || !v["bytes"].is_string())
-        return false;
-    const std::string& hex = v["bytes"].get_ref<const std::string&>();
-    if (hex.empty() || hex.size() % 2 != 0) return false;
-    const auto digit = [](char c) {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-        return -1;
-    };
-    for (size_t i = 0; i < hex.size(); i += 2) {
-        const int high = digit(hex[i]);
-        const int low = digit(hex[i + 1]);
-        if (high < 0 || low < 0) return false;
-        out->push_back(static_cast<char>(high * 16 + low));
-    }
-    return true;
 }
 
 bool ParseRoots(const json& list, std::vector<std::string>* roots, std::string* error) {
@@ -118,7 +114,7 @@ bool ParseMaps(const json& list, std::vector<MediaMapRule>* maps, std::string* e
         std::string to;
         if (!e.is_object() || !e.contains("from") || !e["from"].is_string() || !e.contains("to") ||
             !LocalPath(e["to"], &to)) {
-            return Fail(error, where + " is not {\"from\": text, \"to\": text}");
+            return Fail(error, where + " is not {\"from\": text, \"to\": a folder's path}");
         }
         MediaMapRule rule{e["from"].get<std::string>(), to};
         const std::vector<std::string> from = LowerComponents(rule.from);

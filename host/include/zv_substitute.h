@@ -22,9 +22,7 @@ enum { kZvSubPhaseStartup = 0, kZvSubPhaseCallback = 1, kZvSubPhaseShutdown = 2 
  *     "media_roots": ["/data/media"],
  *     "media_map": [ { "from": "C:\\Media", "to": "/data/media" } ],
  *     "probe_timeout_ms": 10000 }
- * Every key is optional. A local path (a root, a rule's "to", "media_file",
- * "effects_file") whose bytes are no UTF-8 is given as {"bytes": "636166e9"},
- * its bytes as hex digits. "media_file" and "effects_file" name files of the
+ * Every key is optional. "media_file" and "effects_file" name files of the
  * form {"media": [...]} and {"effects": [...]}, read by the host itself into
  * the same tables (after "media" and "effects" of the document, if both are
  * given). A path that the manifest does not list is, with
