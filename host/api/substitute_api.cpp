@@ -8,6 +8,7 @@
 #include "media/probe_progress.h"
 #include "outputs/host_document.h"
 #include "outputs/host_mlt.h"
+#include "outputs/host_page.h"
 #include "outputs/host_readable.h"
 #include "outputs/host_timeline.h"
 #include "state/host_state.h"
@@ -131,6 +132,22 @@ ZVCORE_API int32_t ZVCALL ZVSUB_WriteTimelineSvg(ZvSubWrite write, void* context
                             })
                ? 1
                : 0;
+}
+
+ZVCORE_API int32_t ZVCALL ZVSUB_WriteProjectPage(const char* title, ZvSubWrite write,
+                                                 void* context) {
+    if (write == nullptr) return 0;
+    try {
+        return WriteProjectPage(Host(), title != nullptr ? title : "",
+                                [write, context](std::string_view piece) {
+                                    return write(context, piece.data(),
+                                                 static_cast<int32_t>(piece.size())) == 0;
+                                })
+                   ? 1
+                   : 0;
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
 }
 
 ZVCORE_API const char* ZVCALL ZVSUB_MltDocument(const char* file_name) {

@@ -80,6 +80,12 @@ ZVCORE_API const char* ZVCALL ZVSUB_ReadableReport(int32_t options);
  * the whole picture was taken, 0 when `write` stopped it. */
 typedef int32_t(ZVCALL* ZvSubWrite)(void* context, const char* bytes, int32_t size);
 ZVCORE_API int32_t ZVCALL ZVSUB_WriteTimelineSvg(ZvSubWrite write, void* context);
+/* The project's page: one self-contained HTML file (the timeline picture
+ * inline, with zoom and pan; the layers; what did not carry over; the media)
+ * named by title (UTF-8, the project's file as the user gave it), handed to
+ * `write` as the picture is. Returns 1 when the whole page was taken. */
+ZVCORE_API int32_t ZVCALL ZVSUB_WriteProjectPage(const char* title, ZvSubWrite write,
+                                                 void* context);
 
 /* The first composition as an MLT XML document (MLT 7: melt and the editors
  * built on it), written from the host's tables. file_name is the name the

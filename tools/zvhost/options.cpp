@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 
 namespace zvhost {
@@ -37,6 +39,37 @@ bool ParseMap(const std::string& text, std::pair<std::string, std::string>* out)
     const size_t eq = text.find('=');
     if (eq == std::string::npos || eq == 0 || eq + 1 == text.size()) return false;
     *out = {text.substr(0, eq), text.substr(eq + 1)};
+    return true;
+}
+
+bool IsRegularFile(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(std::filesystem::u8path(path), ec);
+}
+
+// A file of map rules: FROM=TO a line; blank lines and lines that start
+// with '#' are passed over.
+bool ReadMapFile(const std::string& path, std::vector<std::pair<std::string, std::string>>* maps,
+                 std::string* error) {
+    std::ifstream in(std::filesystem::u8path(path), std::ios::binary);
+    if (!in) {
+        *error = "--map: cannot read the file of rules " + path;
+        return false;
+    }
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line[0] == '#') continue;
+        std::pair<std::string, std::string> rule;
+        if (!ParseMap(line, &rule)) {
+            *error = "--map " + path + ", line " + std::to_string(number) +
+                     ": a rule is FROM=TO, a path prefix as the project writes it and a local "
+                     "folder (got \"" +
+                     line + "\")";
+            return false;
+        }
+        maps->push_back(rule);
+    }
     return true;
 }
 
@@ -96,7 +129,8 @@ const char* UsageText() {
            "  --media-root DIR       find files the manifest does not list by their name\n"
            "                         under DIR, and probe them (repeatable)\n"
            "  --map FROM=TO          a path prefix as the project writes it (C:\\Media) and the\n"
-           "                         local folder that holds its files (repeatable)\n"
+           "                         local folder that holds its files (repeatable); or a\n"
+           "                         file of such rules, one a line (a batch's relink.map)\n"
            "  --probe-timeout S      give up probing a file after S seconds, 0 to 3600\n"
            "                         (default 10)\n"
            "  --svg OUT.svg          import: draw the compositions' timelines into OUT.svg\n"
@@ -189,11 +223,16 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
         } else if (arg == "--map") {
             if (!take(&v)) return false;
             std::pair<std::string, std::string> rule;
+            if (v.find('=') == std::string::npos && IsRegularFile(v)) {
+                // A file of rules, one FROM=TO a line: the relink map a batch writes.
+                if (!ReadMapFile(v, &o->maps, error)) return false;
+                continue;
+            }
             if (!ParseMap(v, &rule)) {
                 *error =
                     "--map needs FROM=TO, a path prefix as the project writes it and a "
                     "local folder, such as \"C:\\Media=/data/media\" (got \"" +
-                    v + "\")";
+                    v + "\"), or a file of such rules, one a line";
                 return false;
             }
             o->maps.push_back(rule);

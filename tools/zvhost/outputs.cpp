@@ -99,9 +99,9 @@ bool WriteMlt(const std::string& path, const std::string& project, std::string* 
 }
 
 bool WritePage(const std::string& path, const std::string& project, std::string* error) {
-    (void)path;
-    *error = "cannot write the page of " + project + ": not yet";
-    return false;
+    return WriteOutputFileWith(path, "project page", error, [&project](std::FILE* file) {
+        return ZVSUB_WriteProjectPage(project.c_str(), PutInFile, file) != 0;
+    });
 }
 
 }  // namespace zvhost
