@@ -327,3 +327,45 @@ TEST(Lookup, ShortFilesAndSeveralMatchesAreWarnedOf) {
         EXPECT_NE(printed.out.find(line), std::string::npos) << line << " in\n" << printed.out;
     }
 }
+
+namespace {
+
+// A folder's name is bytes: one in Latin-1 (no UTF-8) is searched as it is,
+// given to --map or to --media-root, and the file under it found.
+TEST(Lookup, FoldersWhoseNamesAreNotUtf8AreSearchedAsTheyAre) {
+    VLM_NEED_FFMPEG();
+    VLM_NEED_PROBING();
+    vlm_test::TempDir dir;
+    std::string error;
+    const std::string media = dir.Path(
+        "m\xE9"
+        "dia");
+    fs::create_directories(media);
+    ASSERT_TRUE(
+        vlm_test::MakeVideo(media + "/clip.avi", {320, 240, "24", 24, "1/1", "mpeg4"}, &error))
+        << error;
+    const std::string project =
+        dir.Write("p.vlj", vlm_media::ProjectNaming(Named({"C:\\Media\\clip.avi"})));
+    for (const std::vector<std::string>& how :
+         {std::vector<std::string>{"--map", "C:\\Media=" + media},
+          std::vector<std::string>{"--media-root", media}}) {
+        SCOPED_TRACE(how[0]);
+        std::vector<std::string> args = {"import", "--json"};
+        args.insert(args.end(), how.begin(), how.end());
+        args.push_back(project);
+        const auto run = RunZvhost(args);
+        ASSERT_EQ(run.exit_code, 0) << run.err;
+        EXPECT_NE(Found(run.json, "C:\\Media\\clip.avi"), nullptr) << run.json["report"].dump(2);
+    }
+    // The path the project's paths are compared with is text: one that is no
+    // UTF-8 is refused by name.
+    const auto bad = RunZvhost({"import", "--map",
+                                "C:\\M\xE9"
+                                "dia=" +
+                                    media,
+                                project});
+    EXPECT_EQ(bad.exit_code, 2);
+    EXPECT_NE(bad.err.find("is not UTF-8 text"), std::string::npos) << bad.err;
+}
+
+}  // namespace
