@@ -59,7 +59,11 @@ ZVCORE_API void ZVCALL ZVSUB_SetProbeProgress(ZvSubProbeProgress progress, void*
     SetProbeProgress(progress, context);
 }
 
-ZVCORE_API int32_t ZVCALL ZVSUB_CanProbeMedia(void) { return MediaProbeAvailable() ? 1 : 0; }
+ZVCORE_API int32_t ZVCALL ZVSUB_CanProbeMedia(void) {
+    if (MediaProbeAvailable()) return 1;
+    LastErrorText() = MediaProbeUnavailableReason();
+    return 0;
+}
 
 ZVCORE_API const ZvBasicSuite* ZVCALL ZVSUB_BasicSuite(void) { return BasicSuiteTable(); }
 

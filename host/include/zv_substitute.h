@@ -32,7 +32,10 @@ enum { kZvSubPhaseStartup = 0, kZvSubPhaseCallback = 1, kZvSubPhaseShutdown = 2 
  * build that cannot probe). */
 ZVCORE_API ZvErr ZVCALL ZVSUB_Reset(const char* config_json);
 ZVCORE_API const char* ZVCALL ZVSUB_LastError(void);
-/* 1 when this build can probe real media files ("media_roots", "media_map"). */
+/* 1 when this build can probe real media files ("media_roots", "media_map");
+ * 0 with ZVSUB_LastError() saying why not, as a clause that follows "not
+ * supported in this build:" (the build has no media library, or its probing
+ * module could not be loaded, and the loader's reason). */
 ZVCORE_API int32_t ZVCALL ZVSUB_CanProbeMedia(void);
 
 ZVCORE_API const ZvBasicSuite* ZVCALL ZVSUB_BasicSuite(void);
