@@ -60,6 +60,37 @@ TEST(ZvhostCli, AFailedCallbackExitsWithOneAndShowsEverything) {
     EXPECT_CLEAN_AUDIT(run.json);
 }
 
+// verify's exit status alone tells a script whether the file can be
+// imported: 1 also when the callback succeeded but said no.
+TEST(ZvhostCli, VerifyExitsWithOneWhenTheFileCannotBeImported) {
+    vlm_test::TempDir dir;
+    struct Case {
+        std::string file;
+        int result;
+        bool can_import;
+        int exit_code;
+    } cases[] = {
+        {std::string(VLM_EXAMPLES_DIR) + "/basic/basic.vlj", 0, true, 0},
+        // Another version of the editor: the probe succeeds and says no.
+        {dir.Write("v4.vlj", "[HEAD]\r\nFileCode=VLMP\r\nVersion=4\r\nBuild=96\r\n"
+                             "Platform=PWIN\r\n"),
+         0, false, 1},
+        {dir.Write("none.vlj", "no header here"), -39, false, 1},
+    };
+    for (const Case& c : cases) {
+        for (bool json : {true, false}) {
+            std::vector<std::string> args = {"verify", c.file};
+            if (json) args.insert(args.begin() + 1, "--json");
+            const auto run = RunZvhost(args);
+            EXPECT_EQ(run.exit_code, c.exit_code) << c.file << run.err;
+            if (!json) continue;
+            ASSERT_TRUE(run.json.is_object()) << run.err;
+            EXPECT_EQ(run.json["result"], c.result) << c.file;
+            EXPECT_EQ(run.json["can_import"], c.can_import) << c.file;
+        }
+    }
+}
+
 TEST(ZvhostCli, ImportMakesTheTargetFolderFirst) {
     vlm_test::TempFile file("no header here");
     const auto run = RunZvhost({"import", "--json", file.path()});

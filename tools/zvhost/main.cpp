@@ -82,7 +82,10 @@ int main(int argc, char** argv) {
         std::cout.flush();
         std::cerr.flush();
         std::fflush(nullptr);
-        std::_Exit(outcome.result == 0 ? 0 : 1);
+        // A verification that says the file cannot be imported is a failure
+        // too, so that a script can test the file by the exit status alone.
+        const bool failed = outcome.result != 0 || (!outcome.importing && !outcome.can_import);
+        std::_Exit(failed ? 1 : 0);
     } catch (const std::exception& e) {
         std::cerr << "zvhost: " << e.what() << "\n";
         return 2;
