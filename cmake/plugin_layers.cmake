@@ -14,6 +14,8 @@
 # A layer sees the folders it may include through a directory of its own in
 # the build tree holding links to just those folders; the sources stay where
 # they are. Builder, markers and effects stand side by side on the model.
+include(${CMAKE_CURRENT_LIST_DIR}/layer_view.cmake)
+
 set(VLM_LAYERS services format model builder markers effects shell)
 set(VLM_LAYER_BELOW_services "")
 set(VLM_LAYER_BELOW_format services)
@@ -30,12 +32,7 @@ function(vlm_add_plugin_layers prefix objects_var)
   set(objects "")
   foreach(layer ${VLM_LAYERS})
     set(view ${CMAKE_BINARY_DIR}/layer-view/${prefix}_${layer})
-    file(MAKE_DIRECTORY ${view})
-    foreach(visible ${layer} ${VLM_LAYER_BELOW_${layer}})
-      if(NOT EXISTS ${view}/${visible})
-        file(CREATE_LINK ${CMAKE_SOURCE_DIR}/src/${visible} ${view}/${visible} SYMBOLIC)
-      endif()
-    endforeach()
+    vlm_layer_view(${view} ${CMAKE_SOURCE_DIR}/src ${layer} ${VLM_LAYER_BELOW_${layer}})
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${layer}/*.cpp)
     set(target ${prefix}_${layer})
     add_library(${target} OBJECT ${sources})

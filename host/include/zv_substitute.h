@@ -11,11 +11,7 @@
 #include "zelvane/zv_suites.h"
 
 /* Phases: fault rules and missing suites apply per phase. */
-enum {
-    kZvSubPhaseStartup = 0,
-    kZvSubPhaseCallback = 1,
-    kZvSubPhaseShutdown = 2
-};
+enum { kZvSubPhaseStartup = 0, kZvSubPhaseCallback = 1, kZvSubPhaseShutdown = 2 };
 
 /* A fresh host project configured by a JSON document:
  *   { "media": [ manifest entries ], "effects": [ catalog entries ],

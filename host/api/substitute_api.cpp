@@ -1,0 +1,157 @@
+// The control interface of the substitute host (zv_substitute.h).
+#include <memory>
+#include <new>
+#include <string>
+
+#include "config/host_config.h"
+#include "media/media_probe.h"
+#include "media/probe_progress.h"
+#include "outputs/host_document.h"
+#include "outputs/host_mlt.h"
+#include "outputs/host_readable.h"
+#include "outputs/host_timeline.h"
+#include "state/host_state.h"
+#include "zv_substitute.h"
+
+using namespace zvh;
+
+namespace {
+
+std::string& LastErrorText() {
+    static std::string text;
+    return text;
+}
+
+// The outputs share one text: each replaces the one before, which is let go
+// first, so that a caller asking for several in turn holds one at a time.
+template <typename Writer>
+const char* OutputText(Writer&& write) {
+    static std::string text;
+    std::string().swap(text);
+    text = write(Host());
+    return text.c_str();
+}
+
+}  // namespace
+
+ZVCORE_API ZvErr ZVCALL ZVSUB_Reset(const char* config_json) {
+    std::unique_ptr<HostState> fresh(new (std::nothrow) HostState());
+    if (!fresh) return kZvErrOutOfMemory;
+    std::string error;
+    try {
+        if (!ParseConfig(config_json, fresh.get(), &error)) {
+            LastErrorText() = error;
+            return kZvErrBadParameter;
+        }
+    } catch (const std::exception& e) {
+        LastErrorText() = std::string("configuration: ") + e.what();
+        return kZvErrBadParameter;
+    }
+    LastErrorText().clear();
+    ResetHost(std::move(fresh));
+    return kZvErrNone;
+}
+
+ZVCORE_API const char* ZVCALL ZVSUB_LastError(void) { return LastErrorText().c_str(); }
+
+ZVCORE_API void ZVCALL ZVSUB_SetProbeProgress(ZvSubProbeProgress progress, void* context) {
+    SetProbeProgress(progress, context);
+}
+
+ZVCORE_API int32_t ZVCALL ZVSUB_CanProbeMedia(void) { return MediaProbeAvailable() ? 1 : 0; }
+
+ZVCORE_API const ZvBasicSuite* ZVCALL ZVSUB_BasicSuite(void) { return BasicSuiteTable(); }
+
+ZVCORE_API ZvPluginId ZVCALL ZVSUB_PluginId(void) { return Host().plugin_id; }
+
+ZVCORE_API void ZVCALL ZVSUB_SetPhase(int32_t phase) {
+    HostState& h = Host();
+    if (phase == h.phase) return;
+    // Call numbers of fault rules count from the start of each phase.
+    h.phase = phase;
+    h.call_counts.assign(kCallCount, 0);
+    if (phase == kZvSubPhaseCallback && !h.call_log.empty()) {
+        h.call_log_restarts.push_back(h.call_log.size());
+    }
+}
+
+ZVCORE_API ZvItem ZVCALL ZVSUB_CreateTargetFolder(void) {
+    HostState& h = Host();
+    const int32_t id = h.NewItem(ItemKind::kFolder, "Imported", 0);
+    return EncodeHandle<ZvItem>(HandleKind::kItem, static_cast<uint32_t>(id - 1));
+}
+
+ZVCORE_API const ZvImportCallbacks* ZVCALL ZVSUB_RegisteredCallbacks(int32_t index) {
+    int32_t seen = 0;
+    for (const FileType& type : Host().file_types) {
+        if (!type.has_callbacks) continue;
+        if (seen++ == index) return &type.callbacks;
+    }
+    return nullptr;
+}
+
+ZVCORE_API ZvShutdownHook ZVCALL ZVSUB_ShutdownHook(int32_t index) {
+    const std::vector<ZvShutdownHook>& hooks = Host().shutdown_hooks;
+    if (index < 0 || static_cast<size_t>(index) >= hooks.size()) return nullptr;
+    return hooks[static_cast<size_t>(index)];
+}
+
+ZVCORE_API const char* ZVCALL ZVSUB_DocumentJson(void) { return OutputText(DocumentJson); }
+
+ZVCORE_API const char* ZVCALL ZVSUB_CompactDocumentJson(void) {
+    return OutputText(CompactDocumentJson);
+}
+
+ZVCORE_API const char* ZVCALL ZVSUB_ReportDocumentJson(void) {
+    return OutputText(ReportDocumentJson);
+}
+
+ZVCORE_API const char* ZVCALL ZVSUB_ReadableDocument(const char** stopped) {
+    const char* reason = nullptr;
+    const char* text =
+        OutputText([&reason](const HostState& state) { return ReadableDocument(state, &reason); });
+    if (stopped) *stopped = reason;
+    return text;
+}
+
+ZVCORE_API const char* ZVCALL ZVSUB_ReadableReport(int32_t list_messages) {
+    return OutputText([list_messages](const HostState& state) {
+        return ReadableReport(state, list_messages != 0);
+    });
+}
+
+ZVCORE_API int32_t ZVCALL ZVSUB_WriteTimelineSvg(ZvSubWrite write, void* context) {
+    if (write == nullptr) return 0;
+    return WriteTimelineSvg(Host(),
+                            [write, context](std::string_view piece) {
+                                return write(context, piece.data(),
+                                             static_cast<int32_t>(piece.size())) == 0;
+                            })
+               ? 1
+               : 0;
+}
+
+ZVCORE_API const char* ZVCALL ZVSUB_MltDocument(const char* file_name) {
+    static std::string text;
+    try {
+        if (!MltDocument(Host(), file_name != nullptr ? file_name : "", &text)) {
+            LastErrorText() = "the project holds no composition to export";
+            return nullptr;
+        }
+    } catch (const std::bad_alloc&) {
+        Host().exported = ExportRecord{};
+        LastErrorText() = "out of memory writing the MLT document";
+        return nullptr;
+    }
+    return text.c_str();
+}
+
+ZVCORE_API void ZVCALL ZVSUB_RecordViolation(const char* text) {
+    Host().violations.push_back(text != nullptr ? text : "");
+}
+
+ZVCORE_API const char* ZVCALL ZVSUB_CallLogJson(void) {
+    static std::string text;
+    text = CallLogJson(Host());
+    return text.c_str();
+}

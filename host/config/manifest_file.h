@@ -1,0 +1,23 @@
+// The media manifest and the effects catalog read from their files straight
+// into the host's tables: one read, one pass of the JSON parser, no document
+// tree in between (a manifest of a large project lists tens of thousands of
+// files). The rules are those of the "media" and "effects" configuration keys.
+#pragma once
+
+#include <nlohmann/json_fwd.hpp>
+#include <string>
+
+#include "state/host_state.h"
+
+namespace zvh {
+
+// {"media": [entries]} from the file at `path` into state's media table;
+// false with a readable error naming the file or the entry.
+bool ReadMediaFile(const std::string& path, HostState* state, std::string* error);
+// The entries of the "media" configuration key, an array of the manifest's
+// entries, into state's media table by the same rules.
+bool TakeMediaList(const nlohmann::json& list, HostState* state, std::string* error);
+// The whole file at `path`; false when it cannot be read.
+bool ReadWholeFile(const std::string& path, std::string* text);
+
+}  // namespace zvh

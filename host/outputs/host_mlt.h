@@ -1,0 +1,30 @@
+// The host composition as MLT XML: what the open editors and melt (MLT 7)
+// read, written from the host's tables.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "state/host_state.h"
+
+namespace zvh {
+
+// A layer's span in whole output frames, [begin, begin + count), in one of
+// the groups of tracks that the export packs separately.
+struct TrackSpan {
+    int64_t begin = 0;
+    int64_t count = 0;
+};
+
+// Packs spans given from the bottom of the stack up into tracks: each goes
+// into the lowest track above every track that holds a span overlapping it
+// (track 0 when none does). Spans with a count below 1 get -1. O(n log n).
+std::vector<int32_t> PackTracks(const std::vector<TrackSpan>& spans);
+
+// The first composition as an MLT document; file_name is what the report's
+// "export" names. False when the project has no composition. Records the
+// export in state.exported.
+bool MltDocument(HostState& state, const std::string& file_name, std::string* out);
+
+}  // namespace zvh

@@ -1,0 +1,475 @@
+#include "outputs/host_timeline.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "media/media_probe.h"
+#include "outputs/host_document.h"
+#include "outputs/xml_text.h"
+#include "text/host_text.h"
+
+namespace zvh {
+namespace {
+
+// Sizes in pixels. A row keeps 12-pixel names legible; the track is wide
+// enough for a ten-minute timeline at a tick per minute with room between.
+constexpr double kMargin = 16;
+constexpr double kLabelWidth = 300;
+constexpr double kTrackWidth = 1400;
+constexpr double kTrackX = kMargin + kLabelWidth;
+constexpr double kBarHeight = 18;
+constexpr double kRowGap = 4;
+constexpr double kMarkerLane = 13;  // above the bar of a layer with markers
+constexpr double kTitleHeight = 28;
+constexpr double kRulerHeight = 36;
+constexpr double kCompMarkerLane = 16;
+constexpr double kBlockGap = 28;
+constexpr double kLegendHeight = 34;
+constexpr double kMinTickSpacing = 80;
+constexpr double kMarkerNotch = 3;  // how far a layer marker reaches into its bar
+constexpr double kBandTop = 3;      // the plain band under a hatched bar's text
+constexpr double kBandHeight = 12;
+constexpr const char* kBandPaint = "#fdf3f2";
+constexpr const char* kTimelineMarkersLayer = "Timeline markers";
+// Latin names in the first fonts, other scripts in fonts that have them.
+constexpr const char* kFontFamily =
+    "DejaVu Sans, Verdana, Noto Sans CJK JP, Noto Sans CJK KR, Noto Sans CJK SC, "
+    "Noto Sans CJK TC, Meiryo, Malgun Gothic, Microsoft YaHei, sans-serif";
+
+std::string Num(double v) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%.2f", v);
+    std::string s(text);
+    while (!s.empty() && s.back() == '0') s.pop_back();
+    if (!s.empty() && s.back() == '.') s.pop_back();
+    return s == "-0" ? "0" : s;
+}
+
+// A number for a reader of the picture: as precise as the double.
+std::string Exact(double v) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%.17g", v);
+    return text;
+}
+
+// Text for XML on one line: labels and tooltips come UTF-8 from the host's
+// texts, and a control character is shown as a blank.
+std::string Escape(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    AppendXmlEscaped(out, text, XmlControls::kAsBlanks);
+    return out;
+}
+
+// At most max_chars characters (UTF-8 sequences kept whole), "…" when cut.
+std::string Shorten(const std::string& text, size_t max_chars) {
+    size_t chars = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+        if (++chars > max_chars) return text.substr(0, i) + "\xE2\x80\xA6";
+    }
+    return text;
+}
+
+double Seconds(const ZvTime& t) {
+    const double scale = static_cast<double>(t.scale);
+    return scale == 0 ? 0.0 : static_cast<double>(t.value) / scale;
+}
+
+double RatioValue(const ZvRatio& r, double otherwise) {
+    const double den = static_cast<double>(r.den);
+    return den == 0 ? otherwise : static_cast<double>(r.num) / den;
+}
+
+// "1.500 s (45 f)".
+std::string TimeText(double seconds, double fps) {
+    char text[96];
+    if (fps > 0) {
+        std::snprintf(text, sizeof text, "%.3f s (%s f)", seconds,
+                      Num(std::round(seconds * fps * 100.0) / 100.0).c_str());
+    } else {
+        std::snprintf(text, sizeof text, "%.3f s", seconds);
+    }
+    return text;
+}
+
+// About how wide a text of digits and short words is at that size: wide
+// enough to keep a label inside the picture.
+double TextWidth(const std::string& text, double size) {
+    return 0.65 * size * static_cast<double>(text.size());
+}
+
+// A tick's label: "1:30" or "1:00:00" past a minute, "12 s" or "0.40 s" below.
+std::string TickLabel(double t, double step, double span_end) {
+    char text[48];
+    const double rounded = std::round(t * 1000.0) / 1000.0;
+    if (step < 1.0) {
+        std::snprintf(text, sizeof text, "%.2f s", rounded);
+    } else if (span_end >= 60.0) {
+        const long long whole = std::llround(rounded);
+        const long long sign = whole < 0 ? -1 : 1;
+        const long long v = whole * sign;
+        if (v >= 3600) {
+            std::snprintf(text, sizeof text, "%s%lld:%02lld:%02lld", sign < 0 ? "-" : "", v / 3600,
+                          (v / 60) % 60, v % 60);
+        } else {
+            std::snprintf(text, sizeof text, "%s%lld:%02lld", sign < 0 ? "-" : "", v / 60, v % 60);
+        }
+    } else {
+        std::snprintf(text, sizeof text, "%s s", Num(rounded).c_str());
+    }
+    return text;
+}
+
+// The first round step (frames, then seconds, then minutes and hours) whose
+// ticks lie at least kMinTickSpacing apart.
+double TickStep(double px_per_second, double fps) {
+    std::vector<double> steps;
+    if (fps > 0) {
+        for (double frames : {1.0, 2.0, 5.0, 10.0}) {
+            if (frames / fps < 1.0) steps.push_back(frames / fps);
+        }
+    }
+    for (double s : {1.0, 2.0, 5.0, 10.0, 15.0, 30.0, 60.0, 120.0, 300.0, 600.0, 900.0, 1800.0,
+                     3600.0, 7200.0, 14400.0, 21600.0, 43200.0, 86400.0}) {
+        steps.push_back(s);
+    }
+    for (double s : steps) {
+        if (s * px_per_second >= kMinTickSpacing) return s;
+    }
+    // Beyond a day per tick: whole days, as many as needed.
+    return 86400.0 * std::ceil(kMinTickSpacing / (86400.0 * px_per_second));
+}
+
+struct Fill {
+    std::string paint;  // a colour or url(#...)
+    std::string kind;
+    bool dark = true;     // white text on it
+    bool banded = false;  // its text on a plain band (a hatched paint)
+};
+
+Fill LayerFill(const Item* source) {
+    if (source == nullptr) return {"#9a9a9a", "unknown", true};
+    if (source->kind == ItemKind::kPlaceholder)
+        return {"url(#placeholder)", "placeholder", false, true};
+    if (source->kind == ItemKind::kComposition) return {"#7d5ba6", "composition", true};
+    if (source->kind == ItemKind::kSolid) {
+        const double r = source->color.red;
+        const double g = source->color.green;
+        const double b = source->color.blue;
+        char text[16];
+        std::snprintf(text, sizeof text, "#%02x%02x%02x", static_cast<int>(std::lround(r * 255)),
+                      static_cast<int>(std::lround(g * 255)),
+                      static_cast<int>(std::lround(b * 255)));
+        const double light = 0.299 * r + 0.587 * g + 0.114 * b;
+        return {text, "solid", light < 0.55};
+    }
+    if (source->kind == ItemKind::kFootage) {
+        if (source->width == 0) return {"#2e8b57", "sound", true};
+        if (Seconds(source->duration) == 0.0) return {"#4f93c9", "still", true};
+        return {"#2f66b0", "footage", true};
+    }
+    return {"#9a9a9a", ItemKindName(source->kind), true};
+}
+
+struct Span {
+    double start = 0;
+    double end = 0;
+};
+
+// Where the host puts the layer in its composition: layer time t at
+// start + t * stretch (as BEE_LayerToCompTime maps it), from the in point
+// to the out point.
+Span LayerSpan(const Layer& layer) {
+    const double stretch = RatioValue(layer.stretch, 1.0);
+    const double start = Seconds(layer.start_time);
+    const double a = start + Seconds(layer.in_point) * stretch;
+    const double b = start + Seconds(layer.out_point) * stretch;
+    return {std::min(a, b), std::max(a, b)};
+}
+
+double MarkerTime(const Layer& layer, const Marker& marker) {
+    return Seconds(layer.start_time) + Seconds(marker.time) * RatioValue(layer.stretch, 1.0);
+}
+
+std::string MarkerText(const Marker& marker) {
+    std::string text;
+    for (size_t i = 0; i < marker.texts.size(); ++i) {
+        if (marker.texts[i].empty()) continue;
+        text += (text.empty() ? "" : " / ") + HostTextToUtf8(marker.texts[i]);
+    }
+    return text;
+}
+
+// Why a placeholder's file was not opened, as the report says it.
+std::string MissingText(const HostState& s, const Item& placeholder) {
+    const FileLookup* lookup = LookupOf(s, placeholder);
+    if (lookup == nullptr)
+        return "no file (no_request): the plug-in made this placeholder without asking the host "
+               "for a file";
+    return std::string("no file (") + MediaProblemCode(lookup->problem) +
+           "): " + LocalTextAsUtf8(lookup->detail);
+}
+
+std::string BarText(const HostState& s, const Layer& layer, const Item* source, double fps) {
+    std::string text = HostTextToUtf8(layer.name);
+    if (source != nullptr && source->kind == ItemKind::kPlaceholder)
+        text += "  \xC2\xB7  " + MissingText(s, *source);
+    text += "  \xC2\xB7  in " + TimeText(Seconds(layer.in_point), fps) + ", out " +
+            TimeText(Seconds(layer.out_point), fps);
+    const double stretch = RatioValue(layer.stretch, 1.0);
+    if (stretch != 1.0 && stretch != 0.0) {
+        text += "  \xC2\xB7  speed " + Num(100.0 / std::fabs(stretch)) + " %";
+        if (stretch < 0) text += ", reversed";
+    }
+    std::string effects;
+    for (const int32_t index : layer.effects) {
+        const AppliedEffect& applied = s.applied[static_cast<size_t>(index)];
+        effects += (effects.empty() ? "" : ", ") +
+                   LocalTextAsUtf8(s.effects[static_cast<size_t>(applied.installed)].match_name);
+    }
+    if (!effects.empty()) text += "  \xC2\xB7  fx: " + effects;
+    return text;
+}
+
+// The picture's text, handed on in pieces so that a picture of any size is
+// never held whole.
+class Picture {
+public:
+    explicit Picture(const TextSink& sink) : sink_(sink) { out_.reserve(2 * kPiece); }
+    void Line(double x1, double y1, double x2, double y2, const char* stroke, double width,
+              const std::string& extra = "") {
+        out_ += "<line x1=\"" + Num(x1) + "\" y1=\"" + Num(y1) + "\" x2=\"" + Num(x2) + "\" y2=\"" +
+                Num(y2) + "\" stroke=\"" + stroke + "\" stroke-width=\"" + Num(width) + "\"" +
+                extra + "/>\n";
+        Flow();
+    }
+    // With a title, a viewer shows it when the pointer rests on the rectangle.
+    void Rect(double x, double y, double w, double h, const std::string& fill,
+              const std::string& extra = "", const std::string& title = "") {
+        out_ += "<rect x=\"" + Num(x) + "\" y=\"" + Num(y) + "\" width=\"" + Num(w) +
+                "\" height=\"" + Num(h) + "\" fill=\"" + fill + "\"" + extra;
+        out_ += title.empty() ? "/>\n" : "><title>" + Escape(title) + "</title></rect>\n";
+        Flow();
+    }
+    void Text(double x, double y, double size, const char* fill, const std::string& text,
+              const std::string& extra = "") {
+        out_ += "<text x=\"" + Num(x) + "\" y=\"" + Num(y) + "\" font-size=\"" + Num(size) +
+                "\" fill=\"" + fill + "\"" + extra + ">" + Escape(text) + "</text>\n";
+        Flow();
+    }
+    void Raw(const std::string& text) {
+        out_ += text;
+        Flow();
+    }
+    // Hands on what is left; false when the sink refused a piece.
+    bool Finish() {
+        if (ok_ && !out_.empty()) ok_ = sink_(out_);
+        out_.clear();
+        return ok_;
+    }
+
+private:
+    static constexpr size_t kPiece = 1 << 16;
+    void Flow() {
+        if (out_.size() < kPiece) return;
+        if (ok_) ok_ = sink_(out_);
+        out_.clear();
+    }
+
+    const TextSink& sink_;
+    std::string out_;
+    bool ok_ = true;
+};
+
+// A composition's layers, top of the stack first (the layer made last).
+std::vector<const Layer*> StackOf(const HostState& s, const Composition& comp) {
+    std::vector<const Layer*> layers;
+    layers.reserve(comp.layers.size());
+    for (auto it = comp.layers.rbegin(); it != comp.layers.rend(); ++it)
+        layers.push_back(&s.layers[static_cast<size_t>(*it)]);
+    return layers;
+}
+
+// The layer whose markers are the timeline's own, shown on the time axis too.
+const Layer* TimelineMarkersOf(const std::vector<const Layer*>& layers) {
+    for (const Layer* layer : layers) {
+        if (!layer->markers.empty() && HostTextToUtf8(layer->name) == kTimelineMarkersLayer)
+            return layer;
+    }
+    return nullptr;
+}
+
+// The height of a composition's block: its title, ruler, the lane of the
+// timeline's markers and its rows.
+double BlockHeight(const std::vector<const Layer*>& layers) {
+    double height =
+        kTitleHeight + kRulerHeight + (TimelineMarkersOf(layers) ? kCompMarkerLane : 0) + 4;
+    for (const Layer* layer : layers)
+        height += (layer->markers.empty() ? 0 : kMarkerLane) + kBarHeight + kRowGap;
+    return height;
+}
+
+// One composition's block, from y; returns its height.
+double DrawComposition(Picture& p, const HostState& s, const Composition& comp, double y0) {
+    const double fps = RatioValue(comp.frame_rate, 0.0);
+    const std::vector<const Layer*> layers = StackOf(s, comp);
+    std::vector<Span> spans;
+    spans.reserve(layers.size());
+    double t0 = 0.0;
+    double t1 = Seconds(comp.duration);
+    for (const Layer* layer : layers) {
+        spans.push_back(LayerSpan(*layer));
+        t0 = std::min(t0, spans.back().start);
+        t1 = std::max(t1, spans.back().end);
+    }
+    const Layer* timeline_markers = TimelineMarkersOf(layers);
+    if (!(t1 > t0)) t1 = t0 + 1.0;
+    const double pps = kTrackWidth / (t1 - t0);
+    const auto X = [&](double t) { return kTrackX + (t - t0) * pps; };
+    const double bottom = y0 + BlockHeight(layers);
+
+    p.Raw("<g class=\"composition\" data-item=\"" + std::to_string(comp.item) + "\" data-x0=\"" +
+          Exact(X(0.0)) + "\" data-t0=\"" + Exact(t0) + "\" data-px-per-second=\"" + Exact(pps) +
+          "\">\n");
+    char title[160];
+    std::snprintf(title, sizeof title, "  %d x %d, %s fps, %s, %zu layers", comp.width, comp.height,
+                  Num(std::round(fps * 1000) / 1000).c_str(),
+                  TimeText(Seconds(comp.duration), fps).c_str(), layers.size());
+    p.Text(kMargin, y0 + 18, 15, "#111",
+           "composition [" + std::to_string(comp.item) + "] \"" +
+               HostTextToUtf8(s.items[static_cast<size_t>(comp.item - 1)].name) + "\"" + title,
+           " font-weight=\"bold\"");
+
+    // The time axis: round ticks labelled in seconds and frames, and a grid.
+    const double ruler = y0 + kTitleHeight;
+    p.Rect(kTrackX, ruler, kTrackWidth, kRulerHeight, "#f2f2f2");
+    const double step = TickStep(pps, fps);
+    for (double k = std::ceil(t0 / step - 1e-9);; k += 1.0) {
+        const double t = k * step;
+        if (t > t1 + 1e-9) break;
+        const double x = X(t);
+        p.Line(x, ruler + kRulerHeight, x, bottom, "#dddddd", 1);
+        p.Line(x, ruler + kRulerHeight - 9, x, ruler + kRulerHeight, "#333333", 1.5,
+               " class=\"tick\" data-seconds=\"" + Num(t) + "\"");
+        // Labels right of their tick, or left of it where they would run past
+        // the track's end.
+        const std::string label = TickLabel(t, step, t1);
+        const std::string frames =
+            fps > 0 ? Num(std::round(t * fps * 100.0) / 100.0) + " f" : std::string();
+        const bool left =
+            x + 3 + std::max(TextWidth(label, 11), TextWidth(frames, 9.5)) > kTrackX + kTrackWidth;
+        const double label_x = left ? x - 3 : x + 3;
+        const std::string anchor = left ? " text-anchor=\"end\"" : "";
+        p.Text(label_x, ruler + 13, 11, "#222", label, anchor);
+        if (!frames.empty()) p.Text(label_x, ruler + 25, 9.5, "#777", frames, anchor);
+    }
+    if (timeline_markers != nullptr) {
+        const double lane = ruler + kRulerHeight;
+        for (const Marker& m : timeline_markers->markers) {
+            const double t = MarkerTime(*timeline_markers, m);
+            const double x = X(t);
+            p.Raw("<path d=\"M" + Num(x - 5) + " " + Num(lane + 1) + " L" + Num(x + 5) + " " +
+                  Num(lane + 1) + " L" + Num(x) + " " + Num(lane + 9) +
+                  " Z\" fill=\"#d35400\" class=\"comp-marker\" data-seconds=\"" + Num(t) +
+                  "\"/>\n");
+            const std::string text = MarkerText(m);
+            if (!text.empty()) p.Text(x + 7, lane + 10, 10, "#a04000", Shorten(text, 40));
+        }
+    }
+
+    double top = ruler + kRulerHeight + (timeline_markers ? kCompMarkerLane : 0) + 4;
+    for (size_t i = 0; i < layers.size(); ++i) {
+        const Layer& layer = *layers[i];
+        const double bar_y = top + (layer.markers.empty() ? 0 : kMarkerLane);
+        const bool known = layer.source >= 1 && static_cast<size_t>(layer.source) <= s.items.size();
+        const Item* source = known ? &s.items[static_cast<size_t>(layer.source - 1)] : nullptr;
+        const Fill fill = LayerFill(source);
+        p.Text(kMargin, bar_y + 13, 12, "#222",
+               std::to_string(i + 1) + ". " + Shorten(HostTextToUtf8(layer.name), 34));
+        if (i % 2 == 1)
+            p.Rect(kTrackX, top - kRowGap / 2, kTrackWidth, bar_y - top + kBarHeight + kRowGap,
+                   "#000000", " fill-opacity=\"0.03\"");
+        const Span& span = spans[i];
+        const double x = X(span.start);
+        const double w = std::max(1.0, X(span.end) - x);
+        const std::string bar_text = BarText(s, layer, source, fps);
+        p.Rect(x, bar_y, w, kBarHeight, fill.paint,
+               " stroke=\"#333333\" stroke-width=\"0.6\" class=\"bar\" data-kind=\"" + fill.kind +
+                   "\" data-layer=\"" + std::to_string(i + 1) + "\" data-start=\"" +
+                   Num(span.start) + "\" data-end=\"" + Num(span.end) + "\"",
+               bar_text);
+        // The bar's text, cut at the bar's end; on a hatched bar it lies on a
+        // plain band, the hatching above and below it.
+        p.Raw("<svg x=\"" + Num(x) + "\" y=\"" + Num(bar_y) + "\" width=\"" + Num(w) +
+              "\" height=\"" + Num(kBarHeight) + "\" overflow=\"hidden\">");
+        if (fill.banded) p.Rect(0, kBandTop, w, kBandHeight, kBandPaint, " class=\"band\"");
+        p.Text(4, 13, 11, fill.dark ? "#ffffff" : "#111111", bar_text);
+        p.Raw("</svg>\n");
+        for (const Marker& m : layer.markers) {
+            const double t = MarkerTime(layer, m);
+            const double mx = X(t);
+            // Down to the bar's edge, not across its text.
+            p.Line(mx, top + 1, mx, bar_y + kMarkerNotch, "#d35400", 2,
+                   " class=\"marker\" data-seconds=\"" + Num(t) + "\"");
+            const std::string text = MarkerText(m);
+            if (!text.empty()) p.Text(mx + 3, top + 10, 10, "#a04000", Shorten(text, 30));
+        }
+        top = bar_y + kBarHeight + kRowGap;
+    }
+    p.Raw("</g>\n");
+    return bottom - y0;
+}
+
+void DrawLegend(Picture& p, double y) {
+    struct Entry {
+        const char* paint;
+        const char* text;
+    };
+    const Entry entries[] = {{"#2f66b0", "footage"},     {"#4f93c9", "still"},
+                             {"#2e8b57", "sound"},       {"url(#placeholder)", "placeholder"},
+                             {"#7d5ba6", "composition"}, {"#c8c8c8", "solid (its colour)"}};
+    double x = kMargin;
+    for (const Entry& e : entries) {
+        p.Rect(x, y, 22, 14, e.paint, " stroke=\"#333333\" stroke-width=\"0.6\"");
+        p.Text(x + 28, y + 11, 11, "#222", e.text);
+        x += 150;
+    }
+    p.Line(x + 6, y - 1, x + 6, y + 15, "#d35400", 2);
+    p.Text(x + 12, y + 11, 11, "#222", "marker");
+}
+
+}  // namespace
+
+bool WriteTimelineSvg(const HostState& s, const TextSink& sink) {
+    // The height first, so that the picture is written once, front to back.
+    double height = kMargin;
+    for (const Composition& comp : s.comps) height += BlockHeight(StackOf(s, comp)) + kBlockGap;
+    if (s.comps.empty()) height += 40;
+    height += kLegendHeight;
+    const double width = kTrackX + kTrackWidth + kMargin;
+
+    Picture p(sink);
+    p.Raw("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+    p.Raw("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + Num(width) + "\" height=\"" +
+          Num(height) + "\" viewBox=\"0 0 " + Num(width) + " " + Num(height) + "\" font-family=\"" +
+          kFontFamily + "\">\n");
+    p.Raw(
+        "<defs><pattern id=\"placeholder\" patternUnits=\"userSpaceOnUse\" width=\"8\" "
+        "height=\"8\" patternTransform=\"rotate(45)\"><rect width=\"8\" height=\"8\" "
+        "fill=\"#fbe3e3\"/><rect width=\"2.5\" height=\"8\" fill=\"#d0605a\"/></pattern></defs>\n");
+    p.Raw("<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n");
+    double y = kMargin;
+    for (const Composition& comp : s.comps) y += DrawComposition(p, s, comp, y) + kBlockGap;
+    if (s.comps.empty()) {
+        p.Text(kMargin, y + 16, 13, "#222", "no composition was made");
+        y += 40;
+    }
+    DrawLegend(p, y);
+    p.Raw("</svg>\n");
+    return p.Finish();
+}
+
+}  // namespace zvh
