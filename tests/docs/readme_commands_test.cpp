@@ -136,9 +136,15 @@ std::string ScriptOf(std::string text) {
 // test suite or the fuzzers, or need wine or a window. Each is checked by
 // hand; the script it names must exist and be executable.
 bool NotRunHere(const std::string& text) {
-    static const char* const kHeads[] = {"./scripts/demo.sh", "sudo ./scripts/test.sh",
-                                         "cmake ", "ctest ", "sudo apt-get ", "wine ",
-                                         "fuzz/run-fuzzers.sh", "VLM_FUZZ_", "build/fuzz/bin/"};
+    static const char* const kHeads[] = {"./scripts/demo.sh",
+                                         "sudo ./scripts/test.sh",
+                                         "cmake ",
+                                         "ctest ",
+                                         "sudo apt-get ",
+                                         "wine ",
+                                         "fuzz/run-fuzzers.sh",
+                                         "VLM_FUZZ_",
+                                         "build/fuzz/bin/"};
     for (const char* head : kHeads) {
         if (StartsWith(text, head)) return true;
     }
@@ -176,7 +182,8 @@ TEST(ReadmeCommands, EveryCommandRunsAsWrittenFromTheTop) {
                 media_made = true;
             } else if (StartsWith(text, "build/default/bin/zvhost ")) {
                 if (needs_media && !media_made) continue;  // no ffmpeg: nothing to map
-                text = "'" + zvhost + "'" + text.substr(std::string("build/default/bin/zvhost").size());
+                text = "'" + zvhost + "'" +
+                       text.substr(std::string("build/default/bin/zvhost").size());
             } else if (StartsWith(text, "melt ")) {
                 if (!have_melt || !media_made) continue;
             } else {

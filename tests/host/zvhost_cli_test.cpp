@@ -72,8 +72,9 @@ TEST(ZvhostCli, VerifyExitsWithOneWhenTheFileCannotBeImported) {
     } cases[] = {
         {std::string(VLM_EXAMPLES_DIR) + "/basic/basic.vlj", 0, true, 0},
         // Another version of the editor: the probe succeeds and says no.
-        {dir.Write("v4.vlj", "[HEAD]\r\nFileCode=VLMP\r\nVersion=4\r\nBuild=96\r\n"
-                             "Platform=PWIN\r\n"),
+        {dir.Write("v4.vlj",
+                   "[HEAD]\r\nFileCode=VLMP\r\nVersion=4\r\nBuild=96\r\n"
+                   "Platform=PWIN\r\n"),
          0, false, 1},
         {dir.Write("none.vlj", "no header here"), -39, false, 1},
     };
