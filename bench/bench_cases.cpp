@@ -11,9 +11,9 @@
 
 #include "bench_host.h"
 #include "floor_reader.h"
+#include "format/description_cursor.h"
 #include "format/four_cc.h"
 #include "format/project_records.h"
-#include "format/description_cursor.h"
 #include "format/tag_index.h"
 #include "format/vlm_parser.h"
 #include "model/vlm_importer.h"
@@ -99,6 +99,8 @@ void Import(benchmark::State& state, const ProjectCase* project) {
         const size_t n = ratios.size();
         state.counters["floor_ratio"] =
             n % 2 ? ratios[n / 2] : (ratios[n / 2 - 1] + ratios[n / 2]) / 2;
+        state.counters["floor_ratio_lo"] = ratios.front();
+        state.counters["floor_ratio_hi"] = ratios.back();
         state.counters["floor_s"] =
             benchmark::Counter(floor_total, benchmark::Counter::kAvgIterations);
     }

@@ -44,20 +44,25 @@ def run_measured(cmd, env=None):
 
 
 def alternated(commands, runs):
-    """Runs the commands in turn, A B C A B C ..., `runs` times; for each the
-    median seconds, the first failing status and the largest peak, and a
-    function giving the median ratio of two commands taken run by run."""
+    """Runs the commands `runs` times in alternating order, A B C, C B A,
+    A B C ... (a process runs faster after one that freed much memory, so no
+    command always follows the same one); for each the median seconds, the
+    first failing status and the largest peak, and a function giving the
+    ratio of two commands taken run by run: (median, lowest, highest)."""
     times = [[] for _ in commands]
     status = [0 for _ in commands]
     peak = [0 for _ in commands]
-    for _ in range(runs):
-        for k, (cmd, env) in enumerate(commands):
+    for r in range(runs):
+        order = range(len(commands)) if r % 2 == 0 else reversed(range(len(commands)))
+        for k in order:
+            cmd, env = commands[k]
             s, seconds, rss = run_measured(cmd, env)
             times[k].append(seconds)
             status[k] = status[k] or s
             peak[k] = max(peak[k], rss)
     def ratio(a, b):
-        return statistics.median(x / y for x, y in zip(times[a], times[b]))
+        pairs = [x / y for x, y in zip(times[a], times[b])]
+        return statistics.median(pairs), min(pairs), max(pairs)
     return [statistics.median(t) for t in times], status, peak, ratio
 
 
@@ -171,10 +176,10 @@ def main():
         p["floor_s"], p["zvhost_s"], p["wc_s"] = medians[0], medians[1], medians[2]
         p["floor_status"], p["zvhost_status"] = status[0], status[1]
         p["zvhost_rss_kb"] = peaks[1]
-        p["zvhost_floor"] = ratio(1, 0)
+        p["zvhost_floor"], p["zvhost_floor_lo"], p["zvhost_floor_hi"] = ratio(1, 0)
         if len(commands) > 3:
             p["wine_s"], p["wine_status"] = medians[3], status[3]
-            p["wine_native"] = ratio(3, 1)
+            p["wine_native"], p["wine_lo"], p["wine_hi"] = ratio(3, 1)
 
     # 5. The tables and the goals.
     lines = []
@@ -188,8 +193,8 @@ def main():
         rows = [p for p in projects if p["version"] == v]
         say("version %d, in-process (ms)" % v)
         say("| clips | file MB | layers | lines | floor | import | ÷ floor (paired) | ms/MB | growth of"
-            " ms/MB | load | footage | layers | rest | peak rise ÷ file |")
-        say("|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
+            " ms/MB | load | footage | layers | rest | peak rise ÷ file | ÷ floor, lowest to highest pair |")
+        say("|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|")
         prev = None
         for p in rows:
             lines_ms, _ = bench_ms("Lines/" + p["label"])
@@ -211,24 +216,29 @@ def main():
             rest = ("%.1f" % ((phb["comp_s"] + phb["markers_s"] + phb["rest_s"]) * 1000.0)
                     if ph is not None else "-")
             p["rise_kb"] = (p.get("peak_rss_kb") or 0) - (p.get("rss_before_kb") or 0)
+            spread = ("%.2f–%.2f" % (why["floor_ratio_lo"], why["floor_ratio_hi"])
+                      if "floor_ratio_lo" in why else "-")
             say("| %d | %.1f | %d | %.1f | %.1f | %.1f | %.2f | %.2f | %s | %s | %s | %s | %s |"
-                " %.2f |" % (
+                " %.2f | %s |" % (
                     p["clips"], mb, p["layers"], lines_ms, floor_ms, imp, p["floor_ratio"],
                     p["per_mb"], "%.2f" % p["growth"] if p["growth"] else "-",
                     phase("load_s"), phase("footage_s"), phase("layers_s"), rest,
-                    p["rise_kb"] * 1024.0 / p["bytes"]))
+                    p["rise_kb"] * 1024.0 / p["bytes"], spread))
             prev = p
         say()
-        say("version %d, whole processes (ms, medians; ratios pair by pair)" % v)
-        say("| clips | wc -l | floor | zvhost --json | ÷ floor | peak MB | zvhost.exe (wine) |"
-            " ÷ native |")
-        say("|---:|---:|---:|---:|---:|---:|---:|---:|")
+        say("version %d, whole processes (ms, medians; ratios pair by pair: median, lowest to"
+            " highest pair; runs in alternating order)" % v)
+        say("| clips | wc -l | floor | zvhost --json | ÷ floor | spread | peak MB |"
+            " zvhost.exe (wine) | ÷ native | spread |")
+        say("|---:|---:|---:|---:|---:|---|---:|---:|---:|---|")
         for p in rows:
-            say("| %d | %.1f | %.1f | %.1f | %.2f | %.0f | %s | %s |" % (
+            say("| %d | %.1f | %.1f | %.1f | %.2f | %.2f–%.2f | %.0f | %s | %s | %s |" % (
                 p["clips"], p["wc_s"] * 1e3, p["floor_s"] * 1e3, p["zvhost_s"] * 1e3,
-                p["zvhost_floor"], p["zvhost_rss_kb"] / 1024.0,
+                p["zvhost_floor"], p["zvhost_floor_lo"], p["zvhost_floor_hi"],
+                p["zvhost_rss_kb"] / 1024.0,
                 "%.1f" % (p["wine_s"] * 1e3) if "wine_s" in p else "-",
-                "%.2f" % p["wine_native"] if p.get("wine_native") else "-"))
+                "%.2f" % p["wine_native"] if p.get("wine_native") else "-",
+                "%.2f–%.2f" % (p["wine_lo"], p["wine_hi"]) if p.get("wine_native") else "-"))
         say()
 
         made = [p for p in rows]
@@ -283,7 +293,9 @@ def main():
                           v, FLOOR_PROCESS_RATIO),
                       worst["zvhost_floor"] <= FLOOR_PROCESS_RATIO and
                       all(p["zvhost_status"] == 0 and p["floor_status"] == 0 for p in rows),
-                      "worst %.2f x at %d clips" % (worst["zvhost_floor"], worst["clips"])))
+                      "worst %.2f x at %d clips (pairs %.2f to %.2f)" % (
+                          worst["zvhost_floor"], worst["clips"], worst["zvhost_floor_lo"],
+                          worst["zvhost_floor_hi"])))
         wine = [p for p in rows if p["clips"] in WINE_SIZES]
         if wine and all(p.get("wine_native") for p in wine):
             worst = max(wine, key=lambda p: p["wine_native"])
@@ -291,7 +303,9 @@ def main():
                               v, WINE_RATIO, " and ".join(str(p["clips"]) for p in wine)),
                           worst["wine_native"] <= WINE_RATIO and
                           all(p["wine_status"] == 0 for p in wine),
-                          "worst %.2f x at %d clips" % (worst["wine_native"], worst["clips"])))
+                          "worst %.2f x at %d clips (pairs %.2f to %.2f)" % (
+                              worst["wine_native"], worst["clips"], worst["wine_lo"],
+                              worst["wine_hi"])))
         elif any(n in sizes for n in WINE_SIZES):
             goals.append(("v%d zvhost.exe under wine <= %.1f x native zvhost" % (v, WINE_RATIO),
                           False, "not measured: no wine or no windows build (--win-bin)"))

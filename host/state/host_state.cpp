@@ -3,10 +3,24 @@
 #include <cstring>
 #include <new>
 #include <utility>
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #include "text/host_text.h"
 
 namespace zvh {
+
+void FreeBytes::operator()(uint8_t* p) const {
+#if defined(__linux__)
+    if (mapped != 0) {
+        (void)munmap(p, mapped);
+        return;
+    }
+#endif
+    std::free(p);
+}
+
 namespace {
 
 std::unique_ptr<HostState>& Slot() {

@@ -28,10 +28,12 @@
 
 namespace zvh {
 
-// Blocks of the memory suite come cleared from calloc: a large one is
-// zero pages from the system, not written twice.
+// Blocks of the memory suite come cleared: from calloc, or (a large one,
+// where the system maps memory) a mapping of zero pages of its own, `mapped`
+// bytes long, which a read of a whole file can replace by the file's pages.
 struct FreeBytes {
-    void operator()(uint8_t* p) const { std::free(p); }
+    size_t mapped = 0;
+    void operator()(uint8_t* p) const;
 };
 struct MemBlock {
     std::unique_ptr<uint8_t[], FreeBytes> data;
@@ -168,6 +170,8 @@ public:
 
     // --- handle tables ---
     std::deque<MemBlock> mem;
+    // The indices of the blocks in mappings of their own (few: the large ones).
+    std::vector<uint32_t> mapped_mem;
     std::vector<StringTable> tables;
     std::vector<FileObject> files;
     // The records in blocks (their addresses never move: the plug-in holds

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "state/host_state.h"
+#include "suites/memory_blocks.h"
 #include "text/text_rules.h"
 #include "zelvane/zelvcore1.h"
 
@@ -135,6 +136,13 @@ ZVCORE_API ZvErr ZVCALL FILE_NRead(ZvFile handle, int32_t count, void* buffer) {
     // More than remains fails and reads nothing.
     if (static_cast<int64_t>(count) > size - here) return kHostErrIo;
     if (count == 0) return kZvErrNone;
+#if defined(__linux__)
+    // A read of the whole rest of the file into a large block takes the
+    // file's pages themselves instead of zeroed pages and a copy over them.
+    if (MapFileIntoBlock(h, buffer, static_cast<size_t>(count), fileno(file->data), here, size))
+        return std::fseek(file->data, here + count, SEEK_SET) == 0 ? ZvErr{kZvErrNone}
+                                                                   : ZvErr{kHostErrIo};
+#endif
     if (std::fread(buffer, 1, static_cast<size_t>(count), file->data) !=
         static_cast<size_t>(count)) {
         return kHostErrIo;

@@ -3,14 +3,32 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <vector>
 #if defined(__linux__)
 #include <sys/mman.h>
+#include <unistd.h>
 #endif
 
 #include "state/host_state.h"
+#include "suites/memory_blocks.h"
 
 namespace zvh {
+
 namespace {
+
+#if defined(__linux__)
+// Blocks from this size on are mappings of their own: zero pages that cost
+// nothing until touched, which a whole file's read replaces by the file's
+// own pages instead of zeroing them and copying the file over them.
+constexpr uint32_t kMappedBlock = 4u << 20;
+
+size_t PageSize() {
+    static const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    return page;
+}
+
+size_t PageRound(size_t size) { return (size + PageSize() - 1) & ~(PageSize() - 1); }
+#endif
 
 // Larger blocks are refused as exhausted memory, as a 32-bit host would.
 constexpr uint32_t kMaxBlock = 0x40000000u;
@@ -45,12 +63,23 @@ ZvErr ZVCALL NewHandle(ZvPluginId id, const char* name, uint32_t size, int32_t f
     if (size > kMaxBlock || h.mem.size() >= kMaxHandleIndex) return kHostErrOutOfMemory;
     MemBlock block;
     // A block of 0 bytes still has an address; new blocks are always cleared.
-    block.data.reset(static_cast<uint8_t*>(std::calloc(size == 0 ? 1 : size, 1)));
+#if defined(__linux__)
+    if (size >= kMappedBlock) {
+        void* pages = mmap(nullptr, PageRound(size), PROT_READ | PROT_WRITE,
+                           MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (pages != MAP_FAILED) {
+            block.data.get_deleter().mapped = PageRound(size);
+            block.data.reset(static_cast<uint8_t*>(pages));
+        }
+    }
+#endif
+    if (!block.data) block.data.reset(static_cast<uint8_t*>(std::calloc(size == 0 ? 1 : size, 1)));
     if (!block.data) return kHostErrOutOfMemory;
     AdviseLargeBlock(block.data.get(), size);
     block.size = size;
-    *out_handle =
-        EncodeHandle<ZvMemHandle>(HandleKind::kMemory, static_cast<uint32_t>(h.mem.size()));
+    const auto index = static_cast<uint32_t>(h.mem.size());
+    if (block.data.get_deleter().mapped != 0) h.mapped_mem.push_back(index);
+    *out_handle = EncodeHandle<ZvMemHandle>(HandleKind::kMemory, index);
     h.mem.push_back(std::move(block));
     ++h.live_mem;
     return kZvErrNone;
@@ -97,6 +126,60 @@ ZvErr ZVCALL UnlockHandle(ZvMemHandle handle) {
 const ZvMemorySuite1 kSuite = {NewHandle, DisposeHandle, LockHandle, UnlockHandle};
 
 }  // namespace
+
+bool MapFileIntoBlock(HostState& h, void* buffer, size_t count, int fd, int64_t offset,
+                      int64_t file_size) {
+#if defined(__linux__)
+    if (count < kMappedBlock || offset < 0 || offset % static_cast<int64_t>(PageSize()) != 0 ||
+        offset + static_cast<int64_t>(count) != file_size)
+        return false;
+    MemBlock* block = nullptr;
+    for (const uint32_t index : h.mapped_mem) {
+        MemBlock& candidate = h.mem[index];
+        if (candidate.alive && candidate.data.get() == buffer) block = &candidate;
+    }
+    if (block == nullptr || count > block->size) return false;
+    uint8_t* const start = block->data.get();
+    const size_t length = PageRound(count);
+    // The bytes of the last page after the count belong to the block, not to
+    // the read: kept, and put back over the file's zeros after its end.
+    const size_t tail = length - count;
+    const std::vector<uint8_t> kept(start + count, start + count + tail);
+    const auto zero_pages = [&]() {
+        (void)mmap(start, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED,
+                   -1, 0);
+        if (tail != 0) std::memcpy(start + count, kept.data(), tail);
+    };
+    // Mapped read-only and populated (every page at once, no fault per
+    // page), then opened for writing: a page the plug-in writes is copied
+    // then, and only that page. Mapped elsewhere first and then moved over
+    // the block, so that a refusal leaves the block as it was.
+    void* pages = mmap(nullptr, length, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, offset);
+    if (pages == MAP_FAILED) return false;
+    if (mremap(pages, length, length, MREMAP_MAYMOVE | MREMAP_FIXED, start) != start) {
+        // The block's pages may be gone already: zero pages again, and the
+        // bytes after the count as they were; the read goes on by copy.
+        (void)munmap(pages, length);
+        zero_pages();
+        return false;
+    }
+    if (mprotect(start, length, PROT_READ | PROT_WRITE) != 0) {
+        zero_pages();
+        return false;
+    }
+    if (tail != 0 && std::memcmp(start + count, kept.data(), tail) != 0)
+        std::memcpy(start + count, kept.data(), tail);
+    return true;
+#else
+    (void)h;
+    (void)buffer;
+    (void)count;
+    (void)fd;
+    (void)offset;
+    (void)file_size;
+    return false;
+#endif
+}
 
 const ZvMemorySuite1* MemorySuiteTable() { return &kSuite; }
 
