@@ -60,6 +60,12 @@ ZVCORE_API void ZVCALL ZVSUB_SetProbeProgress(ZvSubProbeProgress progress, void*
 
 ZVCORE_API int32_t ZVCALL ZVSUB_CanProbeMedia(void) { return MediaProbeAvailable() ? 1 : 0; }
 
+ZVCORE_API const char* ZVCALL ZVSUB_MediaLibraryVersion(void) {
+    static std::string text;
+    text = MediaLibraryVersion();
+    return text.c_str();
+}
+
 ZVCORE_API const ZvBasicSuite* ZVCALL ZVSUB_BasicSuite(void) { return BasicSuiteTable(); }
 
 ZVCORE_API ZvPluginId ZVCALL ZVSUB_PluginId(void) { return Host().plugin_id; }

@@ -34,6 +34,10 @@ ZVCORE_API ZvErr ZVCALL ZVSUB_Reset(const char* config_json);
 ZVCORE_API const char* ZVCALL ZVSUB_LastError(void);
 /* 1 when this build can probe real media files ("media_roots", "media_map"). */
 ZVCORE_API int32_t ZVCALL ZVSUB_CanProbeMedia(void);
+/* The media libraries that probe files and their versions ("libavformat
+   59.27.100, libavcodec 59.37.100, libavutil 57.28.100"); "" when this build
+   or this machine has none. Valid until the next call. */
+ZVCORE_API const char* ZVCALL ZVSUB_MediaLibraryVersion(void);
 
 ZVCORE_API const ZvBasicSuite* ZVCALL ZVSUB_BasicSuite(void);
 ZVCORE_API ZvPluginId ZVCALL ZVSUB_PluginId(void);

@@ -76,6 +76,8 @@ bool CanOpenToRead(const std::string& path, int* error) {
 
 bool MediaProbeAvailable() { return false; }
 
+std::string MediaLibraryVersion() { return ""; }
+
 ProbeOutcome ProbeMediaFile(const std::string&, int32_t) {
     ProbeOutcome out;
     out.problem = MediaProblem::kNotProbed;
@@ -91,8 +93,8 @@ namespace {
 // own, whose loading would cost every host process tens of milliseconds. They
 // live in a module beside this library (libzvprobe.so), loaded the first time
 // a file is probed or probing is asked about, and kept to the process's end.
-ZvProbeRun LoadProbeModule() {
-    static const ZvProbeRun run = []() -> ZvProbeRun {
+void* ProbeModule() {
+    static void* const module = []() -> void* {
         Dl_info self{};
         if (dladdr(reinterpret_cast<void*>(&MediaProbeAvailable), &self) == 0 ||
             self.dli_fname == nullptr) {
@@ -102,10 +104,16 @@ ZvProbeRun LoadProbeModule() {
         const size_t slash = path.rfind('/');
         path = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) +
                kProbeModuleName;
-        void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (module == nullptr) return nullptr;
-        return reinterpret_cast<ZvProbeRun>(dlsym(module, kProbeEntryName));
+        return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     }();
+    return module;
+}
+
+ZvProbeRun LoadProbeModule() {
+    static const ZvProbeRun run =
+        ProbeModule() == nullptr
+            ? nullptr
+            : reinterpret_cast<ZvProbeRun>(dlsym(ProbeModule(), kProbeEntryName));
     return run;
 }
 
@@ -127,6 +135,14 @@ struct OpenFile {
 }  // namespace
 
 bool MediaProbeAvailable() { return LoadProbeModule() != nullptr; }
+
+std::string MediaLibraryVersion() {
+    if (ProbeModule() == nullptr) return "";
+    using VersionText = const char* (*)();
+    const auto version = reinterpret_cast<VersionText>(dlsym(ProbeModule(), kProbeVersionName));
+    const char* text = version != nullptr ? version() : nullptr;
+    return text != nullptr ? text : "";
+}
 
 ProbeOutcome ProbeMediaFile(const std::string& path, int32_t timeout_ms) {
     const ZvProbeRun run = LoadProbeModule();

@@ -10,6 +10,7 @@
 #include "options.h"
 #include "output_file.h"
 #include "outputs.h"
+#include "version_text.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ int main(int argc, char** argv) {
         zvhost::Options options;
         std::string error;
         if (!zvhost::ParseOptions(argc, argv, &options, &error)) {
-            std::cerr << "zvhost: " << error << "\n" << zvhost::UsageText();
+            std::cerr << "zvhost: " << error << "\n" << zvhost::UsageHint();
             return 2;
         }
         if (options.help) {
@@ -36,6 +37,11 @@ int main(int argc, char** argv) {
             return 0;
         }
         const std::string default_plugin = DefaultPlugin(argc > 0 ? argv[0] : nullptr);
+        if (options.version) {
+            std::cout << zvhost::VersionText(options.plugin.empty() ? default_plugin
+                                                                    : options.plugin);
+            return 0;
+        }
         zvhost::ProtectInputs(
             zvhost::InputFiles(options, options.plugin.empty() ? default_plugin : options.plugin));
         if (!zvhost::CheckOutputs(zvhost::OutputFiles(options), &error)) {
