@@ -2,6 +2,7 @@
 
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <nlohmann/json.hpp>
@@ -82,41 +83,126 @@ using Json = nlohmann::ordered_json;
 
 constexpr size_t kIndentLimit = 20000;
 
-// The compact document written straight into one text: nlohmann's serializer
-// for every number with a fraction and every text that is not plain ASCII,
-// so that numbers and texts read back as they were.
+// The compact document written straight into one text through a cursor
+// (the text's room grows by doubling, rarely: it is sized from the tables
+// first). Integers by std::to_chars; numbers with a fraction by the JSON
+// library's own shortest-digits conversion, so that they read back as they
+// were; ASCII texts escaped in place as the library escapes them; only texts
+// with bytes above ASCII still go through the library's serializer (for its
+// UTF-8 checks and replacement). Finish() gives the text its length.
 class CompactWriter {
 public:
     CompactWriter(std::string& out, int32_t codepage)
         : out_(out),
           codepage_(codepage),
-          serializer_(nlohmann::detail::output_adapter<char, std::string>(out), ' ',
-                      Json::error_handler_t::replace) {}
+          serializer_(nlohmann::detail::output_adapter<char, std::string>(scratch_), ' ',
+                      Json::error_handler_t::replace) {
+        const size_t used = out_.size();
+        out_.resize(out_.capacity() > used + kSlack ? out_.capacity() : used + kSlack);
+        at_ = out_.data() + used;
+        end_ = out_.data() + out_.size();
+    }
+    CompactWriter(const CompactWriter&) = delete;
+    CompactWriter& operator=(const CompactWriter&) = delete;
 
-    void Raw(const char* text) { out_ += text; }
-    void Raw(char c) { out_ += c; }
+    // Cuts the text to what was written; nothing may be written after it.
+    void Finish() { out_.resize(static_cast<size_t>(at_ - out_.data())); }
+
+    void Raw(const char* text) { Put(text, std::strlen(text)); }
+    void Raw(char c) {
+        Need(1);
+        *at_++ = c;
+    }
     // `"key":` after a comma unless it is the first key of its object.
     void Key(const char* key, bool first = false) {
-        if (!first) out_ += ',';
-        out_ += '"';
-        out_ += key;
-        out_ += "\":";
+        const size_t n = std::strlen(key);
+        Need(n + 4);
+        if (!first) *at_++ = ',';
+        *at_++ = '"';
+        std::memcpy(at_, key, n);
+        at_ += n;
+        *at_++ = '"';
+        *at_++ = ':';
     }
     void Int(int64_t value) {
-        char buffer[24];
-        const std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer, value);
-        out_.append(buffer, static_cast<size_t>(r.ptr - buffer));
+        Need(24);
+        at_ = std::to_chars(at_, at_ + 24, value).ptr;
     }
-    void Double(double value) { serializer_.dump(Json(value), false, false, 0); }
+    void Double(double value) {
+        if (!std::isfinite(value)) {
+            Put("null", 4);
+            return;
+        }
+        Need(kNumberRoom);
+        at_ = nlohmann::detail::to_chars(at_, at_ + kNumberRoom, value);
+    }
     // A text that is meant to be UTF-8 already (the host's own, local paths).
     void Text(std::string_view text) {
-        if (IsPlain(text)) {
-            out_ += '"';
-            out_.append(text.data(), text.size());
-            out_ += '"';
-        } else {
-            serializer_.dump(Json(std::string(text)), false, false, 0);
+        const size_t n = text.size();
+        const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+        size_t i = 0;
+        while (i < n && kPlain[bytes[i]]) ++i;
+        if (i == n) {
+            Need(n + 2);
+            *at_++ = '"';
+            std::memcpy(at_, text.data(), n);
+            at_ += n;
+            *at_++ = '"';
+            return;
         }
+        for (size_t j = i; j < n; ++j) {
+            if (bytes[j] >= 0x80) {
+                scratch_.clear();
+                serializer_.dump(Json(std::string(text)), false, false, 0);
+                Put(scratch_.data(), scratch_.size());
+                return;
+            }
+        }
+        // ASCII with escapes: at most six bytes for one.
+        Need(6 * n + 2);
+        *at_++ = '"';
+        std::memcpy(at_, text.data(), i);
+        at_ += i;
+        for (; i < n; ++i) {
+            const unsigned char c = bytes[i];
+            if (kPlain[c]) {
+                *at_++ = static_cast<char>(c);
+                continue;
+            }
+            *at_++ = '\\';
+            switch (c) {
+                case '"':
+                    *at_++ = '"';
+                    break;
+                case '\\':
+                    *at_++ = '\\';
+                    break;
+                case '\b':
+                    *at_++ = 'b';
+                    break;
+                case '\f':
+                    *at_++ = 'f';
+                    break;
+                case '\n':
+                    *at_++ = 'n';
+                    break;
+                case '\r':
+                    *at_++ = 'r';
+                    break;
+                case '\t':
+                    *at_++ = 't';
+                    break;
+                default: {
+                    static const char kHex[] = "0123456789abcdef";
+                    *at_++ = 'u';
+                    *at_++ = '0';
+                    *at_++ = '0';
+                    *at_++ = kHex[c >> 4];
+                    *at_++ = kHex[c & 15];
+                }
+            }
+        }
+        *at_++ = '"';
     }
     // A text of the project, in the code page in force; false when some of
     // its bytes have no character there.
@@ -130,53 +216,54 @@ public:
         return whole;
     }
     void ProjectTexts(const std::vector<std::string>& texts) {
-        out_ += '[';
+        Raw('[');
         for (size_t i = 0; i < texts.size(); ++i) {
-            if (i != 0) out_ += ',';
+            if (i != 0) Raw(',');
             (void)ProjectText(texts[i]);
         }
-        out_ += ']';
+        Raw(']');
     }
     void Texts(const std::vector<std::string>& texts) {
-        out_ += '[';
+        Raw('[');
         for (size_t i = 0; i < texts.size(); ++i) {
-            if (i != 0) out_ += ',';
+            if (i != 0) Raw(',');
             Text(texts[i]);
         }
-        out_ += ']';
+        Raw(']');
     }
     // `"key":text` of the project, with `"key_bytes":"hex"` after it when some
     // of its bytes have no character in the code page.
     void Name(const char* key, std::string_view text, bool first = false) {
         Key(key, first);
         if (ProjectText(text)) return;
-        out_ += ",\"";
-        out_ += key;
-        out_ += "_bytes\":\"";
-        out_ += HexBytes(text);
-        out_ += '"';
+        Raw(",\"");
+        Raw(key);
+        Raw("_bytes\":\"");
+        const std::string hex = HexBytes(text);
+        Put(hex.data(), hex.size());
+        Raw('"');
     }
     void Time(const ZvTime& t) {
-        Raw("{\"value\":");
+        Put("{\"value\":", 9);
         Int(t.value);
-        Raw(",\"scale\":");
+        Put(",\"scale\":", 9);
         Int(t.scale);
         Raw('}');
     }
     void Ratio(const ZvRatio& r) {
-        Raw("{\"num\":");
+        Put("{\"num\":", 7);
         Int(r.num);
-        Raw(",\"den\":");
+        Put(",\"den\":", 7);
         Int(r.den);
         Raw('}');
     }
     void Doubles(const double* values, size_t n) {
-        out_ += '[';
+        Raw('[');
         for (size_t i = 0; i < n; ++i) {
-            if (i != 0) out_ += ',';
+            if (i != 0) Raw(',');
             Double(values[i]);
         }
-        out_ += ']';
+        Raw(']');
     }
     void Color(const ZvColor& c) {
         const double values[4] = {c.alpha, c.red, c.green, c.blue};
@@ -184,17 +271,45 @@ public:
     }
 
 private:
+    // Room first: a document's opening; numbers: what the library's
+    // conversion asks for.
+    static constexpr size_t kSlack = 4096;
+    static constexpr size_t kNumberRoom = 64;
+
+    // The bytes a JSON text holds as they are: printable ASCII but `"` and `\`.
+    static constexpr std::array<bool, 256> kPlain = [] {
+        std::array<bool, 256> t{};
+        for (int c = 0x20; c < 0x80; ++c) t[static_cast<size_t>(c)] = c != '"' && c != '\\';
+        return t;
+    }();
+
     static bool IsPlain(std::string_view text) {
-        for (const char c : text) {
-            const auto byte = static_cast<unsigned char>(c);
-            if (byte < 0x20 || byte >= 0x80 || c == '"' || c == '\\') return false;
-        }
+        for (const char c : text)
+            if (!kPlain[static_cast<unsigned char>(c)]) return false;
         return true;
+    }
+
+    void Need(size_t n) {
+        if (static_cast<size_t>(end_ - at_) < n) Grow(n);
+    }
+    void Grow(size_t n) {
+        const size_t used = static_cast<size_t>(at_ - out_.data());
+        out_.resize(2 * out_.size() > used + n + kSlack ? 2 * out_.size() : used + n + kSlack);
+        at_ = out_.data() + used;
+        end_ = out_.data() + out_.size();
+    }
+    void Put(const char* bytes, size_t n) {
+        Need(n);
+        std::memcpy(at_, bytes, n);
+        at_ += n;
     }
 
     std::string& out_;
     int32_t codepage_;
+    char* at_ = nullptr;
+    char* end_ = nullptr;
     std::string converted_;
+    std::string scratch_;
     nlohmann::detail::serializer<Json> serializer_;
 };
 
@@ -472,8 +587,8 @@ namespace {
 
 std::string CompactDocument(const HostState& s) {
     std::string out;
-    // About 250 bytes per item and per layer: one allocation for most projects.
-    out.reserve(4096 + 256 * (s.items.size() + s.layers.size()));
+    // 300 to 370 bytes per item and per layer: one allocation for most projects.
+    out.reserve(4096 + 384 * (s.items.size() + s.layers.size()));
     CompactWriter w(out, s.codepage);
     w.Raw("{\"messages\":");
     w.ProjectTexts(s.messages);
@@ -548,6 +663,7 @@ std::string CompactDocument(const HostState& s) {
     w.Key("report");
     WriteReport(w, s);
     w.Raw('}');
+    w.Finish();
     return out;
 }
 
@@ -659,6 +775,7 @@ std::string ReportDocumentJson(const HostState& s) {
     CompactWriter w(compact, s.codepage);
     WriteReport(w, s);
     w.Raw('}');
+    w.Finish();
     return Indented(compact);
 }
 

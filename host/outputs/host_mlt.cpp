@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <numeric>
 #include <string>
@@ -25,6 +26,73 @@ namespace {
 enum Group { kVideo = 0, kHidden = 1, kMuted = 2, kSound = 3, kGroups = 4 };
 constexpr const char* kTrackPrefix[kGroups] = {"v", "h", "m", "a"};
 constexpr const char* kTrackHide[kGroups] = {nullptr, "video", "both", "video"};
+
+// The export's text, written through a cursor into room sized beforehand
+// (grown by doubling, rarely): no length check and call per piece as a
+// std::string append makes. Take() gives the text its length.
+class XmlOut {
+public:
+    explicit XmlOut(size_t room) {
+        text_.resize(room < kSlack ? kSlack : room);
+        at_ = text_.data();
+        end_ = at_ + text_.size();
+    }
+    XmlOut(const XmlOut&) = delete;
+    XmlOut& operator=(const XmlOut&) = delete;
+
+    void append(const char* bytes, size_t n) {
+        Need(n);
+        std::memcpy(at_, bytes, n);
+        at_ += n;
+    }
+    XmlOut& operator+=(char c) {
+        Need(1);
+        *at_++ = c;
+        return *this;
+    }
+    XmlOut& operator+=(std::string_view text) {
+        append(text.data(), text.size());
+        return *this;
+    }
+    XmlOut& operator+=(const char* text) { return *this += std::string_view(text); }
+    void Reserve(size_t room) {
+        if (room > text_.size()) Grow(room - size());
+    }
+    // Room for n bytes at the cursor, then the cursor put after what was written.
+    char* Room(size_t n) {
+        Need(n);
+        return at_;
+    }
+    void Advance(char* to) { at_ = to; }
+    size_t size() const { return static_cast<size_t>(at_ - text_.data()); }
+    const char* data() const { return text_.data(); }
+    std::string Take() {
+        text_.resize(size());
+        at_ = end_ = nullptr;
+        return std::move(text_);
+    }
+
+private:
+    static constexpr size_t kSlack = 4096;
+    void Need(size_t n) {
+        if (static_cast<size_t>(end_ - at_) < n) Grow(n);
+    }
+    void Grow(size_t n) {
+        const size_t used = size();
+        text_.resize(2 * text_.size() > used + n + kSlack ? 2 * text_.size() : used + n + kSlack);
+        at_ = text_.data() + used;
+        end_ = text_.data() + text_.size();
+    }
+
+    std::string text_;
+    char* at_ = nullptr;
+    char* end_ = nullptr;
+};
+
+void Int(XmlOut& out, int64_t value) {
+    char* at = out.Room(24);
+    out.Advance(std::to_chars(at, at + 24, value).ptr);
+}
 
 void Int(std::string& out, int64_t value) {
     char text[24];
@@ -52,7 +120,7 @@ void Pixels(std::string& out, double value) {
 
 // XML text and attribute values, kept whole: the control characters that
 // XML 1.0 cannot hold become U+FFFD.
-void Escaped(std::string& out, std::string_view utf8) {
+void Escaped(XmlOut& out, std::string_view utf8) {
     AppendXmlEscaped(out, utf8, XmlControls::kAsReferences);
 }
 
@@ -66,7 +134,7 @@ bool Ascii(std::string_view text) {
 }
 
 // A plug-in text as UTF-8, escaped; ASCII escaped straight from the text.
-void Text(std::string& out, std::string_view text) {
+void Text(XmlOut& out, std::string_view text) {
     if (Ascii(text)) {
         Escaped(out, text);
     } else {
@@ -82,7 +150,7 @@ std::string AbsoluteLocal(const std::string& path) {
     return LocalTextAsUtf8(error ? path : absolute.string());
 }
 
-void Property(std::string& out, const char* name, std::string_view utf8) {
+void Property(XmlOut& out, const char* name, std::string_view utf8) {
     out += "<property name=\"";
     out += name;
     out += "\">";
@@ -91,7 +159,7 @@ void Property(std::string& out, const char* name, std::string_view utf8) {
 }
 
 // A property whose value is a plug-in text.
-void TextProperty(std::string& out, const char* name, std::string_view text) {
+void TextProperty(XmlOut& out, const char* name, std::string_view text) {
     out += "<property name=\"";
     out += name;
     out += "\">";
@@ -99,7 +167,7 @@ void TextProperty(std::string& out, const char* name, std::string_view text) {
     out += "</property>";
 }
 
-void IntProperty(std::string& out, const char* name, int64_t value) {
+void IntProperty(XmlOut& out, const char* name, int64_t value) {
     out += "<property name=\"";
     out += name;
     out += "\">";
@@ -195,13 +263,13 @@ public:
 private:
     static bool IsStill(const Item& item) { return item.width > 0 && item.duration.value == 0; }
     size_t ProducerFor(const Item& item, double speed);
-    void WriteProducers(std::string& xml) const;
-    void WriteProducer(std::string& xml, const Item& item, size_t index) const;
+    void WriteProducers(XmlOut& xml) const;
+    void WriteProducer(XmlOut& xml, const Item& item, size_t index) const;
     void PlaceLayer(int32_t index);
     void Note(std::vector<ExportNote>& list, int32_t layer, std::string what) {
         list.push_back(ExportNote{layer, std::move(what)});
     }
-    void ProducerId(std::string& out, size_t index) const {
+    void ProducerId(XmlOut& out, size_t index) const {
         const Producer& p = producers_[index];
         out += 'i';
         Int(out, p.item);
@@ -210,8 +278,8 @@ private:
             Int(out, static_cast<int64_t>(index));
         }
     }
-    void WriteEntry(std::string& out, const Placed& p) const;
-    void EntryProperties(std::string& out, const Layer& layer) const;
+    void WriteEntry(XmlOut& out, const Placed& p) const;
+    void EntryProperties(XmlOut& out, const Layer& layer) const;
 
     HostState& s_;
     const Composition& comp_;
@@ -222,7 +290,7 @@ private:
     std::string missing_colour_;
     std::vector<Producer> producers_;
     std::vector<int32_t> first_producer_;  // by item id; -1: none yet
-    std::string entry_texts_;              // every entry's properties, in stacking order
+    XmlOut entry_texts_{0};                // every entry's properties, in stacking order
     std::vector<Placed> placed_;
 };
 
@@ -261,7 +329,7 @@ size_t Exporter::ProducerFor(const Item& item, double speed) {
 
 // Every producer, item by item: the items are walked in the order they lie
 // in memory.
-void Exporter::WriteProducers(std::string& xml) const {
+void Exporter::WriteProducers(XmlOut& xml) const {
     for (size_t id = 1; id < first_producer_.size(); ++id) {
         for (int32_t index = first_producer_[id]; index >= 0;
              index = producers_[static_cast<size_t>(index)].next) {
@@ -270,7 +338,7 @@ void Exporter::WriteProducers(std::string& xml) const {
     }
 }
 
-void Exporter::WriteProducer(std::string& xml, const Item& item, size_t index) const {
+void Exporter::WriteProducer(XmlOut& xml, const Item& item, size_t index) const {
     const Producer& p = producers_[index];
     const bool still = item.kind == ItemKind::kFootage && IsStill(item);
     xml += "  <producer id=\"";
@@ -417,7 +485,7 @@ void Exporter::PlaceLayer(int32_t index) {
     placed_.push_back(p);
 }
 
-void Exporter::WriteEntry(std::string& out, const Placed& p) const {
+void Exporter::WriteEntry(XmlOut& out, const Placed& p) const {
     out += "<entry producer=\"";
     ProducerId(out, p.producer);
     out += "\" in=\"";
@@ -425,13 +493,13 @@ void Exporter::WriteEntry(std::string& out, const Placed& p) const {
     out += "\" out=\"";
     Int(out, p.in + p.count - 1);
     out += "\">";
-    out.append(entry_texts_, p.text_from, p.text_size);
+    out.append(entry_texts_.data() + p.text_from, p.text_size);
     out += "</entry>";
 }
 
 // An entry's properties: its layer's name, markers and effects. Written while
 // the layers are walked in order, and copied when the tracks are written.
-void Exporter::EntryProperties(std::string& out, const Layer& layer) const {
+void Exporter::EntryProperties(XmlOut& out, const Layer& layer) const {
     TextProperty(out, "zvhost:layer", layer.name);
     IntProperty(out, "zvhost:made", layer.made);
     const double stretch =
@@ -468,9 +536,10 @@ std::string Exporter::Write(const std::string& file_name) {
     record_.made = true;
     record_.file = file_name;
     record_.composition = comp_.item;
-    std::string out;
-    out.reserve(4096 + 448 * comp_.layers.size());
-    entry_texts_.reserve(64 * comp_.layers.size());
+    // About 360 bytes a layer, 150 to 170 of them its entry's properties:
+    // the text's room is set once those are written.
+    XmlOut out(4096);
+    entry_texts_.Reserve(192 * comp_.layers.size());
     out +=
         "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<mlt LC_NUMERIC=\"C\" version=\"7.12.0\" "
         "title=\"";
@@ -537,6 +606,8 @@ std::string Exporter::Write(const std::string& file_name) {
         PlaceLayer(stack[i]);
     }
 
+    // The rest of a layer (its producer, entry, blank) takes about 210 bytes.
+    out.Reserve(out.size() + entry_texts_.size() + 256 * comp_.layers.size() + 4096);
     WriteProducers(out);
 
     // Pack each group apart, the stacking order kept within it.
@@ -592,7 +663,9 @@ std::string Exporter::Write(const std::string& file_name) {
         for (int32_t t = 0; t < track_counts[static_cast<size_t>(g)]; ++t) {
             const std::string id = kTrackPrefix[g] + std::to_string(t + 1);
             tracks.emplace_back(id, kTrackHide[g]);
-            out += "  <playlist id=\"" + id + "\">";
+            out += "  <playlist id=\"";
+            out += id;
+            out += "\">";
             int64_t at = 0;
             bool boxed = false;
             for (; next < order.size(); ++next) {
@@ -629,8 +702,14 @@ std::string Exporter::Write(const std::string& file_name) {
     IntProperty(out, "zvhost:item", comp_.item);
     out += "\n    <multitrack>\n      <track producer=\"background_track\"/>\n";
     for (const auto& track : tracks) {
-        out += "      <track producer=\"" + track.first + "\"";
-        if (track.second != nullptr) out += std::string(" hide=\"") + track.second + "\"";
+        out += "      <track producer=\"";
+        out += track.first;
+        out += '"';
+        if (track.second != nullptr) {
+            out += " hide=\"";
+            out += track.second;
+            out += '"';
+        }
         out += "/>\n";
     }
     out += "    </multitrack>\n";
@@ -681,7 +760,7 @@ std::string Exporter::Write(const std::string& file_name) {
         first_of_track = end_of_track;
     }
     out += "  </tractor>\n</mlt>\n";
-    return out;
+    return out.Take();
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // overlaps, so the stacking survives.
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <vector>
 
 #include "outputs/host_mlt.h"
 
@@ -63,29 +65,71 @@ private:
     std::vector<int32_t> top_;
 };
 
-}  // namespace
-
-std::vector<int32_t> PackTracks(const std::vector<TrackSpan>& spans) {
-    std::vector<int64_t> ends;
-    ends.reserve(2 * spans.size());
-    for (const TrackSpan& span : spans) {
-        if (span.count < 1) continue;
-        ends.push_back(span.begin);
-        ends.push_back(span.begin + span.count);
-    }
-    std::sort(ends.begin(), ends.end());
-    ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
-    const auto index = [&ends](int64_t at) {
-        return static_cast<size_t>(std::lower_bound(ends.begin(), ends.end(), at) - ends.begin());
-    };
-    std::vector<int32_t> tracks(spans.size(), -1);
-    if (ends.size() < 2) return tracks;
-    HighestTrack highest(ends.size() - 1);
+// Every span's two ends as ranks among the distinct ends (0, 1, ...): sorted
+// once as (end, which) keys and numbered in one walk, instead of a binary
+// search per end over the sorted ends. False when the ends or the spans do
+// not fit the keys (then the searches are used).
+bool RankEnds(const std::vector<TrackSpan>& spans, std::vector<uint32_t>* ranks, size_t* distinct) {
+    constexpr int kWhichBits = 22;  // up to 2^21 spans, two ends each
+    constexpr int64_t kEndLimit = int64_t{1} << (63 - kWhichBits);
+    if (spans.size() >= (size_t{1} << (kWhichBits - 1))) return false;
+    std::vector<uint64_t> keys;
+    keys.reserve(2 * spans.size());
     for (size_t i = 0; i < spans.size(); ++i) {
         const TrackSpan& span = spans[i];
         if (span.count < 1) continue;
-        const size_t from = index(span.begin);
-        const size_t to = index(span.begin + span.count);
+        if (span.begin < 0 || span.count >= kEndLimit || span.begin >= kEndLimit - span.count)
+            return false;
+        const auto which = static_cast<uint64_t>(2 * i);
+        keys.push_back(static_cast<uint64_t>(span.begin) << kWhichBits | which);
+        keys.push_back(static_cast<uint64_t>(span.begin + span.count) << kWhichBits | (which + 1));
+    }
+    std::sort(keys.begin(), keys.end());
+    ranks->assign(2 * spans.size(), 0);
+    uint32_t rank = 0;
+    for (size_t k = 0; k < keys.size(); ++k) {
+        if (k != 0 && (keys[k] >> kWhichBits) != (keys[k - 1] >> kWhichBits)) ++rank;
+        (*ranks)[keys[k] & ((uint64_t{1} << kWhichBits) - 1)] = rank;
+    }
+    *distinct = keys.empty() ? 0 : rank + 1;
+    return true;
+}
+
+}  // namespace
+
+std::vector<int32_t> PackTracks(const std::vector<TrackSpan>& spans) {
+    std::vector<int32_t> tracks(spans.size(), -1);
+    std::vector<uint32_t> ranks;
+    size_t distinct = 0;
+    if (!RankEnds(spans, &ranks, &distinct)) {
+        std::vector<int64_t> ends;
+        ends.reserve(2 * spans.size());
+        for (const TrackSpan& span : spans) {
+            if (span.count < 1) continue;
+            ends.push_back(span.begin);
+            ends.push_back(span.begin + span.count);
+        }
+        std::sort(ends.begin(), ends.end());
+        ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
+        ranks.assign(2 * spans.size(), 0);
+        for (size_t i = 0; i < spans.size(); ++i) {
+            const TrackSpan& span = spans[i];
+            if (span.count < 1) continue;
+            const auto rank = [&ends](int64_t at) {
+                return static_cast<uint32_t>(std::lower_bound(ends.begin(), ends.end(), at) -
+                                             ends.begin());
+            };
+            ranks[2 * i] = rank(span.begin);
+            ranks[2 * i + 1] = rank(span.begin + span.count);
+        }
+        distinct = ends.size();
+    }
+    if (distinct < 2) return tracks;
+    HighestTrack highest(distinct - 1);
+    for (size_t i = 0; i < spans.size(); ++i) {
+        if (spans[i].count < 1) continue;
+        const size_t from = ranks[2 * i];
+        const size_t to = ranks[2 * i + 1];
         const int32_t track = highest.Query(from, to) + 1;
         highest.Raise(from, to, track);
         tracks[i] = track;

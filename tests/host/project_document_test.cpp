@@ -334,5 +334,38 @@ TEST(ProjectDocument, MarkersAtOneTimeAreAllKeptParameterKeysAreMerged) {
     EXPECT_TRUE(h.Violations().empty()) << h.Violations();
 }
 
+// Names with every kind of byte a JSON text must escape, in the compact text
+// as written (the short escapes, \u00XX in lower case for the other control
+// bytes, DEL as it is) and read back as the names were.
+TEST(ProjectDocument, NamesAreEscapedAndReadBackAsTheyWere) {
+    struct NameCase {
+        const char* name;     // as the plug-in gives it (code page 1252)
+        const char* written;  // between the quotes of the compact text
+        const char* read;     // the name read back (UTF-8)
+    };
+    const NameCase cases[] = {
+        {"plain name", "plain name", "plain name"},
+        {"C:\\Media\\clip.avi", "C:\\\\Media\\\\clip.avi", "C:\\Media\\clip.avi"},
+        {"say \"hi\"", "say \\\"hi\\\"", "say \"hi\""},
+        {"a\tb\nc\rd\be\ff", "a\\tb\\nc\\rd\\be\\ff", "a\tb\nc\rd\be\ff"},
+        {"\x01 \x1f \x7f", "\\u0001 \\u001f \x7f", "\x01 \x1f \x7f"},
+        {"caf\xe9 \\ \"", "caf\xc3\xa9 \\\\ \\\"", "caf\xc3\xa9 \\ \""},
+    };
+    Harness h;
+    ZvComp comp = h.MakeComp();
+    for (const NameCase& c : cases) h.MakeSolid(comp, c.name);
+    const std::string compact = ZVSUB_CompactDocumentJson();
+    const json layers = json::parse(compact)["compositions"][0]["layers"];
+    ASSERT_EQ(layers.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const std::string written = std::string("\"name\":\"") + cases[i].written + "\"";
+        EXPECT_NE(compact.find(written), std::string::npos) << written;
+        // Top of the stack first: the layer made last.
+        EXPECT_EQ(layers[std::size(cases) - 1 - i]["name"], cases[i].read);
+    }
+    EXPECT_TRUE(h.Violations().empty()) << h.Violations();
+}
+
 }  // namespace
 }  // namespace host_test

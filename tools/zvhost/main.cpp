@@ -6,6 +6,7 @@
 #include <iostream>
 #include <string>
 
+#include "batch.h"
 #include "host_run.h"
 #include "options.h"
 #include "output_file.h"
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
                                                                     : options.plugin);
             return 0;
         }
+        if (options.command == "batch") return zvhost::RunBatch(options, default_plugin);
         zvhost::ProtectInputs(
             zvhost::InputFiles(options, options.plugin.empty() ? default_plugin : options.plugin));
         if (!zvhost::CheckOutputs(zvhost::OutputFiles(options), &error)) {
@@ -62,6 +64,10 @@ int main(int argc, char** argv) {
             return 2;
         }
         if (!options.svg.empty() && !zvhost::WriteTimeline(options.svg, &error)) {
+            std::cerr << "zvhost: " << error << "\n";
+            return 2;
+        }
+        if (!options.html.empty() && !zvhost::WritePage(options.html, options.file, &error)) {
             std::cerr << "zvhost: " << error << "\n";
             return 2;
         }

@@ -76,11 +76,14 @@ std::vector<std::pair<std::string, std::string>> OutputFiles(const Options& o) {
     std::vector<std::pair<std::string, std::string>> outputs;
     if (!o.svg.empty()) outputs.push_back({"--svg", o.svg});
     if (!o.mlt.empty()) outputs.push_back({"--mlt", o.mlt});
+    if (!o.html.empty()) outputs.push_back({"--html", o.html});
     return outputs;
 }
 
 const char* UsageText() {
     return "usage: zvhost import|verify [options] [--] FILE\n"
+           "       zvhost batch [options] --out OUTDIR PATH...   (zvhost batch --help)\n"
+           "       zvhost batch --merge OUTDIR\n"
            "       zvhost --help | --version\n"
            "\n"
            "Runs the import plug-in on a project file (.vlj) as the host application does\n"
@@ -108,6 +111,7 @@ const char* UsageText() {
            "  --report-only          import: print only the report of what did not carry over\n"
            "  --svg OUT.svg          import: draw the compositions' timelines into OUT.svg\n"
            "  --mlt OUT.mlt          import: write the composition as MLT XML (melt plays it)\n"
+           "  --html OUT.html        import: write the project's page (timeline, layers, losses)\n"
            "\n"
            "testing the plug-in:\n"
            "  --plugin PATH          the plug-in module (default: VlmImport.ZVX beside zvhost)\n"
@@ -255,6 +259,14 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
                 *error = "--mlt needs a file name";
                 return false;
             }
+        } else if (arg == "--html") {
+            if (!take(&o->html)) return false;
+            if (o->html.empty()) {
+                *error = "--html needs a file name";
+                return false;
+            }
+        } else if (bool bad = false; ParseBatchOption(arg, take, &o->batch, error, &bad)) {
+            if (bad) return false;
         } else if (arg == "--report-only") {
             if (has_inline) {
                 *error = "option --report-only takes no value";
@@ -274,8 +286,12 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
         return false;
     }
     o->command = positional[0];
+    if (o->command == "batch") {
+        o->batch.paths.assign(positional.begin() + 1, positional.end());
+        return CheckBatchOptions(*o, error);
+    }
     if (o->command != "import" && o->command != "verify") {
-        *error = "unknown command " + o->command + ": import or verify";
+        *error = "unknown command " + o->command + ": import, verify or batch";
         return false;
     }
     if (positional.size() != 2) {
@@ -283,10 +299,16 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
         return false;
     }
     o->file = positional[1];
-    if (o->command != "import" && (o->report_only || !o->svg.empty() || !o->mlt.empty())) {
-        const char* option = "--mlt";
+    if (const char* batch_option = BatchOptionGiven(o->batch)) {
+        *error = std::string(batch_option) + " is for batch";
+        return false;
+    }
+    if (o->command != "import" &&
+        (o->report_only || !o->svg.empty() || !o->mlt.empty() || !o->html.empty())) {
+        const char* option = "--html";
+        if (!o->mlt.empty()) option = "--mlt";
+        if (!o->svg.empty()) option = "--svg";
         if (o->report_only) option = "--report-only";
-        if (!o->report_only && !o->svg.empty()) option = "--svg";
         *error = std::string(option) + " is for import: verify makes no project";
         return false;
     }

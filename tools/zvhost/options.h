@@ -2,11 +2,27 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace zvhost {
+
+// zvhost batch: many projects, each imported in a process of its own.
+struct BatchOptions {
+    std::vector<std::string> paths;  // folders walked and files given
+    std::string out;                 // OUTDIR
+    std::string list;                // a file of paths, "-" for standard input
+    double timeout_s = 120;          // per project
+    long memory_mb = -1;             // per project; -1: 4 x the file + 512 MB
+    int jobs = 0;                    // 0: the machine's cores
+    std::vector<std::string> formats = {"json", "html"};
+    bool force = false;
+    int shard_k = 0;    // taken modulo shard_n
+    int shard_n = 0;    // 0: no sharding
+    std::string merge;  // zvhost batch --merge OUTDIR
+};
 
 struct Options {
     std::string command;  // "import" or "verify"
@@ -32,6 +48,8 @@ struct Options {
     bool report_only = false;
     bool has_x87_control = false;
     uint16_t x87_control = 0;  // set before the plug-in is loaded (x86 only)
+    std::string html;          // the project page to write, or empty
+    BatchOptions batch;        // the batch command's own options
 };
 
 // The files the run reads, (what, path): the project, the manifest, the
@@ -42,6 +60,15 @@ std::vector<std::pair<std::string, std::string>> InputFiles(const Options& optio
 // output file belongs here: main refuses the run before it starts when one
 // of them names an input.
 std::vector<std::pair<std::string, std::string>> OutputFiles(const Options& options);
+
+// One of the batch command's options at args[*i]; false when arg is none of
+// them. `take` gives the option's value. Sets *error on a bad value.
+bool ParseBatchOption(const std::string& arg, const std::function<bool(std::string*)>& take,
+                      BatchOptions* batch, std::string* error, bool* bad);
+// The first batch option given (its name), or null: for the other commands.
+const char* BatchOptionGiven(const BatchOptions& batch);
+// The batch command's checks of the whole command line, once parsed.
+bool CheckBatchOptions(const Options& options, std::string* error);
 
 // Parses argv[1..]; false with a readable error for a bad command line.
 bool ParseOptions(int argc, char** argv, Options* options, std::string* error);

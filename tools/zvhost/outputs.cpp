@@ -103,4 +103,10 @@ bool WriteMlt(const std::string& path, const std::string& project, std::string* 
     return WriteOutputFile(path, mlt, "MLT document", error);
 }
 
+bool WritePage(const std::string& path, const std::string& project, std::string* error) {
+    (void)path;
+    *error = "cannot write the page of " + project + ": not yet";
+    return false;
+}
+
 }  // namespace zvhost

@@ -26,4 +26,8 @@ bool WriteTimeline(const std::string& path, std::string* error);
 // report holds "export": call it before the document or the view is written.
 bool WriteMlt(const std::string& path, const std::string& project, std::string* error);
 
+// --html: the project's page (timeline, layers, what did not carry over,
+// media), the same way.
+bool WritePage(const std::string& path, const std::string& project, std::string* error);
+
 }  // namespace zvhost
