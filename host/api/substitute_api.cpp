@@ -8,6 +8,7 @@
 #include "media/probe_progress.h"
 #include "outputs/host_document.h"
 #include "outputs/host_mlt.h"
+#include "outputs/host_page.h"
 #include "outputs/host_readable.h"
 #include "outputs/host_timeline.h"
 #include "state/host_state.h"
@@ -112,17 +113,19 @@ ZVCORE_API const char* ZVCALL ZVSUB_ReportDocumentJson(void) {
     return OutputText(ReportDocumentJson);
 }
 
-ZVCORE_API const char* ZVCALL ZVSUB_ReadableDocument(const char** stopped) {
+ZVCORE_API const char* ZVCALL ZVSUB_ReadableDocument(int32_t options, const char** stopped) {
     const char* reason = nullptr;
-    const char* text =
-        OutputText([&reason](const HostState& state) { return ReadableDocument(state, &reason); });
+    const char* text = OutputText([&reason, options](const HostState& state) {
+        return ReadableDocument(state, (options & ZVSUB_VIEW_RAW) != 0, &reason);
+    });
     if (stopped) *stopped = reason;
     return text;
 }
 
-ZVCORE_API const char* ZVCALL ZVSUB_ReadableReport(int32_t list_messages) {
-    return OutputText([list_messages](const HostState& state) {
-        return ReadableReport(state, list_messages != 0);
+ZVCORE_API const char* ZVCALL ZVSUB_ReadableReport(int32_t options) {
+    return OutputText([options](const HostState& state) {
+        return ReadableReport(state, (options & ZVSUB_REPORT_MESSAGES) != 0,
+                              (options & ZVSUB_REPORT_FOUND) != 0);
     });
 }
 
@@ -135,6 +138,22 @@ ZVCORE_API int32_t ZVCALL ZVSUB_WriteTimelineSvg(ZvSubWrite write, void* context
                             })
                ? 1
                : 0;
+}
+
+ZVCORE_API int32_t ZVCALL ZVSUB_WriteProjectPage(const char* title, ZvSubWrite write,
+                                                 void* context) {
+    if (write == nullptr) return 0;
+    try {
+        return WriteProjectPage(Host(), title != nullptr ? title : "",
+                                [write, context](std::string_view piece) {
+                                    return write(context, piece.data(),
+                                                 static_cast<int32_t>(piece.size())) == 0;
+                                })
+                   ? 1
+                   : 0;
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
 }
 
 ZVCORE_API const char* ZVCALL ZVSUB_MltDocument(const char* file_name) {

@@ -63,21 +63,33 @@ ZVCORE_API const char* ZVCALL ZVSUB_DocumentJson(void);
 ZVCORE_API const char* ZVCALL ZVSUB_CompactDocumentJson(void);
 /* The document's "report" alone, as {"report": {...}}, indented. */
 ZVCORE_API const char* ZVCALL ZVSUB_ReportDocumentJson(void);
+/* Options of the readable view and report (bits, combined with |). */
+#define ZVSUB_VIEW_RAW 1           /* the host's own numbers on a line below each entry */
+#define ZVSUB_REPORT_MESSAGES 2    /* each message listed, not counted */
+#define ZVSUB_REPORT_FOUND 4       /* what was found too, not only what was lost */
 /* The readable view of the same document, from the file types to the contract
- * violations, as zvhost prints it after its first lines. *stopped (when not
- * null) receives null, or the reason the view ends early: a number that the
- * JSON document can only write as null, where a reader of it stops. */
-ZVCORE_API const char* ZVCALL ZVSUB_ReadableDocument(const char** stopped);
-/* The report as the readable view ends with it: "report:" and its lines, the
- * messages counted, or each listed when list_messages is not 0 (the report
- * printed alone). */
-ZVCORE_API const char* ZVCALL ZVSUB_ReadableReport(int32_t list_messages);
+ * violations, as zvhost prints it after its first lines: each layer in an
+ * editor's words, with ZVSUB_VIEW_RAW the host's numbers as well. *stopped
+ * (when not null) receives null, or the reason the view ends early: a number
+ * that the JSON document can only write as null, where a reader of it stops. */
+ZVCORE_API const char* ZVCALL ZVSUB_ReadableDocument(int32_t options, const char** stopped);
+/* The report: "report:" and its lines, what did not carry over, with
+ * ZVSUB_REPORT_FOUND what was found and made too (as the readable view ends
+ * with it); the messages counted, or each listed with ZVSUB_REPORT_MESSAGES
+ * (the report printed alone). */
+ZVCORE_API const char* ZVCALL ZVSUB_ReadableReport(int32_t options);
 /* The timeline picture of every composition, as SVG text handed to `write`
  * piece by piece as it is written (a picture of any size is never held
  * whole); `write` returns 0 to go on, anything else to stop. Returns 1 when
  * the whole picture was taken, 0 when `write` stopped it. */
 typedef int32_t(ZVCALL* ZvSubWrite)(void* context, const char* bytes, int32_t size);
 ZVCORE_API int32_t ZVCALL ZVSUB_WriteTimelineSvg(ZvSubWrite write, void* context);
+/* The project's page: one self-contained HTML file (the timeline picture
+ * inline, with zoom and pan; the layers; what did not carry over; the media)
+ * named by title (UTF-8, the project's file as the user gave it), handed to
+ * `write` as the picture is. Returns 1 when the whole page was taken. */
+ZVCORE_API int32_t ZVCALL ZVSUB_WriteProjectPage(const char* title, ZvSubWrite write,
+                                                 void* context);
 
 /* The first composition as an MLT XML document (MLT 7: melt and the editors
  * built on it), written from the host's tables. file_name is the name the

@@ -20,11 +20,33 @@ namespace fs = std::filesystem;
 constexpr size_t kMaxIndexedEntries = 1000000;
 constexpr int32_t kMaxIndexDepth = 64;
 
-std::vector<std::string> Split(const std::string& text, const char* separators) {
+// The second byte of a double-byte character is never a separator, whatever
+// its value ('\\' is a second byte in code page 932).
+bool IsLeadAt(const std::string& text, size_t i, int32_t codepage) {
+    return HasLeadBytes(codepage) && i + 1 < text.size() &&
+           IsLeadByteIn(codepage, static_cast<uint8_t>(text[i]));
+}
+
+bool HasSeparator(const std::string& text, char separator, int32_t codepage) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (IsLeadAt(text, i, codepage)) {
+            ++i;
+        } else if (text[i] == separator) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::vector<std::string> Split(const std::string& text, const char* separators, int32_t codepage) {
     std::vector<std::string> parts;
     std::string part;
-    for (const char c : text) {
-        if (std::strchr(separators, c) != nullptr) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (IsLeadAt(text, i, codepage)) {
+            part += c;
+            part += text[++i];
+        } else if (std::strchr(separators, c) != nullptr) {
             if (!part.empty()) parts.push_back(part);
             part.clear();
         } else {
@@ -105,16 +127,19 @@ void Classify(const std::string& path, LookupTrace* trace) {
 
 }  // namespace
 
-std::vector<std::string> PathComponents(const std::string& path) {
-    // The names reach the lookup as UTF-8: no byte of a character is a separator.
-    if (IsMacPath(path, 1252)) return Normalized(Split(path, ":"), 1);  // from the volume down
-    const bool drive = path.size() >= 2 && path[0] != '/' && path[1] == ':';  // "C:", "d:"
-    if (drive || path.find('\\') != std::string::npos) {
+std::vector<std::string> PathComponents(const std::string& path, int32_t codepage) {
+    // In UTF-8 (code page 1252 here: no lead bytes) no byte of a character is
+    // a separator; in a double-byte code page a second byte may look like one.
+    if (IsMacPath(path, codepage))
+        return Normalized(Split(path, ":", codepage), 1);  // from the volume down
+    const bool drive = path.size() >= 2 && path[0] != '/' && !IsLeadAt(path, 0, codepage) &&
+                       path[1] == ':';  // "C:", "d:"
+    if (drive || HasSeparator(path, '\\', codepage)) {
         // "C:\..." keeps its drive, "\\server\share\..." its server.
         const bool rooted = drive || path.compare(0, 2, "\\\\") == 0;
-        return Normalized(Split(path, "\\/"), rooted ? 1 : 0);
+        return Normalized(Split(path, "\\/", codepage), rooted ? 1 : 0);
     }
-    return Normalized(Split(path, "/"), 0);
+    return Normalized(Split(path, "/", codepage), 0);
 }
 
 void MediaFinder::Configure(std::vector<std::string> roots, std::vector<MediaMapRule> maps) {
@@ -148,7 +173,14 @@ const MediaFinder::Listing& MediaFinder::ListingOf(const std::string& folder) {
         }
         ++listed_names_;
         const std::string name = it->path().filename().u8string();
-        std::string& best = listing.by_lower[LowerAscii(name)];
+        const std::string lower = LowerAscii(name);
+        std::string& best = listing.by_lower[lower];
+        if (!best.empty()) {
+            // Names that differ only in letter case: kept apart, they are few.
+            std::vector<std::string>& all = listing.variants[lower];
+            if (all.empty()) all.push_back(best);
+            all.push_back(name);
+        }
         if (best.empty() || name < best) best = name;
     }
     listing.error = ec ? ec.value() : 0;
@@ -173,13 +205,16 @@ std::string MediaFinder::ScanFor(const std::string& folder, const std::string& l
 // cannot be entered or listed, with the reason in *trace.
 MediaFinder::Step MediaFinder::Resolve(const std::string& base,
                                        const std::vector<std::string>& components, std::string* out,
-                                       LookupTrace* trace) {
+                                       LookupTrace* trace, std::vector<std::string>* others) {
     std::string at = base;
-    for (const std::string& name : components) {
+    for (size_t c = 0; c < components.size(); ++c) {
+        const std::string& name = components[c];
+        const bool last = c + 1 == components.size();
         const std::string exact = Join(at, name);
         std::error_code ec;
         const fs::file_status status = fs::symlink_status(fs::u8path(exact), ec);
         if (!ec && fs::exists(status)) {
+            if (last) OtherCases(at, name, others);
             at = exact;
             continue;
         }
@@ -203,10 +238,24 @@ MediaFinder::Step MediaFinder::Resolve(const std::string& base,
                                   : listing.complete              ? std::string()
                                                                   : ScanFor(at, lower);
         if (other.empty()) return Step::kMissing;
+        if (last) OtherCases(at, other, others);
         at = Join(at, other);
     }
     *out = at;
     return Step::kFound;
+}
+
+// The names in the folder that differ from `chosen` only in letter case.
+void MediaFinder::OtherCases(const std::string& folder, const std::string& chosen,
+                             std::vector<std::string>* others) {
+    const Listing& listing = ListingOf(folder);
+    const auto found = listing.variants.find(LowerAscii(chosen));
+    if (found == listing.variants.end()) return;
+    std::vector<std::string> names = found->second;
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        if (name != chosen) others->push_back(Join(folder, name));
+    }
 }
 
 void MediaFinder::IndexRoots() {
@@ -280,9 +329,26 @@ size_t MediaFinder::CommonFolders(const Entry& entry, const std::vector<std::str
     return common;
 }
 
-LookupTrace MediaFinder::Find(const std::string& project_path) {
+LookupTrace MediaFinder::Find(const std::string& project_path, const std::string& codepage_path,
+                              int32_t codepage) {
+    LookupTrace trace = FindParts(project_path, PathComponents(project_path));
+    if (trace.problem != MediaProblem::kAbsent || codepage_path.empty() ||
+        codepage_path == project_path) {
+        return trace;
+    }
+    // Archives unpacked by old tools keep a name as its code page's bytes.
+    LookupTrace raw = FindParts(codepage_path, PathComponents(codepage_path, codepage));
+    if (raw.problem == MediaProblem::kAbsent) {
+        trace.detail += "; nor by the name's bytes in code page " + std::to_string(codepage);
+        return trace;
+    }
+    raw.codepage_bytes = true;
+    return raw;
+}
+
+LookupTrace MediaFinder::FindParts(const std::string& project_path,
+                                   const std::vector<std::string>& parts) {
     LookupTrace trace;
-    const std::vector<std::string> parts = PathComponents(project_path);
     const std::vector<std::string> lower = Lower(parts);
 
     // The longest rule whose components begin the path.
@@ -305,14 +371,14 @@ LookupTrace MediaFinder::Find(const std::string& project_path) {
         std::string mapped = maps_[best_rule].to;
         for (const std::string& part : rest) mapped = Join(mapped, part);
         trace.mapped = mapped;
-        if (Resolve(maps_[best_rule].to, rest, &found, &blocked) == Step::kFound) {
+        if (Resolve(maps_[best_rule].to, rest, &found, &blocked, &trace.others) == Step::kFound) {
             Classify(found, &trace);
             return trace;
         }
     } else if (!project_path.empty() && project_path[0] == '/' && !parts.empty()) {
         // A path of this system's own form is tried as it stands.
         trace.mapped = project_path;
-        if (Resolve("/", parts, &found, &blocked) == Step::kFound) {
+        if (Resolve("/", parts, &found, &blocked, &trace.others) == Step::kFound) {
             Classify(found, &trace);
             return trace;
         }
@@ -355,6 +421,12 @@ LookupTrace MediaFinder::Find(const std::string& project_path) {
     }
     if (best != nullptr) {
         Classify(best->path, &trace);
+        // Every other file of that name under the roots: the user may have
+        // meant one of them.
+        for (auto it = range.first; it != range.second; ++it) {
+            if (&it->second != best) trace.others.push_back(it->second.path);
+        }
+        std::sort(trace.others.begin(), trace.others.end());
         return trace;
     }
     if (blocked.problem != MediaProblem::kNone) {

@@ -25,9 +25,11 @@ struct MediaMapRule {
 };
 
 struct LookupTrace {
-    std::string mapped;              // where a map rule put the path; empty: no rule applied
-    std::vector<std::string> roots;  // roots searched by the file's name (in order)
-    std::string file;                // the entry found; empty: none
+    std::string mapped;               // where a map rule put the path; empty: no rule applied
+    std::vector<std::string> roots;   // roots searched by the file's name (in order)
+    std::string file;                 // the entry found; empty: none
+    std::vector<std::string> others;  // other entries that match as well, in byte order
+    bool codepage_bytes = false;      // found by the name's code-page bytes, not its UTF-8
     MediaProblem problem = MediaProblem::kNone;  // kNone: a regular file that is not empty
     std::string detail;
 };
@@ -38,7 +40,9 @@ struct LookupTrace {
 // "." is dropped and ".." takes away the component before it, never the
 // drive or volume a path starts with: "C:\Media\.\sub\..\a.avi" is
 // {"C:", "Media", "a.avi"}, and no path climbs above its start.
-std::vector<std::string> PathComponents(const std::string& path);
+// With a double-byte code page, the path is that code page's bytes: the
+// second byte of a character is never taken for a separator.
+std::vector<std::string> PathComponents(const std::string& path, int32_t codepage = 1252);
 
 class MediaFinder {
 public:
@@ -47,7 +51,11 @@ public:
     const std::vector<std::string>& roots() const { return roots_; }
 
     // Where the path leads, and whether what is there can be opened as a file.
-    LookupTrace Find(const std::string& project_path);
+    // The path as UTF-8 is looked for first; when nothing is there, the same
+    // path as the project's bytes in its code page (codepage_path, if it
+    // differs), and the trace says which form was found.
+    LookupTrace Find(const std::string& project_path, const std::string& codepage_path = "",
+                     int32_t codepage = 1252);
 
     // Entries under the media roots that the walk passed over: folders that
     // could not be listed, entries that vanished while it ran.
@@ -68,11 +76,16 @@ private:
         int error = 0;         // errno of the listing; 0: listed
         bool complete = true;  // false: cut at the limit of names held
         std::unordered_map<std::string, std::string> by_lower;  // lower-case -> first in byte order
+        // lower-case -> every name of it, where more than one differ in case
+        std::unordered_map<std::string, std::vector<std::string>> variants;
     };
     enum class Step { kFound, kMissing, kBlocked };
 
+    LookupTrace FindParts(const std::string& project_path, const std::vector<std::string>& parts);
     Step Resolve(const std::string& base, const std::vector<std::string>& components,
-                 std::string* out, LookupTrace* trace);
+                 std::string* out, LookupTrace* trace, std::vector<std::string>* others);
+    void OtherCases(const std::string& folder, const std::string& chosen,
+                    std::vector<std::string>* others);
     const Listing& ListingOf(const std::string& folder);
     static std::string ScanFor(const std::string& folder, const std::string& lower);
     void IndexRoots();

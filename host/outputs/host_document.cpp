@@ -1,5 +1,6 @@
 #include "outputs/host_document.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -11,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "outputs/editor_words.h"
 #include "text/host_text.h"
 
 namespace zvh {
@@ -52,6 +54,41 @@ std::array<std::pair<const char*, int64_t>, 11> ReportCounts(const HostState& s)
              {"keyframes", keyframes},
              {"markers", markers},
              {"skipped_in_roots", s.finder.skipped()}}};
+}
+
+std::vector<FileWarning> FileWarnings(const HostState& s) {
+    // The latest source time each footage item's layers reach (in and out
+    // points are times in the source).
+    std::vector<double> needed(s.items.size() + 1, 0.0);
+    for (const Layer& layer : s.layers) {
+        if (layer.source < 1 || static_cast<size_t>(layer.source) > s.items.size()) continue;
+        double& need = needed[static_cast<size_t>(layer.source)];
+        need = std::max({need, SecondsOf(layer.in_point), SecondsOf(layer.out_point)});
+    }
+    std::vector<FileWarning> warnings;
+    for (const Item& item : s.items) {
+        if (item.kind != ItemKind::kFootage) continue;
+        const FileLookup* lookup = LookupOf(s, item);
+        if (lookup == nullptr) continue;
+        const double file = SecondsOf(lookup->file_duration);
+        const double need = needed[static_cast<size_t>(item.id)];
+        // A still (no length) lasts as long as asked; a millisecond is rounding.
+        if (file > 0 && need > file + 0.0005) {
+            warnings.push_back(
+                {item.id, "short",
+                 "the file is " + SecondsText(file) + ", clips need up to " + SecondsText(need)});
+        }
+        const std::vector<std::string>& others = lookup->trace.others;
+        if (!others.empty()) {
+            std::string detail = std::to_string(others.size() + 1) +
+                                 " files match the path: chose " +
+                                 LocalTextAsUtf8(lookup->trace.file) + ", not ";
+            for (size_t i = 0; i < others.size(); ++i)
+                detail += (i == 0 ? "" : ", ") + LocalTextAsUtf8(others[i]);
+            warnings.push_back({item.id, "several", detail});
+        }
+    }
+    return warnings;
 }
 
 std::vector<EffectSearch> MissingEffectSearches(const HostState& s) {
@@ -374,8 +411,19 @@ void WriteReport(CompactWriter& w, const HostState& s) {
         if (probed) {
             w.Key("file");
             w.Text(lookup->trace.file);
+            if (lookup->trace.codepage_bytes) {
+                // Its name is no UTF-8: the bytes as they stand on disk.
+                w.Key("file_bytes");
+                w.Text(HexBytes(lookup->trace.file));
+            }
             w.Key("format");
             w.Text(lookup->media.format);
+            // Which form of the name is on disk: as converted to UTF-8, or the
+            // code page's own bytes (an archive unpacked by an old tool).
+            w.Key("name_form");
+            w.Raw(lookup->trace.codepage_bytes ? "\"codepage_bytes\"" : "\"utf8\"");
+            w.Key("others");
+            w.Texts(lookup->trace.others);
         }
         w.Key("width");
         w.Int(item.width);
@@ -428,6 +476,22 @@ void WriteReport(CompactWriter& w, const HostState& s) {
             w.Key("detail");
             w.Text(lookup->detail);
         }
+        w.Raw('}');
+    }
+    w.Raw("],\"warnings\":[");
+    first = true;
+    for (const FileWarning& warning : FileWarnings(s)) {
+        if (!first) w.Raw(',');
+        first = false;
+        const Item& item = s.items[static_cast<size_t>(warning.item - 1)];
+        w.Raw("{\"item\":");
+        w.Int(item.id);
+        w.Name("name", item.name);
+        w.Name("path", item.path);
+        w.Key("warning");
+        w.Text(warning.code);
+        w.Key("detail");
+        w.Text(warning.detail);
         w.Raw('}');
     }
     w.Raw("],\"missing_effects\":[");

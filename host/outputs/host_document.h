@@ -24,6 +24,16 @@ const char* ItemKindName(ItemKind kind);
 std::array<std::pair<const char*, int64_t>, 11> ReportCounts(const HostState& state);
 // The effects the plug-in searched for and did not find, the open search last.
 std::vector<EffectSearch> MissingEffectSearches(const HostState& state);
+// A file found that the clips using it may not get what they need.
+struct FileWarning {
+    int32_t item = 0;    // the footage item
+    const char* code;    // "short", "several"
+    std::string detail;  // for a reader: "the file is 3.000 s, clips need up to 10.000 s"
+};
+// In item order: files shorter than the latest point a layer of them reaches
+// in its source, and paths that more than one file matched (the chosen and
+// the others named).
+std::vector<FileWarning> FileWarnings(const HostState& state);
 // The plug-in's request that a footage or placeholder item answers; null when
 // it made the item without one.
 const FileLookup* LookupOf(const HostState& state, const Item& item);

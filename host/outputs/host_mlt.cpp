@@ -23,7 +23,13 @@ namespace zvh {
 namespace {
 
 // The groups of tracks, bottom to top in the file: only the first is drawn.
-enum Group { kVideo = 0, kHidden = 1, kMuted = 2, kSound = 3, kGroups = 4 };
+enum Group {
+    kVideo = kVideoTracks,
+    kHidden = kHiddenTracks,
+    kMuted = kMutedTracks,
+    kSound = kSoundTracks,
+    kGroups = kTrackGroups
+};
 constexpr const char* kTrackPrefix[kGroups] = {"v", "h", "m", "a"};
 constexpr const char* kTrackHide[kGroups] = {nullptr, "video", "both", "video"};
 
@@ -427,15 +433,7 @@ void Exporter::PlaceLayer(int32_t index) {
     p.layer = index;
     p.begin = begin;
     p.count = end - begin;
-    const bool picture = item.width > 0 && item.height > 0;
-    if ((layer.flags & 1) != 0 && picture) {
-        p.group = kVideo;
-    } else if (item.kind != ItemKind::kSolid) {
-        // A file with its picture off or without one: sound, or nothing.
-        p.group = (layer.flags & 2) != 0 ? kSound : kMuted;
-    } else {
-        p.group = kHidden;  // a solid whose video is off: kept for its name and markers
-    }
+    p.group = static_cast<Group>(TrackGroupOf(layer, item));
 
     const double speed =
         static_cast<double>(layer.stretch.den) / static_cast<double>(layer.stretch.num);

@@ -17,6 +17,19 @@ struct TrackSpan {
     int64_t count = 0;
 };
 
+// The groups of tracks that the export packs apart, bottom to top in its
+// file: video shown; solids whose video is off (kept for their names and
+// markers); files with neither picture nor sound on; sound.
+enum TrackGroup : int32_t {
+    kVideoTracks = 0,
+    kHiddenTracks = 1,
+    kMutedTracks = 2,
+    kSoundTracks = 3,
+    kTrackGroups = 4
+};
+// The group of a layer whose source is a footage, placeholder or solid item.
+TrackGroup TrackGroupOf(const Layer& layer, const Item& source);
+
 // Packs spans given from the bottom of the stack up into tracks: each goes
 // into the lowest track above every track that holds a span overlapping it
 // (track 0 when none does). Spans with a count below 1 get -1. O(n log n).

@@ -97,6 +97,15 @@ bool RankEnds(const std::vector<TrackSpan>& spans, std::vector<uint32_t>* ranks,
 
 }  // namespace
 
+TrackGroup TrackGroupOf(const Layer& layer, const Item& source) {
+    const bool picture = source.width > 0 && source.height > 0;
+    if ((layer.flags & 1) != 0 && picture) return kVideoTracks;
+    // A file with its picture off or without one: sound, or nothing.
+    if (source.kind != ItemKind::kSolid)
+        return (layer.flags & 2) != 0 ? kSoundTracks : kMutedTracks;
+    return kHiddenTracks;  // a solid whose video is off
+}
+
 std::vector<int32_t> PackTracks(const std::vector<TrackSpan>& spans) {
     std::vector<int32_t> tracks(spans.size(), -1);
     std::vector<uint32_t> ranks;

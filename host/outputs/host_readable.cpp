@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "outputs/editor_words.h"
 #include "outputs/host_document.h"
 #include "text/host_text.h"
 
@@ -108,8 +109,8 @@ void PrintItem(const HostState& s, const Item& item, int depth, std::string& out
     }
     if (item.has_layer_id) out += "  layer " + std::to_string(item.layer_id);
     if (item.kind == ItemKind::kSolid) {
-        out += "  colour ";
-        out += ColorText(item.color);
+        (void)ColorText(item.color);  // a colour the document cannot write stops here
+        out += "  colour " + ColourText(item.color);
     }
     out += "\n";
 }
@@ -134,23 +135,101 @@ void PrintTree(const HostState& s, std::string& out) {
     }
 }
 
-void PrintLayer(const HostState& s, const Layer& layer, size_t position, double fps,
-                std::string& out) {
-    out += "  " + std::to_string(position) + ". \"" + Shown(s, layer.name) + "\"  made " +
-           std::to_string(layer.made) + ", source [" + std::to_string(layer.source) + "], flags " +
-           std::to_string(layer.flags) + "\n";
-    out += "     in " + TimeText(layer.in_point, fps) + ", out " + TimeText(layer.out_point, fps) +
-           ", start " + TimeText(layer.start_time, fps) + ", stretch " + RatioText(layer.stretch) +
-           "\n";
-    out += "     scale ";
-    out += DoublesText(layer.scale.data(), 3);
-    out += ", position ";
-    out += DoublesText(layer.position.data(), 3);
-    out += "\n";
+// "00:00:10:00 (10.000 s)": timecode first where the composition has a rate.
+std::string AtText(double seconds, double fps) {
+    const std::string timecode = Timecode(seconds, fps);
+    return timecode.empty() ? SecondsText(seconds) : timecode + " (" + SecondsText(seconds) + ")";
+}
+
+// "00:00:10:00 to 00:00:16:00 (10.000 s to 16.000 s)".
+std::string FromToText(double from, double to, double fps) {
+    const std::string a = Timecode(from, fps);
+    const std::string b = Timecode(to, fps);
+    const std::string seconds = SecondsText(from) + " to " + SecondsText(to);
+    return a.empty() || b.empty() ? seconds : a + " to " + b + " (" + seconds + ")";
+}
+
+// Why a placeholder holds no file, as the report says it.
+std::string MissingReason(const HostState& s, const Item& placeholder) {
+    const FileLookup* lookup = LookupOf(s, placeholder);
+    if (lookup == nullptr)
+        return "no_request, the plug-in made this placeholder without asking the host for a file";
+    return std::string(MediaProblemCode(lookup->problem)) + ", " + Shown(lookup->detail);
+}
+
+// What the layer shows: the file, the placeholder and why, the solid's colour.
+std::string SourceText(const HostState& s, const Layer& layer) {
+    const Item* source = SourceOf(s, layer);
+    if (source == nullptr) return "source [" + std::to_string(layer.source) + "], no such item";
+    std::string text = std::string(ItemKindName(source->kind)) + " [" + std::to_string(source->id) +
+                       "] \"" + Shown(s, source->name) + "\"";
+    switch (source->kind) {
+        case ItemKind::kFootage:
+            text += "  " + Shown(s, source->path);
+            break;
+        case ItemKind::kPlaceholder: {
+            // The whole path the plug-in asked for, where it asked.
+            const FileLookup* lookup = LookupOf(s, *source);
+            text += "  " + Shown(s, lookup != nullptr ? lookup->path : source->path) + ": " +
+                    MissingReason(s, *source);
+            break;
+        }
+        case ItemKind::kSolid:
+            (void)ColorText(source->color);
+            text += "  " + ColourText(source->color);
+            break;
+        default:
+            break;
+    }
+    return text;
+}
+
+// "0": text 1 "0"; the texts that are set, each named.
+std::string MarkerTextsText(const HostState& s, const Marker& m) {
+    std::string text;
+    for (size_t t = 0; t < m.texts.size(); ++t) {
+        if (m.texts[t].empty()) continue;
+        text += (text.empty() ? "" : ", ") + std::string("text ") + std::to_string(t + 1) + " \"" +
+                Shown(s, m.texts[t]) + "\"";
+    }
+    return text.empty() ? "no text" : text;
+}
+
+// fps is the composition's rate for its timecode; frames the rate the host's
+// numbers are counted in frames at (as the document gives the rate).
+void PrintLayer(const HostState& s, const Layer& layer, size_t position, double fps, double frames,
+                bool raw, std::string& out) {
+    // The host's own numbers, in the order the document writes them: one that
+    // the document cannot write stops the view here, shown or not.
+    std::string numbers = "     raw: made " + std::to_string(layer.made) + ", source [" +
+                          std::to_string(layer.source) + "], flags " + std::to_string(layer.flags) +
+                          ", in " + TimeText(layer.in_point, frames) + ", out " +
+                          TimeText(layer.out_point, frames) + ", start " +
+                          TimeText(layer.start_time, frames) + ", stretch " +
+                          RatioText(layer.stretch) + ", scale ";
+    numbers += DoublesText(layer.scale.data(), 3);
+    numbers += ", position ";
+    numbers += DoublesText(layer.position.data(), 3);
+    numbers += "\n";
+
+    const CompSpan span = LayerCompSpan(layer);
+    out += "  " + std::to_string(position) + ". \"" + Shown(s, layer.name) + "\"  " +
+           FromToText(span.from, span.to, fps);
+    const std::string speed = SpeedText(layer.stretch);
+    if (!speed.empty()) out += ", speed " + speed;
+    if (Reversed(layer.stretch)) out += ", reversed";
+    const std::string switches = SwitchesText(layer, SourceOf(s, layer));
+    if (!switches.empty()) out += ", " + switches;
+    out += "\n     " + SourceText(s, layer) + "\n";
+    if (raw) out += numbers;
     for (const Marker& m : layer.markers) {
-        out += "     marker at " + TimeText(m.time, fps) + ":";
-        for (size_t t = 0; t < m.texts.size(); ++t) out += " \"" + Shown(s, m.texts[t]) + "\"";
-        out += "\n";
+        out += "     marker at " + AtText(MarkerCompSeconds(layer, m), fps) + ": " +
+               MarkerTextsText(s, m) + "\n";
+        if (raw) {
+            out += "       raw: time " + TimeText(m.time, frames) + ", texts";
+            for (size_t t = 0; t < m.texts.size(); ++t) out += " \"" + Shown(s, m.texts[t]) + "\"";
+            out += "\n";
+        }
     }
     for (int32_t index : layer.effects) {
         const AppliedEffect& applied = s.applied[static_cast<size_t>(index)];
@@ -159,7 +238,7 @@ void PrintLayer(const HostState& s, const Layer& layer, size_t position, double 
         for (const auto& param : applied.keys) {
             for (const ParamKey& key : param.second) {
                 out += "       param " + std::to_string(param.first) + " at " +
-                       TimeText(key.time, fps) + " = ";
+                       TimeText(key.time, frames) + " = ";
                 out += DoublesText(key.value.data(), 4);
                 out += "\n";
             }
@@ -175,7 +254,7 @@ void PrintList(const HostState& s, const char* title, const std::vector<std::str
     for (const std::string& text : list) out += "  " + Shown(s, text) + "\n";
 }
 
-void PrintBody(const HostState& s, std::string& out) {
+void PrintBody(const HostState& s, bool raw, std::string& out) {
     for (const FileType& t : s.file_types) {
         out += "file type \"" + Shown(s, t.name) + "\" codes";
         for (const std::string& c : t.codes) out += " '" + Shown(s, c) + "'";
@@ -188,20 +267,23 @@ void PrintBody(const HostState& s, std::string& out) {
         PrintTree(s, out);
     }
     for (const Composition& c : s.comps) {
-        const double fps = c.frame_rate.den == 0 ? 0.0
-                                                 : static_cast<double>(c.frame_rate.num) /
-                                                       static_cast<double>(c.frame_rate.den);
+        const double fps = FramesPerSecond(c);
+        const double frames = RatioOf(c.frame_rate, 0.0);
+        (void)ColorText(c.background);
         out += "composition [" + std::to_string(c.item) + "] \"" +
                Shown(s, s.items[static_cast<size_t>(c.item - 1)].name) + "\"  " +
                std::to_string(c.width) + " x " + std::to_string(c.height) + ", pixel aspect " +
-               RatioText(c.pixel_aspect) + ", " + Number(fps) + " fps, duration " +
-               TimeText(c.duration, fps) + ", background ";
-        out += ColorText(c.background);
-        out += "\n";
+               RatioText(c.pixel_aspect) + ", " + Number(RatioOf(c.frame_rate, 0.0)) +
+               " fps, duration " + AtText(Seconds(c.duration), fps) + ", background " +
+               ColourText(c.background) + "\n";
+        if (raw) {
+            out += "  raw: frame rate " + RatioText(c.frame_rate) + ", duration " +
+                   TimeText(c.duration, frames) + ", background " + ColorText(c.background) + "\n";
+        }
         // Top of the stack first: the layer made last.
         size_t position = 1;
         for (auto it = c.layers.rbegin(); it != c.layers.rend(); ++it) {
-            PrintLayer(s, s.layers[static_cast<size_t>(*it)], position++, fps, out);
+            PrintLayer(s, s.layers[static_cast<size_t>(*it)], position++, fps, frames, raw, out);
         }
     }
     PrintList(s, "messages", s.messages, out);
@@ -286,7 +368,7 @@ std::string ExportText(const HostState& s) {
 
 }  // namespace
 
-std::string ReadableReport(const HostState& s, bool list_messages) {
+std::string ReadableReport(const HostState& s, bool list_messages, bool with_found) {
     std::string found;
     std::string placeholders;
     size_t found_count = 0;
@@ -300,12 +382,18 @@ std::string ReadableReport(const HostState& s, bool list_messages) {
                 lookup != nullptr && !lookup->from_manifest ? lookup : nullptr;
             found += "    [" + std::to_string(item.id) + "] " + Shown(s, item.path);
             if (probed != nullptr) {
-                found +=
-                    "  <- " + Shown(probed->trace.file) + " (" + Shown(probed->media.format) + ")";
+                // A name found as the code page's bytes reads in that code page.
+                const std::string file = probed->trace.codepage_bytes ? Shown(s, probed->trace.file)
+                                                                      : Shown(probed->trace.file);
+                found += "  <- " + file + " (" + Shown(probed->media.format) + ")";
             } else {
                 found += "  (manifest)";
             }
             found += "  " + FoundText(item, probed) + "\n";
+            if (probed != nullptr && probed->trace.codepage_bytes) {
+                found += "        found by the name's bytes in code page " +
+                         std::to_string(s.codepage) + ", not by its UTF-8 form\n";
+            }
             continue;
         }
         ++placeholder_count;
@@ -329,18 +417,32 @@ std::string ReadableReport(const HostState& s, bool list_messages) {
         }
     }
 
+    // Whether anything did not carry over: without it, the report says so.
+    bool lost = placeholder_count != 0;
     std::string out = "report:\n";
     out += "  found " + std::to_string(found_count) + " of " +
            Plural(static_cast<long long>(found_count + placeholder_count), "file", "files") + "\n";
-    out += found;
+    if (with_found) out += found;
     if (placeholder_count != 0) {
         out += "  " +
                Plural(static_cast<long long>(placeholder_count), "placeholder", "placeholders") +
                ":\n";
         out += placeholders;
     }
+    const std::vector<FileWarning> warnings = FileWarnings(s);
+    if (!warnings.empty()) {
+        lost = true;
+        out +=
+            "  " + Plural(static_cast<long long>(warnings.size()), "warning", "warnings") + ":\n";
+        for (const FileWarning& warning : warnings) {
+            const Item& item = s.items[static_cast<size_t>(warning.item - 1)];
+            out += "    [" + std::to_string(item.id) + "] " + Shown(s, item.path) + ": " +
+                   warning.code + ": " + Shown(warning.detail) + "\n";
+        }
+    }
     const std::vector<EffectSearch> searches = MissingEffectSearches(s);
     if (!searches.empty()) {
+        lost = true;
         out += "  " + Plural(static_cast<long long>(searches.size()), "effect", "effects") +
                " not installed:\n";
         for (const EffectSearch& search : searches) {
@@ -358,6 +460,7 @@ std::string ReadableReport(const HostState& s, bool list_messages) {
             out += "\n";
         }
     }
+    lost = lost || !s.messages.empty();
     if (list_messages) {
         for (const std::string& message : s.messages) out += "  message: " + Shown(message) + "\n";
     } else if (!s.messages.empty()) {
@@ -367,26 +470,36 @@ std::string ReadableReport(const HostState& s, bool list_messages) {
     // "made 16 items (2 folders, 3 footage, 1 placeholder, ...), 9 layers, ..."
     const auto counts = ReportCounts(s);
     const auto n = [&counts](size_t i) { return static_cast<long long>(counts[i].second); };
-    out += "  made " + Plural(n(0), "item", "items") + " (" + Plural(n(1), "folder", "folders") +
-           ", " + std::to_string(n(2)) + " footage, " +
-           Plural(n(3), "placeholder", "placeholders") + ", " + Plural(n(4), "solid", "solids") +
-           ", " + Plural(n(5), "composition", "compositions") + "), " +
-           Plural(n(6), "layer", "layers") + ", " + Plural(n(7), "effect", "effects") + ", " +
-           Plural(n(8), "keyframe", "keyframes") + ", " + Plural(n(9), "marker", "markers") + "\n";
+    if (with_found) {
+        out +=
+            "  made " + Plural(n(0), "item", "items") + " (" + Plural(n(1), "folder", "folders") +
+            ", " + std::to_string(n(2)) + " footage, " +
+            Plural(n(3), "placeholder", "placeholders") + ", " + Plural(n(4), "solid", "solids") +
+            ", " + Plural(n(5), "composition", "compositions") + "), " +
+            Plural(n(6), "layer", "layers") + ", " + Plural(n(7), "effect", "effects") + ", " +
+            Plural(n(8), "keyframe", "keyframes") + ", " + Plural(n(9), "marker", "markers") + "\n";
+    }
     if (n(10) > 0) {
+        lost = true;
         out += "  skipped " + Plural(n(10), "entry", "entries") +
                " under the media roots that could not be read or vanished\n";
     }
-    if (s.exported.made) out += ExportText(s);
+    if (s.exported.made) {
+        const ExportRecord& e = s.exported;
+        lost = lost || !e.effects.empty() || !e.rounded.empty() || !e.shortened.empty() ||
+               !e.skipped.empty();
+        out += ExportText(s);
+    }
+    if (!lost && !with_found) out += "  nothing was lost: every file was found\n";
     return out;
 }
 
-std::string ReadableDocument(const HostState& s, const char** stopped) {
+std::string ReadableDocument(const HostState& s, bool raw, const char** stopped) {
     std::string out;
     out.reserve(4096 + 160 * (s.items.size() + 2 * s.layers.size()));
     *stopped = nullptr;
     try {
-        PrintBody(s, out);
+        PrintBody(s, raw, out);
     } catch (const NotANumber&) {
         *stopped = kNotANumber;
     }

@@ -1,12 +1,15 @@
 #include "outputs/host_timeline.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <vector>
 
 #include "media/media_probe.h"
+#include "outputs/editor_words.h"
 #include "outputs/host_document.h"
+#include "outputs/host_mlt.h"
 #include "outputs/xml_text.h"
 #include "text/host_text.h"
 
@@ -27,6 +30,7 @@ constexpr double kRulerHeight = 36;
 constexpr double kCompMarkerLane = 16;
 constexpr double kBlockGap = 28;
 constexpr double kLegendHeight = 34;
+constexpr double kNoteHeight = 24;  // below a block whose rows were left out
 constexpr double kMinTickSpacing = 80;
 constexpr double kMarkerNotch = 3;  // how far a layer marker reaches into its bar
 constexpr double kBandTop = 3;      // the plain band under a hatched bar's text
@@ -73,28 +77,6 @@ std::string Shorten(const std::string& text, size_t max_chars) {
     return text;
 }
 
-double Seconds(const ZvTime& t) {
-    const double scale = static_cast<double>(t.scale);
-    return scale == 0 ? 0.0 : static_cast<double>(t.value) / scale;
-}
-
-double RatioValue(const ZvRatio& r, double otherwise) {
-    const double den = static_cast<double>(r.den);
-    return den == 0 ? otherwise : static_cast<double>(r.num) / den;
-}
-
-// "1.500 s (45 f)".
-std::string TimeText(double seconds, double fps) {
-    char text[96];
-    if (fps > 0) {
-        std::snprintf(text, sizeof text, "%.3f s (%s f)", seconds,
-                      Num(std::round(seconds * fps * 100.0) / 100.0).c_str());
-    } else {
-        std::snprintf(text, sizeof text, "%.3f s", seconds);
-    }
-    return text;
-}
-
 // About how wide a text of digits and short words is at that size: wide
 // enough to keep a label inside the picture.
 double TextWidth(const std::string& text, double size) {
@@ -104,7 +86,8 @@ double TextWidth(const std::string& text, double size) {
 // A tick's label: "1:30" or "1:00:00" past a minute, "12 s" or "0.40 s" below.
 std::string TickLabel(double t, double step, double span_end) {
     char text[48];
-    const double rounded = std::round(t * 1000.0) / 1000.0;
+    // + 0.0: a tick a hair left of zero is "0.00 s", never "-0.00 s".
+    const double rounded = std::round(t * 1000.0) / 1000.0 + 0.0;
     if (step < 1.0) {
         std::snprintf(text, sizeof text, "%.2f s", rounded);
     } else if (span_end >= 60.0) {
@@ -168,30 +151,10 @@ Fill LayerFill(const Item* source) {
     }
     if (source->kind == ItemKind::kFootage) {
         if (source->width == 0) return {"#2e8b57", "sound", true};
-        if (Seconds(source->duration) == 0.0) return {"#4f93c9", "still", true};
+        if (SecondsOf(source->duration) == 0.0) return {"#4f93c9", "still", true};
         return {"#2f66b0", "footage", true};
     }
     return {"#9a9a9a", ItemKindName(source->kind), true};
-}
-
-struct Span {
-    double start = 0;
-    double end = 0;
-};
-
-// Where the host puts the layer in its composition: layer time t at
-// start + t * stretch (as BEE_LayerToCompTime maps it), from the in point
-// to the out point.
-Span LayerSpan(const Layer& layer) {
-    const double stretch = RatioValue(layer.stretch, 1.0);
-    const double start = Seconds(layer.start_time);
-    const double a = start + Seconds(layer.in_point) * stretch;
-    const double b = start + Seconds(layer.out_point) * stretch;
-    return {std::min(a, b), std::max(a, b)};
-}
-
-double MarkerTime(const Layer& layer, const Marker& marker) {
-    return Seconds(layer.start_time) + Seconds(marker.time) * RatioValue(layer.stretch, 1.0);
 }
 
 std::string MarkerText(const Marker& marker) {
@@ -213,17 +176,22 @@ std::string MissingText(const HostState& s, const Item& placeholder) {
            "): " + LocalTextAsUtf8(lookup->detail);
 }
 
-std::string BarText(const HostState& s, const Layer& layer, const Item* source, double fps) {
+// The layer's whole story, for its tooltip: its name, why a placeholder has
+// no file, where it lies, its speed and switches, its effects.
+std::string BarTitle(const HostState& s, const Layer& layer, const Item* source, double fps) {
     std::string text = HostTextToUtf8(layer.name);
     if (source != nullptr && source->kind == ItemKind::kPlaceholder)
         text += "  \xC2\xB7  " + MissingText(s, *source);
-    text += "  \xC2\xB7  in " + TimeText(Seconds(layer.in_point), fps) + ", out " +
-            TimeText(Seconds(layer.out_point), fps);
-    const double stretch = RatioValue(layer.stretch, 1.0);
-    if (stretch != 1.0 && stretch != 0.0) {
-        text += "  \xC2\xB7  speed " + Num(100.0 / std::fabs(stretch)) + " %";
-        if (stretch < 0) text += ", reversed";
-    }
+    const CompSpan span = LayerCompSpan(layer);
+    const std::string from = Timecode(span.from, fps);
+    const std::string to = Timecode(span.to, fps);
+    text += "  \xC2\xB7  " + (from.empty() || to.empty() ? "" : from + " to " + to + ", ") +
+            SecondsText(span.from) + " to " + SecondsText(span.to);
+    const std::string speed = SpeedText(layer.stretch);
+    if (!speed.empty()) text += "  \xC2\xB7  speed " + speed;
+    if (Reversed(layer.stretch)) text += speed.empty() ? "  \xC2\xB7  reversed" : ", reversed";
+    const std::string switches = SwitchesText(layer, source);
+    if (!switches.empty()) text += "  \xC2\xB7  " + switches;
     std::string effects;
     for (const int32_t index : layer.effects) {
         const AppliedEffect& applied = s.applied[static_cast<size_t>(index)];
@@ -231,6 +199,44 @@ std::string BarText(const HostState& s, const Layer& layer, const Item* source, 
                    LocalTextAsUtf8(s.effects[static_cast<size_t>(applied.installed)].match_name);
     }
     if (!effects.empty()) text += "  \xC2\xB7  fx: " + effects;
+    return text;
+}
+
+// What the bar says: its name first, then its speed and direction.
+std::string BarLabel(const Layer& layer) {
+    std::string text = HostTextToUtf8(layer.name);
+    const std::string speed = SpeedText(layer.stretch);
+    if (!speed.empty()) text += "  \xC2\xB7  " + speed;
+    if (Reversed(layer.stretch)) text += speed.empty() ? "  \xC2\xB7  reversed" : ", reversed";
+    return text;
+}
+
+// About how wide a character is at that size: Latin letters and digits about
+// 0.6 em, other alphabets a little wider, the ideographs and kana of the CJK
+// fonts a whole em.
+double CharWidth(unsigned char lead, double size) {
+    if (lead < 0x80) return 0.6 * size;
+    if (lead < 0xE0) return 0.7 * size;
+    return 1.0 * size;
+}
+
+// The text as it fits in `width` pixels at that size: whole, or cut after
+// whole characters with "\xE2\x80\xA6"; empty when not even one character and the
+// ellipsis fit.
+std::string FitText(const std::string& text, double width, double size) {
+    const double ellipsis = 0.8 * size;
+    double used = 0;
+    size_t cut = 0;  // the longest prefix that fits with the ellipsis after it
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char lead = static_cast<unsigned char>(text[i]);
+        size_t next = i + 1;
+        while (next < text.size() && (static_cast<unsigned char>(text[next]) & 0xC0) == 0x80)
+            ++next;
+        used += CharWidth(lead, size);
+        if (used + ellipsis <= width) cut = next;
+        if (used > width) return cut == 0 ? std::string() : text.substr(0, cut) + "\xE2\x80\xA6";
+        i = next;
+    }
     return text;
 }
 
@@ -302,45 +308,123 @@ const Layer* TimelineMarkersOf(const std::vector<const Layer*>& layers) {
     return nullptr;
 }
 
-// The height of a composition's block: its title, ruler, the lane of the
-// timeline's markers and its rows.
-double BlockHeight(const std::vector<const Layer*>& layers) {
-    double height =
-        kTitleHeight + kRulerHeight + (TimelineMarkersOf(layers) ? kCompMarkerLane : 0) + 4;
-    for (const Layer* layer : layers)
-        height += (layer->markers.empty() ? 0 : kMarkerLane) + kBarHeight + kRowGap;
-    return height;
+// How many rows a composition's block shows at most: a picture of any
+// timeline stays within what viewers and converters draw (about 32,000
+// pixels high).
+constexpr size_t kMaxRows = 400;
+
+// The nearest whole frame, held within what a count of frames can be.
+int64_t NearestFrame(double frames) {
+    constexpr double kLimit = 4e18;
+    if (std::isnan(frames)) return 0;
+    return static_cast<int64_t>(std::floor(std::clamp(frames, -kLimit, kLimit) + 0.5));
+}
+
+const char* const kGroupNames[kTrackGroups] = {"video", "video off", "off", "sound"};
+
+// A composition's layers in rows: the tracks the MLT export packs them into,
+// each group's tracks apart, the highest track of the video on top.
+struct Row {
+    TrackGroup group = kVideoTracks;
+    int32_t track = 0;
+    bool markers = false;        // a lane above the bars for their markers
+    std::vector<size_t> layers;  // positions in the stack (top first)
+};
+struct Layout {
+    std::vector<const Layer*> layers;  // top of the stack first
+    std::vector<CompSpan> spans;
+    std::vector<Row> rows;  // as drawn, top first; at most kMaxRows
+    size_t left_out_rows = 0;
+    size_t left_out_layers = 0;
+    const Layer* timeline_markers = nullptr;
+    double height = 0;
+};
+
+Layout LayoutOf(const HostState& s, const Composition& comp) {
+    Layout l;
+    l.layers = StackOf(s, comp);
+    l.timeline_markers = TimelineMarkersOf(l.layers);
+    const double fps = FramesPerSecond(comp);
+    const double unit = fps > 0 ? fps : 1000.0;  // without a rate, milliseconds
+    const size_t n = l.layers.size();
+    l.spans.reserve(n);
+    for (const Layer* layer : l.layers) l.spans.push_back(LayerCompSpan(*layer));
+    // Bottom of the stack up, each group packed apart.
+    std::vector<TrackGroup> groups(n);
+    std::array<std::vector<TrackSpan>, kTrackGroups> spans;
+    std::array<std::vector<size_t>, kTrackGroups> members;
+    for (size_t k = 0; k < n; ++k) {
+        const size_t i = n - 1 - k;
+        const Layer& layer = *l.layers[i];
+        const Item* source = SourceOf(s, layer);
+        const bool placed = source != nullptr && (source->kind == ItemKind::kFootage ||
+                                                  source->kind == ItemKind::kPlaceholder ||
+                                                  source->kind == ItemKind::kSolid);
+        groups[i] = placed ? TrackGroupOf(layer, *source)
+                           : ((layer.flags & kLayerVideo) != 0 ? kVideoTracks : kHiddenTracks);
+        const int64_t begin = NearestFrame(l.spans[i].from * unit);
+        // Every layer is drawn, one shorter than a frame as a frame.
+        const int64_t count = std::max<int64_t>(1, NearestFrame(l.spans[i].to * unit) - begin);
+        spans[groups[i]].push_back(TrackSpan{begin, count});
+        members[groups[i]].push_back(i);
+    }
+    for (int g = 0; g < kTrackGroups; ++g) {
+        const std::vector<int32_t> tracks = PackTracks(spans[static_cast<size_t>(g)]);
+        int32_t count = 0;
+        for (const int32_t t : tracks) count = std::max(count, t + 1);
+        const size_t first = l.rows.size();
+        for (int32_t t = count - 1; t >= 0; --t)
+            l.rows.push_back(Row{static_cast<TrackGroup>(g), t, false, {}});
+        for (size_t m = 0; m < tracks.size(); ++m) {
+            Row& row = l.rows[first + static_cast<size_t>(count - 1 - tracks[m])];
+            const size_t i = members[static_cast<size_t>(g)][m];
+            row.layers.push_back(i);
+            row.markers = row.markers || !l.layers[i]->markers.empty();
+        }
+    }
+    if (l.rows.size() > kMaxRows) {
+        l.left_out_rows = l.rows.size() - kMaxRows;
+        for (size_t r = kMaxRows; r < l.rows.size(); ++r)
+            l.left_out_layers += l.rows[r].layers.size();
+        l.rows.resize(kMaxRows);
+    }
+    l.height = kTitleHeight + kRulerHeight + (l.timeline_markers ? kCompMarkerLane : 0) + 4;
+    for (const Row& row : l.rows)
+        l.height += (row.markers ? kMarkerLane : 0) + kBarHeight + kRowGap;
+    if (l.left_out_rows != 0) l.height += kNoteHeight;
+    return l;
 }
 
 // One composition's block, from y; returns its height.
-double DrawComposition(Picture& p, const HostState& s, const Composition& comp, double y0) {
-    const double fps = RatioValue(comp.frame_rate, 0.0);
-    const std::vector<const Layer*> layers = StackOf(s, comp);
-    std::vector<Span> spans;
-    spans.reserve(layers.size());
+double DrawComposition(Picture& p, const HostState& s, const Composition& comp, const Layout& l,
+                       double y0) {
+    const double fps = FramesPerSecond(comp);
     double t0 = 0.0;
-    double t1 = Seconds(comp.duration);
-    for (const Layer* layer : layers) {
-        spans.push_back(LayerSpan(*layer));
-        t0 = std::min(t0, spans.back().start);
-        t1 = std::max(t1, spans.back().end);
+    double t1 = SecondsOf(comp.duration);
+    for (const CompSpan& span : l.spans) {
+        t0 = std::min(t0, span.from);
+        t1 = std::max(t1, span.to);
     }
-    const Layer* timeline_markers = TimelineMarkersOf(layers);
     if (!(t1 > t0)) t1 = t0 + 1.0;
     const double pps = kTrackWidth / (t1 - t0);
     const auto X = [&](double t) { return kTrackX + (t - t0) * pps; };
-    const double bottom = y0 + BlockHeight(layers);
+    const double bottom = y0 + l.height - (l.left_out_rows != 0 ? kNoteHeight : 0);
 
     p.Raw("<g class=\"composition\" data-item=\"" + std::to_string(comp.item) + "\" data-x0=\"" +
           Exact(X(0.0)) + "\" data-t0=\"" + Exact(t0) + "\" data-px-per-second=\"" + Exact(pps) +
           "\">\n");
-    char title[160];
-    std::snprintf(title, sizeof title, "  %d x %d, %s fps, %s, %zu layers", comp.width, comp.height,
-                  Num(std::round(fps * 1000) / 1000).c_str(),
-                  TimeText(Seconds(comp.duration), fps).c_str(), layers.size());
+    const auto plural = [](size_t n, const char* one, const char* many) {
+        return std::to_string(n) + " " + (n == 1 ? one : many);
+    };
+    const std::string duration = Timecode(SecondsOf(comp.duration), fps);
     p.Text(kMargin, y0 + 18, 15, "#111",
            "composition [" + std::to_string(comp.item) + "] \"" +
-               HostTextToUtf8(s.items[static_cast<size_t>(comp.item - 1)].name) + "\"" + title,
+               HostTextToUtf8(s.items[static_cast<size_t>(comp.item - 1)].name) + "\"  " +
+               std::to_string(comp.width) + " x " + std::to_string(comp.height) + ", " +
+               Num(std::round(RatioOf(comp.frame_rate, 0.0) * 1000) / 1000) + " fps, " +
+               (duration.empty() ? "" : duration + ", ") + SecondsText(SecondsOf(comp.duration)) +
+               ", " + plural(l.layers.size(), "layer", "layers") + " on " +
+               plural(l.rows.size() + l.left_out_rows, "row", "rows"),
            " font-weight=\"bold\"");
 
     // The time axis: round ticks labelled in seconds and frames, and a grid.
@@ -348,7 +432,7 @@ double DrawComposition(Picture& p, const HostState& s, const Composition& comp, 
     p.Rect(kTrackX, ruler, kTrackWidth, kRulerHeight, "#f2f2f2");
     const double step = TickStep(pps, fps);
     for (double k = std::ceil(t0 / step - 1e-9);; k += 1.0) {
-        const double t = k * step;
+        const double t = k * step + 0.0;  // never -0
         if (t > t1 + 1e-9) break;
         const double x = X(t);
         p.Line(x, ruler + kRulerHeight, x, bottom, "#dddddd", 1);
@@ -366,10 +450,10 @@ double DrawComposition(Picture& p, const HostState& s, const Composition& comp, 
         p.Text(label_x, ruler + 13, 11, "#222", label, anchor);
         if (!frames.empty()) p.Text(label_x, ruler + 25, 9.5, "#777", frames, anchor);
     }
-    if (timeline_markers != nullptr) {
+    if (l.timeline_markers != nullptr) {
         const double lane = ruler + kRulerHeight;
-        for (const Marker& m : timeline_markers->markers) {
-            const double t = MarkerTime(*timeline_markers, m);
+        for (const Marker& m : l.timeline_markers->markers) {
+            const double t = MarkerCompSeconds(*l.timeline_markers, m);
             const double x = X(t);
             p.Raw("<path d=\"M" + Num(x - 5) + " " + Num(lane + 1) + " L" + Num(x + 5) + " " +
                   Num(lane + 1) + " L" + Num(x) + " " + Num(lane + 9) +
@@ -380,64 +464,94 @@ double DrawComposition(Picture& p, const HostState& s, const Composition& comp, 
         }
     }
 
-    double top = ruler + kRulerHeight + (timeline_markers ? kCompMarkerLane : 0) + 4;
-    for (size_t i = 0; i < layers.size(); ++i) {
-        const Layer& layer = *layers[i];
-        const double bar_y = top + (layer.markers.empty() ? 0 : kMarkerLane);
-        const bool known = layer.source >= 1 && static_cast<size_t>(layer.source) <= s.items.size();
-        const Item* source = known ? &s.items[static_cast<size_t>(layer.source - 1)] : nullptr;
-        const Fill fill = LayerFill(source);
+    double top = ruler + kRulerHeight + (l.timeline_markers ? kCompMarkerLane : 0) + 4;
+    for (size_t r = 0; r < l.rows.size(); ++r) {
+        const Row& row = l.rows[r];
+        const double bar_y = top + (row.markers ? kMarkerLane : 0);
         p.Text(kMargin, bar_y + 13, 12, "#222",
-               std::to_string(i + 1) + ". " + Shorten(HostTextToUtf8(layer.name), 34));
-        if (i % 2 == 1)
+               std::string(kGroupNames[row.group]) + " " + std::to_string(row.track + 1) + "  (" +
+                   plural(row.layers.size(), "layer", "layers") + ")");
+        if (r % 2 == 1)
             p.Rect(kTrackX, top - kRowGap / 2, kTrackWidth, bar_y - top + kBarHeight + kRowGap,
                    "#000000", " fill-opacity=\"0.03\"");
-        const Span& span = spans[i];
-        const double x = X(span.start);
-        const double w = std::max(1.0, X(span.end) - x);
-        const std::string bar_text = BarText(s, layer, source, fps);
-        p.Rect(x, bar_y, w, kBarHeight, fill.paint,
-               " stroke=\"#333333\" stroke-width=\"0.6\" class=\"bar\" data-kind=\"" + fill.kind +
-                   "\" data-layer=\"" + std::to_string(i + 1) + "\" data-start=\"" +
-                   Num(span.start) + "\" data-end=\"" + Num(span.end) + "\"",
-               bar_text);
-        // The bar's text, cut at the bar's end; on a hatched bar it lies on a
-        // plain band, the hatching above and below it.
-        p.Raw("<svg x=\"" + Num(x) + "\" y=\"" + Num(bar_y) + "\" width=\"" + Num(w) +
-              "\" height=\"" + Num(kBarHeight) + "\" overflow=\"hidden\">");
-        if (fill.banded) p.Rect(0, kBandTop, w, kBandHeight, kBandPaint, " class=\"band\"");
-        p.Text(4, 13, 11, fill.dark ? "#ffffff" : "#111111", bar_text);
-        p.Raw("</svg>\n");
-        for (const Marker& m : layer.markers) {
-            const double t = MarkerTime(layer, m);
-            const double mx = X(t);
-            // Down to the bar's edge, not across its text.
-            p.Line(mx, top + 1, mx, bar_y + kMarkerNotch, "#d35400", 2,
-                   " class=\"marker\" data-seconds=\"" + Num(t) + "\"");
-            const std::string text = MarkerText(m);
-            if (!text.empty()) p.Text(mx + 3, top + 10, 10, "#a04000", Shorten(text, 30));
+        for (const size_t i : row.layers) {
+            const Layer& layer = *l.layers[i];
+            const Item* source = SourceOf(s, layer);
+            const Fill fill = LayerFill(source);
+            // A picture that does not show (video off, hidden) is drawn faint
+            // and dashed, apart from a visible black solid; a file of sound
+            // alone has no picture to hide.
+            const bool picture =
+                source == nullptr || source->kind != ItemKind::kFootage || source->width > 0;
+            const bool unseen =
+                ((layer.flags & kLayerVideo) == 0 && picture) || (layer.flags & kLayerHidden) != 0;
+            const CompSpan& span = l.spans[i];
+            const double x = X(span.from);
+            const double w = std::max(1.0, X(span.to) - x);
+            p.Rect(x, bar_y, w, kBarHeight, fill.paint,
+                   std::string(" stroke=\"#333333\" stroke-width=\"0.6\"") +
+                       (unseen ? " fill-opacity=\"0.3\" stroke-dasharray=\"3 2\"" : "") +
+                       " class=\"bar\" data-kind=\"" + fill.kind + "\" data-shown=\"" +
+                       (unseen ? "no" : "yes") + "\" data-layer=\"" + std::to_string(i + 1) +
+                       "\" data-row=\"" + std::to_string(r + 1) + "\" data-start=\"" +
+                       Num(span.from) + "\" data-end=\"" + Num(span.to) + "\"",
+                   BarTitle(s, layer, source, fps));
+            // The label as it fits; on a hatched bar it lies on a plain band,
+            // the hatching above and below it.
+            const std::string label = FitText(BarLabel(layer), w - 8, 11);
+            if (!label.empty()) {
+                if (fill.banded)
+                    p.Rect(x, bar_y + kBandTop, w, kBandHeight, kBandPaint, " class=\"band\"");
+                p.Text(x + 4, bar_y + 13, 11, fill.dark && !unseen ? "#ffffff" : "#111111", label,
+                       " class=\"label\"");
+            }
+            for (const Marker& m : layer.markers) {
+                const double t = MarkerCompSeconds(layer, m);
+                const double mx = X(t);
+                // Down to the bar's edge, not across its text.
+                p.Line(mx, top + 1, mx, bar_y + kMarkerNotch, "#d35400", 2,
+                       " class=\"marker\" data-seconds=\"" + Num(t) + "\"");
+                const std::string text = MarkerText(m);
+                if (!text.empty()) p.Text(mx + 3, top + 10, 10, "#a04000", Shorten(text, 30));
+            }
         }
         top = bar_y + kBarHeight + kRowGap;
     }
+    if (l.left_out_rows != 0) {
+        p.Text(kMargin, bottom + 16, 12, "#a00000",
+               plural(l.left_out_layers, "layer", "layers") + " on " +
+                   plural(l.left_out_rows, "more row", "more rows") +
+                   " left out: the picture shows the first " + std::to_string(kMaxRows) +
+                   " rows; the readable view and --json list every layer",
+               " class=\"left-out\"");
+    }
     p.Raw("</g>\n");
-    return bottom - y0;
+    return l.height;
 }
 
 void DrawLegend(Picture& p, double y) {
     struct Entry {
         const char* paint;
         const char* text;
+        const char* extra;
     };
-    const Entry entries[] = {{"#2f66b0", "footage"},     {"#4f93c9", "still"},
-                             {"#2e8b57", "sound"},       {"url(#placeholder)", "placeholder"},
-                             {"#7d5ba6", "composition"}, {"#c8c8c8", "solid (its colour)"}};
+    const char* const plain = "";
+    const char* const unseen = " fill-opacity=\"0.3\" stroke-dasharray=\"3 2\"";
+    const Entry entries[] = {{"#2f66b0", "footage", plain},
+                             {"#4f93c9", "still", plain},
+                             {"#2e8b57", "sound", plain},
+                             {"url(#placeholder)", "placeholder", plain},
+                             {"#7d5ba6", "composition", plain},
+                             {"#c8c8c8", "solid (its colour)", plain},
+                             {"#000000", "video off or hidden", unseen}};
     double x = kMargin;
     for (const Entry& e : entries) {
-        p.Rect(x, y, 22, 14, e.paint, " stroke=\"#333333\" stroke-width=\"0.6\"");
+        p.Rect(x, y, 22, 14, e.paint,
+               std::string(" stroke=\"#333333\" stroke-width=\"0.6\"") + e.extra);
         p.Text(x + 28, y + 11, 11, "#222", e.text);
         x += 150;
     }
-    p.Line(x + 6, y - 1, x + 6, y + 15, "#d35400", 2);
+    p.Line(x + 6, y - 1, x + 6, y + 15, "#d35400", 2);  // after the last entry
     p.Text(x + 12, y + 11, 11, "#222", "marker");
 }
 
@@ -445,8 +559,13 @@ void DrawLegend(Picture& p, double y) {
 
 bool WriteTimelineSvg(const HostState& s, const TextSink& sink) {
     // The height first, so that the picture is written once, front to back.
+    std::vector<Layout> layouts;
+    layouts.reserve(s.comps.size());
     double height = kMargin;
-    for (const Composition& comp : s.comps) height += BlockHeight(StackOf(s, comp)) + kBlockGap;
+    for (const Composition& comp : s.comps) {
+        layouts.push_back(LayoutOf(s, comp));
+        height += layouts.back().height + kBlockGap;
+    }
     if (s.comps.empty()) height += 40;
     height += kLegendHeight;
     const double width = kTrackX + kTrackWidth + kMargin;
@@ -462,7 +581,8 @@ bool WriteTimelineSvg(const HostState& s, const TextSink& sink) {
         "fill=\"#fbe3e3\"/><rect width=\"2.5\" height=\"8\" fill=\"#d0605a\"/></pattern></defs>\n");
     p.Raw("<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n");
     double y = kMargin;
-    for (const Composition& comp : s.comps) y += DrawComposition(p, s, comp, y) + kBlockGap;
+    for (size_t c = 0; c < s.comps.size(); ++c)
+        y += DrawComposition(p, s, s.comps[c], layouts[c], y) + kBlockGap;
     if (s.comps.empty()) {
         p.Text(kMargin, y + 16, 13, "#222", "no composition was made");
         y += 40;

@@ -97,6 +97,9 @@ struct FileLookup {
     MediaProblem problem = MediaProblem::kNone;
     std::string detail;
     ProbedMedia media;  // what the probe found
+    // The file's own length, from the manifest or the probe: what the clips
+    // that use it can have, before the plug-in stretches the item to them.
+    ZvTime file_duration{0, 1};
 };
 
 // A search of the plug-in through the installed effects (Effect Suite slot 11

@@ -97,13 +97,14 @@ ZvErr ZVCALL NewFootageFromFile(ZvPluginId id, const char* path, ZvBool8 is_sequ
         footage.duration = media.duration;
         footage.flags = media.flags;
         lookup.from_manifest = true;
+        lookup.file_duration = media.duration;
     } else if (!h.finder.active()) {
         h.FailLookup(std::move(lookup), MediaProblem::kNotListed,
                      "the media manifest does not list it");
         return kHostErrCannotImport;
     } else {
         ReportProbeProgress(++h.files_looked_for, HostTextToUtf8(BaseName(given)));
-        lookup.trace = h.finder.Find(HostTextToUtf8(given));
+        lookup.trace = h.finder.Find(HostTextToUtf8(given), given, h.codepage);
         if (lookup.trace.problem != MediaProblem::kNone) {
             const MediaProblem problem = lookup.trace.problem;
             const std::string detail = lookup.trace.detail;
@@ -120,6 +121,7 @@ ZvErr ZVCALL NewFootageFromFile(ZvPluginId id, const char* path, ZvBool8 is_sequ
         footage.pixel_aspect = probe.media.pixel_aspect;
         footage.duration = probe.media.duration;
         footage.flags = 0;
+        lookup.file_duration = probe.media.still ? ZvTime{0, 1} : probe.media.duration;
         lookup.media = std::move(probe.media);
     }
     lookup.found = true;

@@ -260,4 +260,98 @@ TEST(CodepageNames, AreFoundOnDiskUnderTheirUtf8Names) {
     }
 }
 
+// Names kept on disk as their code page's bytes (an archive unpacked by an
+// old tool): looked for after the UTF-8 name, through a map rule (a folder
+// of such bytes too) and under a media root; where both forms are there the
+// UTF-8 one wins. The document and the report say which form was found, and
+// a placeholder that neither form finds says both were tried.
+TEST(CodepageNames, AreFoundOnDiskAsTheirCodePageBytes) {
+    VLM_NEED_FFMPEG();
+    VLM_NEED_PROBING();
+    struct Case {
+        int codepage;
+        std::string project_path;  // in the code page
+        std::string path_utf8;     // as the report gives it
+        std::string local;         // the name on disk, under the media folder; empty: none
+        std::string form;          // the form the report names
+    };
+    const std::vector<Case> cases = {
+        {932, "C:\\Shoot\\\x95\x5C\x8E\xA6\\\x83\x5C\x83\x74.avi",
+         "C:\\Shoot\\\u8868\u793A\\\u30BD\u30D5.avi",
+         "mapped/\x95\x5C\x8E\xA6/\x83\x5C\x83\x74.avi", "codepage_bytes"},
+        {1252, "E:\\Elsewhere\\R\xE9sum\xE9.mov", "E:\\Elsewhere\\R\u00E9sum\u00E9.mov",
+         "root/deep/R\xE9sum\xE9.mov", "codepage_bytes"},
+        {1252, "C:\\Shoot\\Caf\xE9.avi", "C:\\Shoot\\Caf\u00E9.avi", "mapped/Caf\u00E9.avi",
+         "utf8"},  // and its code-page twin below: the UTF-8 name first
+        {949, "C:\\Shoot\\\xC7\xD1.avi", "C:\\Shoot\\\uD55C.avi", "", ""},
+    };
+    vlm_test::TempDir media;
+    for (const char* folder : {"mapped", "root"})
+        std::filesystem::create_directories(media.Path(folder));
+    std::string error;
+    vlm_test::VideoShape shape;
+    shape.width = 64;
+    shape.height = 48;
+    ASSERT_TRUE(vlm_test::MakeVideo(media.Path("model.avi"), shape, &error)) << error;
+    const std::string video = vlm_test::ReadFileBytes(media.Path("model.avi"));
+    media.Write("mapped/Caf\xE9.avi", video);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path_utf8 + " in code page " + std::to_string(c.codepage));
+        const std::string local = media.Path(c.local);
+        if (!c.local.empty()) {
+            std::filesystem::create_directories(std::filesystem::path(local).parent_path());
+            media.Write(c.local, video);
+        }
+        vlm_test::TempDir dir;
+        const std::string project =
+            dir.Write("p.vlj", vlm_media::ProjectNaming({{c.project_path}}));
+        const std::vector<std::string> args = {"import",
+                                               "--codepage",
+                                               std::to_string(c.codepage),
+                                               "--map",
+                                               "C:\\Shoot=" + media.Path("mapped"),
+                                               "--media-root",
+                                               media.Path("root"),
+                                               project};
+        std::vector<std::string> with_json = args;
+        with_json.insert(with_json.begin() + 1, "--json");
+        const auto run = RunZvhost(with_json);
+        ASSERT_TRUE(run.json.is_object()) << run.out << run.err;
+        std::vector<std::string> all = args;
+        all.insert(all.begin() + 1, {"--report-only", "--all"});
+        const auto printed = RunZvhost(all);
+        const std::string bytes_line = "found by the name's bytes in code page " +
+                                       std::to_string(c.codepage) + ", not by its UTF-8 form";
+        if (c.local.empty()) {
+            const json* placeholder = vlm_media::Placeholder(run.json, c.path_utf8);
+            ASSERT_NE(placeholder, nullptr) << run.json["report"].dump(1);
+            const std::string detail = (*placeholder)["detail"];
+            EXPECT_NE(detail.find("; nor by the name's bytes in code page 949"), std::string::npos)
+                << detail;
+            continue;
+        }
+        const json* found = vlm_media::Found(run.json, c.path_utf8);
+        ASSERT_NE(found, nullptr) << run.json["report"].dump(1);
+        EXPECT_EQ((*found)["name_form"], c.form);
+        EXPECT_EQ((*found)["width"], 64);
+        if (c.form == "codepage_bytes") {
+            std::string hex;
+            for (const unsigned char b : local) {
+                static const char digits[] = "0123456789abcdef";
+                hex += digits[b >> 4];
+                hex += digits[b & 15];
+            }
+            EXPECT_EQ((*found)["file_bytes"], hex);
+            EXPECT_NE(printed.out.find(bytes_line), std::string::npos) << printed.out;
+            // The name reads in its code page, as the project's path does.
+            const std::string shown = c.path_utf8.substr(c.path_utf8.find_last_of('\\') + 1);
+            EXPECT_NE(printed.out.find(shown + " (avi)"), std::string::npos) << printed.out;
+        } else {
+            EXPECT_EQ((*found)["file"], local);
+            EXPECT_FALSE((*found).contains("file_bytes"));
+            EXPECT_EQ(printed.out.find(bytes_line), std::string::npos) << printed.out;
+        }
+    }
+}
+
 }  // namespace

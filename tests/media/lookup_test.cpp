@@ -243,3 +243,87 @@ TEST(Lookup, MacPathsNameTheirItemsAfterTheLastColon) {
 }
 
 }  // namespace
+
+// Relinking help: a file shorter than what its clips need is a warning, and
+// where several files match one path (names that differ in letter case,
+// files of one name under two roots) the report names the one chosen and the
+// others, in the document and in the report printed alone.
+TEST(Lookup, ShortFilesAndSeveralMatchesAreWarnedOf) {
+    VLM_NEED_FFMPEG();
+    VLM_NEED_PROBING();
+    vlm_test::TempDir dir;
+    std::string error;
+    vlm_test::VideoShape second;  // one second: what each clip of the project needs
+    second.width = 64;
+    second.height = 48;
+    vlm_test::VideoShape half = second;
+    half.frames = 15;
+    const std::string media = dir.Path("media");
+    for (const char* folder : {"mapped", "one/deep", "two"})
+        fs::create_directories(media + "/" + folder);
+    ASSERT_TRUE(vlm_test::MakeVideo(media + "/mapped/short.avi", half, &error)) << error;
+    ASSERT_TRUE(vlm_test::MakeVideo(media + "/mapped/fine.avi", second, &error)) << error;
+    const std::string video = vlm_test::ReadFileBytes(media + "/mapped/fine.avi");
+    dir.Write("media/mapped/twice.avi", video);
+    dir.Write("media/mapped/TWICE.avi", video);
+    dir.Write("media/mapped/Twice.AVI", video);
+    dir.Write("media/one/deep/spread.avi", video);
+    dir.Write("media/two/spread.avi", video);
+    const std::string project = dir.Write(
+        "p.vlj",
+        vlm_media::ProjectNaming(Named({"C:\\Shoot\\short.avi", "C:\\Shoot\\fine.avi",
+                                        "C:\\Shoot\\twice.avi", "E:\\Elsewhere\\spread.avi"})));
+    const std::vector<std::string> args = {
+        "import",       "--map",        "C:\\Shoot=" + media + "/mapped",
+        "--media-root", media + "/one", "--media-root",
+        media + "/two", project};
+    std::vector<std::string> with_json = args;
+    with_json.insert(with_json.begin() + 1, "--json");
+    const auto run = RunZvhost(with_json);
+    ASSERT_TRUE(run.json.is_object()) << run.out << run.err;
+    const json& report = run.json["report"];
+    EXPECT_EQ(report["placeholders"], json::array());
+
+    const json* fine = Found(run.json, "C:\\Shoot\\fine.avi");
+    ASSERT_NE(fine, nullptr);
+    EXPECT_EQ((*fine)["others"], json::array());
+    EXPECT_EQ((*fine)["name_form"], "utf8");
+    const json* twice = Found(run.json, "C:\\Shoot\\twice.avi");
+    ASSERT_NE(twice, nullptr);
+    EXPECT_EQ((*twice)["file"], media + "/mapped/twice.avi");  // the exact name first
+    EXPECT_EQ((*twice)["others"], json({media + "/mapped/TWICE.avi", media + "/mapped/Twice.AVI"}));
+    const json* spread = Found(run.json, "E:\\Elsewhere\\spread.avi");
+    ASSERT_NE(spread, nullptr);
+    EXPECT_EQ((*spread)["file"], media + "/one/deep/spread.avi");  // the first root
+    EXPECT_EQ((*spread)["others"], json({media + "/two/spread.avi"}));
+
+    struct Expected {
+        std::string path, warning, detail;
+    };
+    const std::vector<Expected> expected = {
+        {"C:\\Shoot\\short.avi", "short", "the file is 0.500 s, clips need up to 1.000 s"},
+        {"C:\\Shoot\\twice.avi", "several",
+         "3 files match the path: chose " + media + "/mapped/twice.avi, not " + media +
+             "/mapped/TWICE.avi, " + media + "/mapped/Twice.AVI"},
+        {"E:\\Elsewhere\\spread.avi", "several",
+         "2 files match the path: chose " + media + "/one/deep/spread.avi, not " + media +
+             "/two/spread.avi"},
+    };
+    ASSERT_EQ(report["warnings"].size(), expected.size()) << report["warnings"].dump(1);
+    std::vector<std::string> report_only = args;
+    report_only.insert(report_only.begin() + 1, "--report-only");
+    const auto printed = RunZvhost(report_only);
+    EXPECT_EQ(printed.exit_code, 0) << printed.err;
+    EXPECT_NE(printed.out.find("  3 warnings:\n"), std::string::npos) << printed.out;
+    for (size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(expected[i].path);
+        const json& w = report["warnings"][i];
+        EXPECT_EQ(w["path"], expected[i].path);
+        EXPECT_EQ(w["warning"], expected[i].warning);
+        EXPECT_EQ(w["detail"], expected[i].detail);
+        const std::string line = "    [" + std::to_string(w["item"].get<int>()) + "] " +
+                                 expected[i].path + ": " + expected[i].warning + ": " +
+                                 expected[i].detail + "\n";
+        EXPECT_NE(printed.out.find(line), std::string::npos) << line << " in\n" << printed.out;
+    }
+}

@@ -108,15 +108,53 @@ TEST(Report, AFailedRequestForAFileSaysSo) {
     EXPECT_EQ(p["reason"], "host_error");
 }
 
-TEST(Report, ReportOnlyPrintsTheReportAlone) {
+// The report alone says what did not carry over; with --all it is the report
+// that the readable view ends with (the messages listed, not counted), and a
+// project that lost nothing says so.
+TEST(Report, ReportOnlyPrintsWhatDidNotCarryOverAndWithAllWhatWasFound) {
     const std::string dir = kExamples + "/every-kind/";
     const std::vector<std::string> base = {"import", "--report-only", dir + "every-kind.vlj"};
     const auto view = RunZvhost(base);
     EXPECT_EQ(view.exit_code, 0) << view.err;
     EXPECT_NE(view.out.find("report:"), std::string::npos) << view.out;
     EXPECT_NE(view.out.find("C:\\Media\\lost.avi: not_listed"), std::string::npos) << view.out;
-    EXPECT_NE(view.out.find("made 16 items"), std::string::npos) << view.out;
+    EXPECT_EQ(view.out.find("made 16 items"), std::string::npos) << view.out;
     EXPECT_EQ(view.out.find("composition ["), std::string::npos) << view.out;
+
+    const auto strip = [](std::string text) {  // zvhost.exe ends its lines with CR LF
+        text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+        return text;
+    };
+    for (const char* example : {"basic/basic", "every-kind/every-kind", "v6/effects_project"}) {
+        SCOPED_TRACE(example);
+        const std::string project = kExamples + "/" + example + ".vlj";
+        const std::string media = project.substr(0, project.rfind('/')) + "/media.json";
+        const auto full = RunZvhost({"import", "--media", media, project});
+        const auto all = RunZvhost({"import", "--report-only", "--all", "--media", media, project});
+        const auto lost = RunZvhost({"import", "--report-only", "--media", media, project});
+        const std::string full_text = strip(full.out);
+        const std::string all_text = strip(all.out);
+        ASSERT_NE(full_text.find("report:\n"), std::string::npos);
+        ASSERT_NE(all_text.find("report:\n"), std::string::npos);
+        // The same, but that the view shows its messages above and counts them.
+        std::string report = full_text.substr(full_text.find("report:\n"));
+        const std::string counted = "  1 message shown (above)\n";
+        if (report.find(counted) != std::string::npos) {
+            report.replace(report.find(counted), counted.size(),
+                           "  message: Some effects are missing and cannot be applied.\n");
+        }
+        EXPECT_EQ(all_text.substr(all_text.find("report:\n")), report);
+        EXPECT_EQ(strip(lost.out).find("(manifest)"), std::string::npos) << lost.out;
+    }
+    const auto basic = RunZvhost({"import", "--report-only", "--media",
+                                  kExamples + "/basic/media.json", kExamples + "/basic/basic.vlj"});
+    EXPECT_EQ(strip(basic.out),
+              "zvhost import " + kExamples +
+                  "/basic/basic.vlj\nresult 0 (success)\nreport:\n  found 1 of 1 file\n  nothing "
+                  "was lost: every file was found\n");
+    const auto stray = RunZvhost({"import", "--all", kExamples + "/basic/basic.vlj"});
+    EXPECT_EQ(stray.exit_code, 2);
+    EXPECT_NE(stray.err.find("--all goes with --report-only"), std::string::npos) << stray.err;
 
     const auto json_run = RunZvhost({"import", "--report-only", "--json", dir + "every-kind.vlj"});
     ASSERT_TRUE(json_run.json.is_object()) << json_run.err;
@@ -125,12 +163,6 @@ TEST(Report, ReportOnlyPrintsTheReportAlone) {
     EXPECT_EQ(json_run.json["result"], 0);
     EXPECT_EQ(json_run.json["result_name"], "success");
     EXPECT_EQ(json_run.json["report"]["placeholders"].size(), 4u);  // nothing listed
-
-    // And the full readable view ends with it.
-    const auto full = RunZvhost({"import", "--media", dir + "media.json", dir + "every-kind.vlj"});
-    std::string text = full.out;  // zvhost.exe ends its lines with CR LF
-    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
-    EXPECT_NE(text.find("report:\n  found 3 of 4 files"), std::string::npos) << full.out;
 
     const auto verify = RunZvhost({"verify", "--report-only", dir + "every-kind.vlj"});
     EXPECT_EQ(verify.exit_code, 2);

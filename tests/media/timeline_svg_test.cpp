@@ -3,6 +3,7 @@
 #include <cmath>
 #include <map>
 #include <regex>
+#include <set>
 
 #include "media_support.h"
 #include "project_builder.h"
@@ -143,11 +144,19 @@ TEST(TimelineSvg, EveryBarTickAndMarkerIsWhereItsTimeSays) {
     const double pps = Num(groups[0], "data-px-per-second");
     const auto X = [&](double t) { return x0 + t * pps; };
 
-    // One bar per layer, in stacking order, spanning the layer's time.
+    // One bar per layer (data-layer its place in the stack, top first),
+    // spanning the layer's time; rows are the tracks the MLT export packs the
+    // layers into: no two bars of a row overlap in time, and of two layers
+    // that overlap, the upper lies on a row above the lower's.
     const json& layers = d.doc["compositions"][0]["layers"];
-    const std::vector<Attributes> bars = Elements(d.svg, "rect", "bar");
-    ASSERT_EQ(bars.size(), layers.size());
-    double previous_y = -1;
+    const std::vector<Attributes> drawn = Elements(d.svg, "rect", "bar");
+    ASSERT_EQ(drawn.size(), layers.size());
+    std::vector<Attributes> bars(layers.size());
+    for (const Attributes& bar : drawn) {
+        const size_t at = static_cast<size_t>(std::stoi(bar.at("data-layer"))) - 1;
+        ASSERT_LT(at, layers.size());
+        bars[at] = bar;
+    }
     for (size_t i = 0; i < layers.size(); ++i) {
         const json& layer = layers[i];
         const Attributes& bar = bars[i];
@@ -158,10 +167,25 @@ TEST(TimelineSvg, EveryBarTickAndMarkerIsWhereItsTimeSays) {
         const double b = Seconds(layer["start_time"]) + Seconds(layer["out_point"]) * stretch;
         EXPECT_NEAR(Num(bar, "x"), X(std::min(a, b)), 0.006);
         EXPECT_NEAR(Num(bar, "x") + Num(bar, "width"), X(std::max(a, b)), 0.011);
-        EXPECT_GT(Num(bar, "y"), previous_y + 17);  // rows do not overlap
-        previous_y = Num(bar, "y");
         EXPECT_GE(Num(bar, "height"), 16);
+        for (size_t j = i + 1; j < layers.size(); ++j) {
+            const Attributes& below = bars[j];
+            const bool overlap = Num(bar, "x") < Num(below, "x") + Num(below, "width") - 0.01 &&
+                                 Num(below, "x") < Num(bar, "x") + Num(bar, "width") - 0.01;
+            if (bar.at("data-row") == below.at("data-row")) {
+                EXPECT_FALSE(overlap) << "overlaps layer " << j + 1 << " on its row";
+            } else if (overlap && bar.at("data-shown") == "yes" &&
+                       below.at("data-shown") == "yes") {
+                EXPECT_LT(Num(bar, "y"), Num(below, "y")) << "below layer " << j + 1;
+            }
+        }
     }
+    // As many rows as the export makes tracks: 2 video, 2 of solids whose
+    // video is off, 1 of sound.
+    std::set<std::string> rows;
+    for (const Attributes& bar : drawn) rows.insert(bar.at("data-row"));
+    EXPECT_EQ(rows.size(), 5u);
+    EXPECT_NE(d.svg.find("13 layers on 5 rows"), std::string::npos);
 
     // Colours, a pixel under the bar's text: the blue matte in its colour,
     // footage blue, sound green, the placeholder hatched (both colours of
@@ -208,12 +232,24 @@ TEST(TimelineSvg, EveryBarTickAndMarkerIsWhereItsTimeSays) {
     }
     EXPECT_EQ(striped, 0u) << "stripes under the placeholder's text";
     EXPECT_GT(inked, 30u) << "no text on the placeholder's bar";
-    // The bar and its title say why the file is missing, as the report does.
+    // Its title says why the file is missing, as the report does; its bar
+    // its name.
     const json& missing = d.doc["report"]["placeholders"][0];
     const std::string why = "lost.avi  \xC2\xB7  no file (" + missing["reason"].get<std::string>() +
                             "): " + missing["detail"].get<std::string>();
     EXPECT_NE(d.svg.find("<title>" + why), std::string::npos) << why;
-    EXPECT_NE(d.svg.find("fill=\"#111111\">" + why), std::string::npos) << why;
+    EXPECT_NE(d.svg.find("fill=\"#111111\" class=\"label\">lost.avi</text>"), std::string::npos);
+
+    // Video off and hidden layers are drawn faint: the bars, title and leader
+    // stand-ins and the markers' solid are no black like the Black solid.
+    const Attributes* black = bar_named("Black", "solid");
+    const Attributes* bars_solid = bar_named("Bars", "solid");
+    ASSERT_NE(black, nullptr);
+    ASSERT_NE(bars_solid, nullptr);
+    EXPECT_EQ(black->at("data-shown"), "yes");
+    EXPECT_EQ(bars_solid->at("data-shown"), "no");
+    EXPECT_TRUE(Near(low(*black, 0.9), {0, 0, 0}, 20)) << Text(low(*black, 0.9));
+    EXPECT_FALSE(Near(low(*bars_solid, 0.9), {0, 0, 0}, 80)) << Text(low(*bars_solid, 0.9));
 
     // Round ticks on the axis, at their times, drawn dark.
     const std::vector<Attributes> ticks = Elements(d.svg, "line", "tick");
@@ -291,9 +327,13 @@ TEST(TimelineSvg, ALongTimelineOfManyLayersStaysLegible) {
 
     const std::vector<Attributes> bars = Elements(d.svg, "rect", "bar");
     ASSERT_EQ(bars.size(), 300u);
-    for (size_t i = 1; i < bars.size(); ++i) {
-        EXPECT_GE(Num(bars[i], "y") - Num(bars[i - 1], "y"), 20.0) << i;
+    std::map<int, double> row_y;  // each row's bars on one line, rows 20 pixels apart at least
+    for (const Attributes& bar : bars) {
+        const auto at = row_y.emplace(std::stoi(bar.at("data-row")), Num(bar, "y"));
+        EXPECT_EQ(at.first->second, Num(bar, "y"));
     }
+    for (auto it = std::next(row_y.begin()); it != row_y.end(); ++it)
+        EXPECT_GE(it->second - std::prev(it)->second, 20.0) << it->first;
     const std::vector<Attributes> ticks = Elements(d.svg, "line", "tick");
     ASSERT_GE(ticks.size(), 5u);
     ASSERT_LE(ticks.size(), 20u);
@@ -301,8 +341,8 @@ TEST(TimelineSvg, ALongTimelineOfManyLayersStaysLegible) {
     EXPECT_EQ(step, 60.0);
     EXPECT_NE(d.svg.find(">1:00</text>"), std::string::npos);
     EXPECT_NE(d.svg.find(">1800 f</text>"), std::string::npos);
-    // Names at a legible size.
-    EXPECT_NE(d.svg.find("font-size=\"12\" fill=\"#222\">1. "), std::string::npos);
+    // Rows named at a legible size.
+    EXPECT_NE(d.svg.find("font-size=\"12\" fill=\"#222\">video 1  ("), std::string::npos);
 
     Raster raster;
     std::string error;
@@ -403,13 +443,15 @@ TEST(TimelineSvg, JapaneseAndKoreanNamesAreDrawnInTheirOwnGlyphs) {
         Raster raster;
         std::string error;
         ASSERT_TRUE(raster.Load(dir, dir.Path("timeline.svg"), d.width, d.height, &error)) << error;
-        const std::vector<Attributes> bars = Elements(d.svg, "rect", "bar");
+        std::vector<Attributes> bars = Elements(d.svg, "rect", "bar");
         ASSERT_EQ(bars.size(), 2u);
-        // The ink of each row's label, left of the track.
+        if (bars[0].at("data-layer") != "1") std::swap(bars[0], bars[1]);
+        // The ink of each bar's label, on the plain band under it.
         const auto label_ink = [&](const Attributes& bar) {
             double ink = 0;
-            for (double y = Num(bar, "y"); y < Num(bar, "y") + Num(bar, "height"); y += 1) {
-                for (double x = 16; x < 316; x += 1) ink += Ink(raster.At(x, y)) ? 1 : 0;
+            for (double y = Num(bar, "y") + 4; y < Num(bar, "y") + 14; y += 1) {
+                for (double x = Num(bar, "x") + 2; x < Num(bar, "x") + 300; x += 1)
+                    ink += Ink(raster.At(x, y)) ? 1 : 0;
             }
             return ink;
         };
@@ -419,6 +461,166 @@ TEST(TimelineSvg, JapaneseAndKoreanNamesAreDrawnInTheirOwnGlyphs) {
             << "the name is drawn in empty boxes: is a CJK font installed (fonts-noto-cjk)?";
         EXPECT_NE(d.svg.find("Noto Sans CJK"), std::string::npos);
     }
+}
+
+// 20,000 clips on four tracks: a picture of four rows that rsvg-convert
+// renders (one row a layer made it 500,000 pixels high, past what it draws).
+TEST(TimelineSvg, TwentyThousandClipsOnFourTracksAreAPictureOfFourRows) {
+    VLM_NEED_RENDERER();
+    constexpr int kClips = 20000;
+    vljw::ProjectBuilder p(5, "PWIN");
+    p.Settings(30, 720, 480, 30);
+    p.AddFile(1, "AVI ", 1).file_name = "C:\\Media\\clip.avi";
+    for (int i = 0; i < kClips; ++i) {
+        const int id = 100 + i;
+        auto& c = p.AddClip(id, 1);
+        c.in_point = 0;
+        c.out_point = 30;
+        c.duration = 30;
+        c.source_range = true;
+        p.AddBinItem(id, "clip " + std::to_string(i));
+        const int start = (i / 4) * 30;
+        p.Track("TRAK", 1 + i % 4).clips.push_back({id, start, start + 30, ""});
+    }
+    vlm_test::TempDir dir;
+    const std::string project = dir.Write("many.vlj", p.Build());
+    const Drawn d =
+        Draw(dir, {"import", "--media", dir.WriteJson("media.json", ClipManifest(30)), project});
+    ASSERT_TRUE(d.doc.is_object());
+    ASSERT_EQ(d.doc["compositions"][0]["layers"].size(), static_cast<size_t>(kClips));
+    const std::vector<Attributes> bars = Elements(d.svg, "rect", "bar");
+    ASSERT_EQ(bars.size(), static_cast<size_t>(kClips));
+    std::set<std::string> rows;
+    for (const Attributes& bar : bars) rows.insert(bar.at("data-row"));
+    EXPECT_EQ(rows.size(), 4u);
+    EXPECT_LT(d.height, 400);
+    EXPECT_EQ(d.svg.find("left out"), std::string::npos);
+    Raster raster;
+    std::string error;
+    EXPECT_TRUE(raster.Load(dir, dir.Path("timeline.svg"), d.width, d.height, &error)) << error;
+}
+
+// Past its bound of rows the picture stops and says how many layers it left
+// out; what it shows still renders.
+TEST(TimelineSvg, APictureOfTooManyRowsSaysWhatItLeftOut) {
+    VLM_NEED_RENDERER();
+    // 450 clips over one another (a project may hold that on one track): 450 rows.
+    vljw::ProjectBuilder p(5, "PWIN");
+    p.Settings(30, 720, 480, 30);
+    p.AddFile(1, "AVI ", 1).file_name = "C:\\Media\\clip.avi";
+    for (int i = 0; i < 450; ++i) {
+        const int id = 100 + i;
+        auto& c = p.AddClip(id, 1);
+        c.in_point = 0;
+        c.out_point = 300;
+        c.duration = 300;
+        c.source_range = true;
+        p.AddBinItem(id, "clip " + std::to_string(i));
+        p.Track("TRAK", 1).clips.push_back({id, i, i + 300, ""});
+    }
+    vlm_test::TempDir dir;
+    const std::string project = dir.Write("deep.vlj", p.Build());
+    const Drawn d =
+        Draw(dir, {"import", "--media", dir.WriteJson("media.json", ClipManifest(300)), project});
+    ASSERT_EQ(d.doc["compositions"][0]["layers"].size(), 450u);
+    EXPECT_EQ(Elements(d.svg, "rect", "bar").size(), 400u);
+    EXPECT_NE(d.svg.find("450 layers on 450 rows"), std::string::npos);
+    EXPECT_NE(d.svg.find(">50 layers on 50 more rows left out: the picture shows the first 400 "
+                         "rows; the readable view and --json list every layer</text>"),
+              std::string::npos);
+    EXPECT_LT(d.height, 32000);
+    Raster raster;
+    std::string error;
+    EXPECT_TRUE(raster.Load(dir, dir.Path("timeline.svg"), d.width, d.height, &error)) << error;
+}
+
+// A bar's label is its name, then its speed and direction, as far as it fits:
+// cut with an ellipsis where the bar is short, left out where not even a
+// letter fits, and whole in the bar's tooltip. A timeline of a second has
+// its first tick at "0.00 s" and one layer is "1 layer".
+TEST(TimelineSvg, LabelsFitTheirBarsAndTheTooltipKeepsTheWholeText) {
+    VLM_NEED_RENDERER();
+    vljw::ProjectBuilder p(5, "PWIN");
+    p.Settings(30, 720, 480, 30);
+    const std::string long_name = "long name of a 3 s clip.avi";  // names keep 31 bytes
+    struct Clip {
+        std::string file;
+        int start, end;
+        double rate;
+    };
+    const std::vector<Clip> clips = {
+        {"C:\\Media\\wide.avi", 0, 660, -50},        // 22 s, reversed at half speed
+        {"C:\\Media\\tiny.avi", 660, 662, 100},      // 2 frames: no room for a letter
+        {"C:\\Media\\" + long_name, 662, 752, 100},  // 3 s, at the end of the track
+    };
+    for (size_t i = 0; i < clips.size(); ++i) {
+        const int id = 100 + static_cast<int>(i);
+        p.AddFile(static_cast<int>(i) + 1, "AVI ", 1).file_name = clips[i].file;
+        auto& c = p.AddClip(id, static_cast<int>(i) + 1);
+        c.rate = std::fabs(clips[i].rate);
+        c.in_point = 0;  // as much of the file as the track's time takes at that rate
+        c.out_point = static_cast<int>((clips[i].end - clips[i].start) * c.rate / 100);
+        c.duration = 900;
+        c.direction = clips[i].rate < 0 ? 1 : 0;
+        c.source_range = true;
+        p.AddBinItem(id, "clip " + std::to_string(i));
+        p.Track("TRAK", 1).clips.push_back({id, clips[i].start, clips[i].end, ""});
+    }
+    vlm_test::TempDir dir;
+    const std::string project = dir.Write("labels.vlj", p.Build());
+    const Drawn d = Draw(dir, {"import", project});
+    ASSERT_TRUE(d.doc.is_object());
+    const std::vector<Attributes> bars = Elements(d.svg, "rect", "bar");
+    ASSERT_EQ(bars.size(), 3u);
+    // The labels as drawn, by the bar they start in.
+    const std::regex label_re("<text x=\"([0-9.]+)\"[^>]*class=\"label\">([^<]*)</text>");
+    std::map<int, std::string> labels;
+    for (auto it = std::sregex_iterator(d.svg.begin(), d.svg.end(), label_re);
+         it != std::sregex_iterator(); ++it) {
+        const double x = std::stod((*it)[1]);
+        for (const Attributes& bar : bars) {
+            if (x >= Num(bar, "x") && x < Num(bar, "x") + Num(bar, "width"))
+                labels[std::stoi(bar.at("data-layer"))] = (*it)[2];
+        }
+    }
+    const json& layers = d.doc["compositions"][0]["layers"];
+    std::map<std::string, int> by_name;
+    for (size_t i = 0; i < layers.size(); ++i) by_name[layers[i]["name"]] = static_cast<int>(i) + 1;
+    const int cut = by_name.at(long_name);
+    const int wide = by_name.at("wide.avi");
+    const int tiny = by_name.at("tiny.avi");
+    ASSERT_TRUE(labels.count(cut));
+    EXPECT_EQ(labels[cut].rfind(long_name.substr(0, 8), 0), 0u) << labels[cut];
+    EXPECT_EQ(labels[cut].substr(labels[cut].size() - 3), "\xE2\x80\xA6") << labels[cut];
+    EXPECT_LT(labels[cut].size(), long_name.size());
+    EXPECT_EQ(labels[wide], "wide.avi  \xC2\xB7  50 %, reversed");
+    EXPECT_EQ(labels.count(tiny), 0u);
+    EXPECT_NE(d.svg.find("<title>" + long_name + "  \xC2\xB7  no file"), std::string::npos);
+    EXPECT_NE(d.svg.find("<title>tiny.avi  \xC2\xB7  "), std::string::npos);
+
+    // In the rendered picture no label's ink runs past the end of its bar.
+    Raster raster;
+    std::string error;
+    ASSERT_TRUE(raster.Load(dir, dir.Path("timeline.svg"), d.width, d.height, &error)) << error;
+    for (const Attributes& b : bars) {
+        if (std::stoi(b.at("data-layer")) != cut) continue;
+        const double end = Num(b, "x") + Num(b, "width");
+        for (double x = end + 1; x < end + 40; x += 1) {
+            for (double y = Num(b, "y") + 3; y < Num(b, "y") + Num(b, "height") - 3; y += 1)
+                EXPECT_FALSE(Ink(raster.At(x, y))) << "ink past the bar's end at " << x << "," << y;
+        }
+    }
+
+    vlm_test::TempDir one;
+    const Drawn single =
+        Draw(one, {"import", "--media", one.WriteJson("media.json", ClipManifest(30)),
+                   one.Write("one.vlj", ClipsOf({"C:\\Media\\clip.avi"}, 30))});
+    const std::vector<Attributes> ticks = Elements(single.svg, "line", "tick");
+    ASSERT_FALSE(ticks.empty());
+    EXPECT_EQ(ticks[0].at("data-seconds"), "0");
+    EXPECT_EQ(single.svg.find("-0.00 s"), std::string::npos);
+    EXPECT_NE(single.svg.find(">0.00 s</text>"), std::string::npos);
+    EXPECT_NE(single.svg.find(", 1 layer on 1 row</text>"), std::string::npos);
 }
 
 TEST(TimelineSvg, AFileThatCannotBeWrittenExitsWithTwo) {

@@ -211,7 +211,7 @@ void RunProjectInChild(const Options& batch_options, const std::string& default_
             std::ostringstream view;
             std::string stopped;
             error.clear();
-            bool ok = WriteReadable(outcome, "import", project, view, &stopped);
+            bool ok = WriteReadable(outcome, "import", project, false, view, &stopped);
             if (!ok) error = "the readable view of " + project + " stopped: " + stopped;
             if (ok) ok = WriteOutputFile(out_base + ".txt", view.str(), "readable view", &error);
             written("view", ok, error);

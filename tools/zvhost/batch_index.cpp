@@ -51,12 +51,12 @@ th{background:#eee;cursor:pointer;user-select:none;white-space:nowrap}
 th.sorted-up::after{content:" \25B2"}th.sorted-down::after{content:" \25BC"}
 td.n{text-align:right;font-variant-numeric:tabular-nums}
 tr.imported td.status{color:#1a6b1a}tr.not-imported td.status{color:#a11;font-weight:bold}
-#totals dt{float:left;clear:left;width:16em;font-weight:bold}#totals dd{margin-left:16em}
+#totals th{cursor:default;text-align:left}
 #filter{width:24em;margin:.5em 0}.more{margin:.5em 0}
 </style></head>
 <body>
 <h1>Archive import</h1>
-<section id="totals"><h2>Totals</h2><dl id="totals-list"></dl></section>
+<section id="totals"><h2>Totals</h2><table><tbody id="totals-list"></tbody></table></section>
 <section><h2>Projects</h2>
 <input id="filter" type="search" placeholder="filter: failed, crashed, timeout, memory, missing, or any text">
 <p id="shown"></p>
@@ -82,7 +82,8 @@ function el(tag,text,cls){var e=document.createElement(tag);
  if(text!==undefined&&text!==null)e.textContent=String(text);if(cls)e.className=cls;return e;}
 function value(r,k){var v=r[k];if(k==="warnings")return v?v.length:0;return v;}
 var dl=document.getElementById("totals-list");
-totals.forEach(function(t){dl.appendChild(el("dt",t[0]));dl.appendChild(el("dd",t[1]));});
+totals.forEach(function(t){var tr=document.createElement("tr");tr.className="total";
+ tr.appendChild(el("th",t[0]));tr.appendChild(el("td",t[1],"n"));dl.appendChild(tr);});
 var head=document.querySelector("#projects thead tr");
 var sortKey=null,sortDir=1;
 cols.forEach(function(c){var th=el("th",c[1]);th.dataset.key=c[0];

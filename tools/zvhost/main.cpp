@@ -75,14 +75,14 @@ int main(int argc, char** argv) {
             zvhost::WriteReportDocument(outcome, std::cout);
             std::cout << "\n";
         } else if (options.report_only) {
-            zvhost::WriteReadableReport(outcome, options.file, std::cout);
+            zvhost::WriteReadableReport(outcome, options.file, options.report_all, std::cout);
         } else if (options.json) {
             zvhost::WriteDocument(outcome, std::cout);
             std::cout << "\n";
         } else {
             std::string stopped;
-            if (!zvhost::WriteReadable(outcome, options.command, options.file, std::cout,
-                                       &stopped)) {
+            if (!zvhost::WriteReadable(outcome, options.command, options.file, options.raw,
+                                       std::cout, &stopped)) {
                 std::cout.flush();
                 std::cerr << "zvhost: " << stopped << "\n";
                 return 2;

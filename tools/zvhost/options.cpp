@@ -109,6 +109,8 @@ const char* UsageText() {
            "what to print and write:\n"
            "  --json                 print the JSON document\n"
            "  --report-only          import: print only the report of what did not carry over\n"
+           "  --all                  with --report-only: what was found and made, too\n"
+           "  --raw                  the readable view: the host's own numbers below each layer\n"
            "  --svg OUT.svg          import: draw the compositions' timelines into OUT.svg\n"
            "  --mlt OUT.mlt          import: write the composition as MLT XML (melt plays it)\n"
            "  --html OUT.html        import: write the project's page (timeline, layers, losses)\n"
@@ -273,6 +275,12 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
                 return false;
             }
             o->report_only = true;
+        } else if (arg == "--all" || arg == "--raw") {
+            if (has_inline) {
+                *error = "option " + arg + " takes no value";
+                return false;
+            }
+            (arg == "--all" ? o->report_all : o->raw) = true;
         } else if (arg.size() > 1 && arg[0] == '-') {
             *error = "unknown option " + arg;
             return false;
@@ -310,6 +318,10 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
         if (!o->svg.empty()) option = "--svg";
         if (o->report_only) option = "--report-only";
         *error = std::string(option) + " is for import: verify makes no project";
+        return false;
+    }
+    if (o->report_all && !o->report_only) {
+        *error = "--all goes with --report-only: the readable view shows everything already";
         return false;
     }
     return true;

@@ -46,6 +46,8 @@ struct Options {
     std::string svg;            // the timeline picture to write, or empty
     std::string mlt;            // the MLT document to write, or empty
     bool report_only = false;
+    bool report_all = false;  // --all: the report with what was found, too
+    bool raw = false;         // --raw: the host's numbers in the readable view
     bool has_x87_control = false;
     uint16_t x87_control = 0;  // set before the plug-in is loaded (x86 only)
     std::string html;          // the project page to write, or empty

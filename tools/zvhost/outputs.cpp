@@ -67,25 +67,26 @@ void WriteReportDocument(const RunOutcome& o, std::ostream& out) {
 }
 
 bool WriteReadable(const RunOutcome& o, const std::string& command, const std::string& file,
-                   std::ostream& out, std::string* stopped) {
+                   bool raw, std::ostream& out, std::string* stopped) {
     out << "zvhost " << command << " " << file << "\n";
     out << "result " << ResultText(o.result) << ", start-up result "
         << ResultText(o.startup_result);
     if (!o.importing) out << ", can import: " << (o.can_import ? "yes" : "no");
     out << "\n";
     const char* reason = nullptr;
-    Put(out, ZVSUB_ReadableDocument(&reason));
+    Put(out, ZVSUB_ReadableDocument(raw ? ZVSUB_VIEW_RAW : 0, &reason));
     if (reason != nullptr) {
         *stopped = reason;
         return false;
     }
-    Put(out, ZVSUB_ReadableReport(0));
+    Put(out, ZVSUB_ReadableReport(ZVSUB_REPORT_FOUND));
     return true;
 }
 
-void WriteReadableReport(const RunOutcome& o, const std::string& file, std::ostream& out) {
+void WriteReadableReport(const RunOutcome& o, const std::string& file, bool all,
+                         std::ostream& out) {
     out << "zvhost import " << file << "\nresult " << ResultText(o.result) << "\n";
-    Put(out, ZVSUB_ReadableReport(1));
+    Put(out, ZVSUB_ReadableReport(ZVSUB_REPORT_MESSAGES | (all ? ZVSUB_REPORT_FOUND : 0)));
 }
 
 bool WriteTimeline(const std::string& path, std::string* error) {
@@ -104,9 +105,9 @@ bool WriteMlt(const std::string& path, const std::string& project, std::string* 
 }
 
 bool WritePage(const std::string& path, const std::string& project, std::string* error) {
-    (void)path;
-    *error = "cannot write the page of " + project + ": not yet";
-    return false;
+    return WriteOutputFileWith(path, "project page", error, [&project](std::FILE* file) {
+        return ZVSUB_WriteProjectPage(project.c_str(), PutInFile, file) != 0;
+    });
 }
 
 }  // namespace zvhost

@@ -15,11 +15,14 @@ void WriteDocument(const RunOutcome& outcome, std::ostream& out);
 // --report-only --json: {"result": ..., "report": {...}}.
 void WriteReportDocument(const RunOutcome& outcome, std::ostream& out);
 // The readable view: zvhost's first lines, the host's view of the project,
-// then its report. False when the view ends early, with *stopped saying why.
+// then its report. With `raw` each layer's host numbers too. False when the
+// view ends early, with *stopped saying why.
 bool WriteReadable(const RunOutcome& outcome, const std::string& command, const std::string& file,
-                   std::ostream& out, std::string* stopped);
-// --report-only: the report alone, each message listed.
-void WriteReadableReport(const RunOutcome& outcome, const std::string& file, std::ostream& out);
+                   bool raw, std::ostream& out, std::string* stopped);
+// --report-only: the report alone, each message listed; with `all` (--all)
+// what was found too.
+void WriteReadableReport(const RunOutcome& outcome, const std::string& file, bool all,
+                         std::ostream& out);
 // --svg: the timeline picture, written to a temporary name and renamed.
 bool WriteTimeline(const std::string& path, std::string* error);
 // --mlt: the composition as MLT XML, the same way. From then on the host's
