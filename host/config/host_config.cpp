@@ -51,10 +51,34 @@ bool ParseEffects(const json& list, HostState* s, std::string* error) {
     return true;
 }
 
+// A local path: a JSON text, or (for a name that is not UTF-8, which a JSON
+// text cannot hold) the array of its bytes. False for anything else or an
+// empty path.
+bool LocalPath(const json& v, std::string* path) {
+    path->clear();
+    if (v.is_string()) {
+        *path = v.get<std::string>();
+    } else if (v.is_array()) {
+        for (const json& b : v) {
+            int64_t byte = 0;
+            if (!GetInt(b, 1, 255, &byte)) return false;
+            *path += static_cast<char>(byte);
+        }
+    } else {
+        return false;
+    }
+    return !path->empty();
+}
+
 // Why a media root or map target cannot be searched; empty when it is a folder.
 std::string NotAFolder(const std::string& path) {
     std::error_code ec;
-    const auto status = std::filesystem::status(std::filesystem::u8path(path), ec);
+    std::filesystem::file_status status;
+    try {
+        status = std::filesystem::status(std::filesystem::u8path(path), ec);
+    } catch (const std::exception&) {
+        return "cannot be named on this system";  // no UTF-8 where the system needs it
+    }
     if (std::filesystem::is_directory(status)) return "";
     if (ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory)
         return "does not exist";
@@ -72,9 +96,9 @@ std::vector<std::string> LowerComponents(const std::string& path) {
 bool ParseRoots(const json& list, std::vector<std::string>* roots, std::string* error) {
     if (!list.is_array()) return Fail(error, "\"media_roots\" is not an array");
     for (const json& root : list) {
-        if (!root.is_string() || root.get<std::string>().empty())
+        std::string path;
+        if (!LocalPath(root, &path))
             return Fail(error, "\"media_roots\" holds something that is not a folder's path");
-        const std::string path = root.get<std::string>();
         const std::string wrong = NotAFolder(path);
         if (!wrong.empty()) return Fail(error, "media root \"" + path + "\" " + wrong);
         roots->push_back(path);
@@ -87,11 +111,12 @@ bool ParseMaps(const json& list, std::vector<MediaMapRule>* maps, std::string* e
     for (size_t i = 0; i < list.size(); ++i) {
         const json& e = list[i];
         const std::string where = "media_map[" + std::to_string(i) + "]";
+        std::string to;
         if (!e.is_object() || !e.contains("from") || !e["from"].is_string() || !e.contains("to") ||
-            !e["to"].is_string()) {
-            return Fail(error, where + " is not {\"from\": text, \"to\": text}");
+            !LocalPath(e["to"], &to)) {
+            return Fail(error, where + " is not {\"from\": text, \"to\": a folder's path}");
         }
-        MediaMapRule rule{e["from"].get<std::string>(), e["to"].get<std::string>()};
+        MediaMapRule rule{e["from"].get<std::string>(), to};
         const std::vector<std::string> from = LowerComponents(rule.from);
         if (from.empty()) return Fail(error, where + ": the path it maps from is empty");
         const std::string wrong = NotAFolder(rule.to);
@@ -161,9 +186,8 @@ bool ParseConfig(const char* text, HostState* s, std::string* error) {
         } else if (key == "effects") {
             if (!ParseEffects(v, s, error)) return false;
         } else if (key == "media_file" || key == "effects_file") {
-            if (!v.is_string() || v.get<std::string>().empty())
-                return Fail(error, "\"" + key + "\" is not a file's path");
-            const std::string path = v.get<std::string>();
+            std::string path;
+            if (!LocalPath(v, &path)) return Fail(error, "\"" + key + "\" is not a file's path");
             if (key == "media_file") {
                 if (!ReadMediaFile(path, s, error)) return false;
             } else {
@@ -212,8 +236,8 @@ bool ParseConfig(const char* text, HostState* s, std::string* error) {
         } else if (key == "media_roots" || key == "media_map") {
             if (!MediaProbeAvailable()) {
                 return Fail(error, "\"" + key +
-                                       "\": this build of the host cannot probe media files "
-                                       "(it has no media library)");
+                                       "\": this build of the host cannot probe media files (" +
+                                       MediaProbeUnavailableReason() + ")");
             }
             if (key == "media_roots" ? !ParseRoots(v, &roots, error) : !ParseMaps(v, &maps, error))
                 return false;

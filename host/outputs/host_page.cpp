@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "media/media_probe.h"
+#include "outputs/editor_words.h"
 #include "outputs/host_document.h"
 #include "outputs/xml_text.h"
 #include "text/host_text.h"
@@ -19,47 +20,10 @@ std::string Html(const std::string& utf8) {
     return out;
 }
 
-double Seconds(const ZvTime& t) {
-    return t.scale == 0 ? 0.0 : static_cast<double>(t.value) / static_cast<double>(t.scale);
-}
-
-double Ratio(const ZvRatio& r, double otherwise) {
-    return r.den == 0 ? otherwise : static_cast<double>(r.num) / static_cast<double>(r.den);
-}
-
 std::string Exact(double v) {
     char text[48];
     std::snprintf(text, sizeof text, "%.17g", v);
     return text;
-}
-
-// "00:01:00:02" at the nominal rate (the rate rounded to whole frames).
-std::string Timecode(double seconds, double fps) {
-    if (!(fps > 0) || !std::isfinite(seconds) || std::fabs(seconds * fps) > 9.0e15) return "";
-    const long long nominal = std::max(1LL, std::llround(fps));
-    long long frames = std::llround(seconds * fps);
-    const bool negative = frames < 0;
-    if (negative) frames = -frames;
-    char text[64];
-    std::snprintf(text, sizeof text, "%s%02lld:%02lld:%02lld:%02lld", negative ? "-" : "",
-                  frames / (nominal * 3600), frames / (nominal * 60) % 60, frames / nominal % 60,
-                  frames % nominal);
-    return text;
-}
-
-std::string SecondsText(double seconds) {
-    char text[48];
-    std::snprintf(text, sizeof text, "%.3f s", seconds == 0 ? 0.0 : seconds);
-    return text;
-}
-
-std::string Percent(double v) {
-    char text[48];
-    std::snprintf(text, sizeof text, "%.2f", v);
-    std::string s(text);
-    while (!s.empty() && s.back() == '0') s.pop_back();
-    if (!s.empty() && s.back() == '.') s.pop_back();
-    return s + " %";
 }
 
 const Item* ItemAt(const HostState& s, int32_t id) {
@@ -145,30 +109,27 @@ void LayerTable(Page& p, const HostState& s) {
         "</tr></thead><tbody>\n");
     size_t rows = 0;
     for (const Composition& comp : s.comps) {
-        const double fps = Ratio(comp.frame_rate, 0.0);
+        const double fps = FramesPerSecond(comp);
         const Item* comp_item = ItemAt(s, comp.item);
         const std::string comp_name = comp_item ? HostTextToUtf8(comp_item->name) : "";
         // Top of the stack first, as the picture and the document list them.
         for (auto it = comp.layers.rbegin(); it != comp.layers.rend(); ++it) {
             const Layer& layer = s.layers[static_cast<size_t>(*it)];
-            const Item* source = ItemAt(s, layer.source);
-            const double stretch = Ratio(layer.stretch, 1.0);
-            const double start = Seconds(layer.start_time);
-            double from = start + Seconds(layer.in_point) * stretch;
-            double to = start + Seconds(layer.out_point) * stretch;
-            if (from > to) std::swap(from, to);
+            const Item* source = SourceOf(s, layer);
+            const CompSpan span = LayerCompSpan(layer);
+            const double from = span.from;
+            const double to = span.to;
             const bool missing = source != nullptr && source->kind == ItemKind::kPlaceholder;
             std::string code;
             const std::string why = missing ? MissingReason(s, *source, &code) : "";
-            const std::string speed = stretch != 0 && std::fabs(stretch) != 1.0
-                                          ? Percent(100.0 / std::fabs(stretch))
-                                          : "100 %";
+            const std::string speed_text = SpeedText(layer.stretch);
+            const std::string speed = speed_text.empty() ? "100 %" : speed_text;
             p.Put(std::string("<tr class=\"layer") + (missing ? " missing" : "") +
                   "\" data-composition=\"" + std::to_string(comp.item) + "\" data-made=\"" +
                   std::to_string(layer.made) + "\" data-source=\"" + std::to_string(layer.source) +
                   "\" data-from-seconds=\"" + Exact(from) + "\" data-to-seconds=\"" + Exact(to) +
-                  "\" data-stretch=\"" + Exact(stretch) + "\"><td>" + Html(comp_name) +
-                  "</td><td class=\"n\">" + std::to_string(layer.made) +
+                  "\" data-stretch=\"" + Exact(RatioOf(layer.stretch, 1.0)) + "\"><td>" +
+                  Html(comp_name) + "</td><td class=\"n\">" + std::to_string(layer.made) +
                   "</td><td class=\"name\">" + Html(HostTextToUtf8(layer.name)) +
                   "</td><td class=\"source\">" +
                   (source ? Html(HostTextToUtf8(source->name)) : "") + " <small>(" +
@@ -176,7 +137,7 @@ void LayerTable(Page& p, const HostState& s) {
                   Html(Timecode(from, fps)) + " <small>" + SecondsText(from) + "</small></td><td>" +
                   Html(Timecode(to, fps)) + " <small>" + SecondsText(to) +
                   "</small></td><td class=\"n\">" + speed + "</td><td>" +
-                  (stretch < 0 ? "reversed" : "") + "</td><td>" +
+                  (Reversed(layer.stretch) ? "reversed" : "") + "</td><td>" +
                   (missing ? Html(code + ": " + why) : "") + "</td></tr>\n");
             ++rows;
         }
@@ -256,7 +217,7 @@ void MediaTable(Page& p, const HostState& s) {
                 Html(HostTextToUtf8(item.name)) + "</td><td>" + Html(HostTextToUtf8(item.path)) +
                 "</td><td>" + (found ? "found" : "missing") + "</td><td>" + Html(where) +
                 "</td><td>" + size + "</td><td>" +
-                (found ? SecondsText(Seconds(item.duration)) : std::string()) + "</td></tr>\n";
+                (found ? SecondsText(SecondsOf(item.duration)) : std::string()) + "</td></tr>\n";
     }
     if (rows.empty()) {
         p.Put("<p class=\"none\">the project names no media</p>\n");

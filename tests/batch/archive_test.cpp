@@ -107,6 +107,7 @@ std::string Field(const json& v) {
 }
 
 TEST(BatchArchive, EachSummaryLineCsvRowAndTheMediaTableAgreeWithTheProjectsDocument) {
+    NEED_NATIVE_BATCH();
     Archive a;
     Build(&a);
     vlm_test::TempDir out;

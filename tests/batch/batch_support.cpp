@@ -1,6 +1,7 @@
 #include "batch_support.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -11,6 +12,11 @@
 namespace fs = std::filesystem;
 
 namespace batch_test {
+
+bool WindowsZvhost() {
+    const char* cmd = std::getenv("VLM_ZVHOST_CMD");
+    return cmd != nullptr && *cmd != '\0';
+}
 
 vlm_test::ZvhostRun RunBatch(const std::vector<std::string>& args) {
     std::vector<std::string> all = {"batch"};

@@ -2,11 +2,22 @@
 // files back, and archives of projects to run it over.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "zvhost_runner.h"
+
+namespace batch_test {
+// The batch runs natively only: the Windows build says so (tested in
+// BatchWindows.SaysItIsNotAvailable), and tests of the batch skip there.
+bool WindowsZvhost();
+}  // namespace batch_test
+#define NEED_NATIVE_BATCH()          \
+    if (batch_test::WindowsZvhost()) \
+    GTEST_SKIP() << "zvhost batch is not in the Windows build (BatchWindows.SaysItIsNotAvailable)"
 
 namespace batch_test {
 

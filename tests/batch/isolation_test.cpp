@@ -13,6 +13,7 @@ using batch_test::json;
 namespace {
 
 TEST(BatchIsolation, ACrashAHangAndRunawayMemoryAreRecordedAndTheBatchGoesOn) {
+    NEED_NATIVE_BATCH();
     vlm_test::TempDir archive, out;
     for (const char* name : {"crash", "hang", "grow", "vanish", "fine-1", "fine-2"})
         archive.Write(std::string(name) + ".vlj", "[HEAD]\r\nV=PROJ\r\nV=5\r\n");

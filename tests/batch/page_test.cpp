@@ -197,6 +197,7 @@ std::vector<batch_test::Row> IndexRows(const std::string& dom) {
 }
 
 TEST(IndexPage, ItsRowsEqualTheSummaryAndTheAddressFiltersThem) {
+    NEED_NATIVE_BATCH();
     NEED_CHROMIUM();
     vlm_test::TempDir archive, out;
     const std::string basic =

@@ -45,6 +45,7 @@ void MakeArchive(const vlm_test::TempDir& dir, int count, int clips) {
 }
 
 TEST(BatchResume, DoneProjectsAreSkippedUntilForcedChangedOrImportedOtherwise) {
+    NEED_NATIVE_BATCH();
     vlm_test::TempDir archive, out;
     MakeArchive(archive, 12, 10);
     const std::vector<std::string> args = {"--out",  out.path(), "--formats",   "json,view",
@@ -90,6 +91,7 @@ TEST(BatchResume, DoneProjectsAreSkippedUntilForcedChangedOrImportedOtherwise) {
 }
 
 TEST(BatchResume, KilledWithSigkillItFinishesTheRestWithoutRedoingWhatWasDone) {
+    NEED_NATIVE_BATCH();
     vlm_test::TempDir archive, out;
     MakeArchive(archive, 60, 1500);
     const std::vector<std::string> args = {

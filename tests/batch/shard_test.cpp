@@ -12,6 +12,7 @@ using batch_test::json;
 namespace {
 
 TEST(BatchShards, FourShardsRunApartAndMergedGiveWhatOneRunGives) {
+    NEED_NATIVE_BATCH();
     vlm_test::TempDir archive, one, four;
     for (int i = 0; i < 40; ++i) {
         char name[64];

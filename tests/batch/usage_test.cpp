@@ -14,6 +14,7 @@ using batch_test::json;
 namespace {
 
 TEST(BatchUsage, BadCommandLinesAreRefusedWithStatus2AndTheReason) {
+    NEED_NATIVE_BATCH();
     vlm_test::TempDir dir;
     const std::string project = dir.Write(
         "p.vlj", vlm_test::ReadFileBytes(std::string(VLM_EXAMPLES_DIR) + "/basic/basic.vlj"));
@@ -53,6 +54,7 @@ TEST(BatchUsage, BadCommandLinesAreRefusedWithStatus2AndTheReason) {
 }
 
 TEST(BatchUsage, AListOfPathsIsReadLineByLineAndAnAbsentOneIsRecorded) {
+    NEED_NATIVE_BATCH();
     vlm_test::TempDir dir, out;
     const std::string basic =
         vlm_test::ReadFileBytes(std::string(VLM_EXAMPLES_DIR) + "/basic/basic.vlj");
@@ -104,6 +106,7 @@ std::string OnATerminal(const std::vector<std::string>& args, int* exit_code) {
 }
 
 TEST(BatchUsage, ProgressIsShownOnATerminalAndNothingOnAPipe) {
+    NEED_NATIVE_BATCH();
     vlm_test::TempDir dir, out, out2;
     for (int i = 0; i < 5; ++i)
         dir.Write("p" + std::to_string(i) + ".vlj", batch_test::GeneratedProject(5, 5, i + 1u));
@@ -120,6 +123,21 @@ TEST(BatchUsage, ProgressIsShownOnATerminalAndNothingOnAPipe) {
     EXPECT_EQ(piped.exit_code, 1);
     EXPECT_EQ(piped.err, "");
     EXPECT_EQ(piped.out, "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BatchWindows, SaysItIsNotAvailable) {
+    if (!batch_test::WindowsZvhost()) GTEST_SKIP() << "for the Windows build's zvhost.exe";
+    vlm_test::TempDir dir;
+    const std::string project = dir.Write(
+        "p.vlj", vlm_test::ReadFileBytes(std::string(VLM_EXAMPLES_DIR) + "/basic/basic.vlj"));
+    const auto run = batch_test::RunBatch({"--out", dir.Path("out"), project});
+    EXPECT_EQ(run.exit_code, 2);
+    EXPECT_NE(run.err.find("batch is not available in the Windows build"), std::string::npos)
+        << run.err;
 }
 
 }  // namespace

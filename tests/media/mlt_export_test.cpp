@@ -1,10 +1,14 @@
 // zvhost import --mlt: the exported timeline rendered by melt, frame by frame
 // against what the host composition holds (read from zvhost's JSON document
 // of the same run), on clips that carry their own clip and frame numbers.
+#include <gtest/gtest-spi.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <functional>
+#include <map>
 #include <memory>
 #include <regex>
 #include <utility>
@@ -25,7 +29,7 @@ using vlm_test::RunZvhost;
 
 const std::string kExamples = VLM_EXAMPLES_DIR;
 
-// A coded clip of the timeline project.
+// A coded clip of a timeline project.
 struct CodedClip {
     int id = 0;  // the code in its pixels
     std::string file;
@@ -35,9 +39,12 @@ struct CodedClip {
     int width = 160, height = 120;
     std::string sar = "1/1";
     int frames = 100;
+    int tone = 0;            // hertz of its sound; 0: none
+    int project_frames = 0;  // its length as the project gives it; 0: frames
 };
 
-// The timeline of every case, 160 x 120 at 25 fps; times in frames.
+// A clip on the timeline; times in the project's units (frames where the
+// time base is the frame rate).
 struct Placement {
     int clip = 0;  // CodedClip id, or 0 for the generated clips below
     int track = 1;
@@ -48,58 +55,29 @@ struct Placement {
     bool lock_aspect = false;
     std::string file;  // for generated and missing clips
     std::string type;  // file type code
+    int kind = 1;      // file kind: 1 picture (sound off), 2 sound (picture off)
 };
 
-const std::vector<CodedClip>& Clips() {
-    static const std::vector<CodedClip> clips = {
-        {1, "cut_a.mkv"},
-        {2, "cut_b.mkv"},
-        {3, "cover.mkv"},
-        {4, "fast.mkv"},
-        {5, "slow.mkv"},
-        {6, "back.mkv"},
-        {7, "back_fast.mkv"},
-        {8, "back_slow.mkv"},
-        {9, "ntsc.mkv", "30000/1001", 30000, 1001},
-        {10, "film.mkv", "24", 24, 1},
-        {11, "narrow.mkv", "25", 25, 1, 80, 60, "8/9"},
-        {12, "under.mkv"},
-    };
-    return clips;
-}
+// A timeline: its settings and clips.
+struct Timeline {
+    int timebase = 25, width = 160, height = 120, frame_rate = 25;
+    std::vector<CodedClip> clips;
+    std::vector<Placement> places;
+};
 
-const std::vector<Placement>& Timeline() {
-    static const std::vector<Placement> timeline = {
-        {1, 1, 0, 20, 10, 30},               // a cut: a then b
-        {2, 1, 20, 40, 0, 20},               // then a gap to 50
-        {3, 2, 30, 45, 5, 20},               // covers b, into the gap
-        {4, 1, 50, 70, 0, 40, 200},          // speed 2
-        {5, 1, 70, 90, 0, 10, 50},           // speed 0.5
-        {6, 1, 90, 110, 20, 40, 100, true},  // reversed
-        {7, 1, 110, 130, 0, 40, 200, true},  // reversed at speed 2
-        {8, 1, 130, 150, 10, 20, 50, true},  // reversed at speed 0.5
-        {9, 1, 150, 170, 0, 20},             // 29.97 in a 25 timeline
-        {10, 1, 170, 190, 0, 20},            // 24 in a 25 timeline
-        {0, 1, 190, 200, 0, 10, 100, false, false, "C:\\Media\\gone.mkv", "AVI "},
-        {11, 1, 200, 220, 0, 20, 100, false, true},  // fitted, aspect kept
-        {12, 1, 220, 250, 0, 30},                    // under the mattes
-        {0, 2, 225, 235, 0, 0, 100, false, false, "Color Matte", "COLR"},
-        {0, 2, 240, 245, 0, 0, 100, false, false, "Black Video", "BLAK"},
-    };
-    return timeline;
-}
-
-std::string TimelineProject() {
+std::string TimelineProject(const Timeline& t) {
     vljw::ProjectBuilder p(5);
-    p.Settings(25, 160, 120, 25);
+    p.Settings(t.timebase, t.width, t.height, t.frame_rate);
     int32_t next_file = 1;
     int32_t next_clip = 100;
-    for (const Placement& place : Timeline()) {
+    for (const Placement& place : t.places) {
         const int32_t file_id = next_file++;
         const int32_t clip_id = next_clip++;
-        const CodedClip* coded =
-            place.clip != 0 ? &Clips()[static_cast<size_t>(place.clip - 1)] : nullptr;
-        vljw::FileSpec& f = p.AddFile(file_id, coded ? "AVI " : place.type, 1);
+        const CodedClip* coded = nullptr;
+        for (const CodedClip& c : t.clips) {
+            if (c.id == place.clip) coded = &c;
+        }
+        vljw::FileSpec& f = p.AddFile(file_id, coded ? "AVI " : place.type, place.kind);
         f.file_name = coded ? "C:\\Media\\" + coded->file : place.file;
         f.frame = {0, 0, coded ? coded->width : 160, coded ? coded->height : 120};
         if (place.type == "COLR") {
@@ -117,7 +95,10 @@ std::string TimelineProject() {
             c.scale = coded ? coded->scale : 25;
             c.in_point = place.in * upf;
             c.out_point = place.out * upf;
-            c.duration = (coded ? coded->frames : 100) * upf;
+            c.duration =
+                (coded ? (coded->project_frames > 0 ? coded->project_frames : coded->frames)
+                       : 100) *
+                upf;
             c.source_range = true;
         }
         p.AddBinItem(clip_id, coded ? coded->file : place.file);
@@ -126,83 +107,97 @@ std::string TimelineProject() {
     return p.Build();
 }
 
-// One import of the timeline project out to MLT, rendered once for all the
-// tests of the suite.
-class MltTimeline : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        if (!vlm_test::HaveProgram("melt") || !vlm_test::HaveProgram("ffmpeg") ||
-            !vlm_media::ZvhostCanProbe())
-            return;
-        state_ = new State;
-        std::string error;
-        const std::string media = state_->dir.path() + "/media";
-        if (vlm_test::RunShell("mkdir -p " + vlm_test::ShellQuoted(media), &error) != 0) {
-            state_->error = error;
-            return;
-        }
-        for (const CodedClip& c : Clips()) {
+// How far the source frame melt shows may lie from the host's, as the
+// README's table of what cannot come out exactly says: exact at normal speed
+// (forward or reversed) from a clip at the timeline's rate; within one source
+// frame while that step, speed x source rate / timeline rate, is below 1.5;
+// from there on half a step forward, and a step less one reversed (melt's
+// frames lie whole steps from the source's first, and the one past its end is
+// white).
+int Tolerance(double stretch, double clip_fps, double comp_fps) {
+    const double speed = 1.0 / std::fabs(stretch);
+    if (std::fabs(speed - 1.0) < 1e-9 && std::fabs(clip_fps - comp_fps) < 1e-9) return 0;
+    const double step = speed * clip_fps / comp_fps;
+    if (step < 1.5) return 1;
+    return static_cast<int>(stretch < 0 ? std::ceil(step - 1e-9) - 1 : std::ceil(step / 2 - 1e-9));
+}
+
+double RateOf(const std::string& rate) {
+    const size_t slash = rate.find('/');
+    return std::stod(rate.substr(0, slash)) /
+           (slash == std::string::npos ? 1.0 : std::stod(rate.substr(slash + 1)));
+}
+
+// A timeline's clips made, its project exported by zvhost with the JSON
+// document of the same run, and melt's render of the export.
+struct Rendered {
+    Timeline timeline;
+    vlm_test::TempDir dir;
+    std::string mlt;
+    vlm_test::ZvhostRun run;
+    std::unique_ptr<Composition> comp;
+    vlm_mlt::Render render;
+    std::string error;  // empty when all of it worked
+
+    // Makes all of it; the background is 0, 51, 128 unless args say other.
+    void Make(const Timeline& t, std::vector<std::string> args = {}, bool draw = true) {
+        timeline = t;
+        const std::string media = dir.path() + "/media";
+        if (vlm_test::RunShell("mkdir -p " + vlm_test::ShellQuoted(media), &error) != 0) return;
+        error.clear();
+        for (const CodedClip& c : t.clips) {
             if (!vlm_mlt::MakeCodedClip(media + "/" + c.file, c.id, c.width, c.height, c.rate,
-                                        c.frames, c.sar, &error)) {
-                state_->error = error;
+                                        c.frames, c.sar, &error, c.tone))
                 return;
-            }
         }
-        const std::string project = state_->dir.Write("timeline.vlj", TimelineProject());
-        state_->mlt = state_->dir.Path("timeline.mlt");
-        state_->run = RunZvhost({"import", "--json", "--background", "1,0,0.2,0.5", "--map",
-                                 "C:\\Media=" + media, "--mlt", state_->mlt, project});
-        if (state_->run.exit_code != 0 || !state_->run.json.is_object()) {
-            state_->error = "zvhost: " + state_->run.err;
+        Export(dir.Write("timeline.vlj", TimelineProject(t)), args, draw);
+    }
+
+    // Exports a project over the media folder made, and renders it.
+    void Export(const std::string& project, const std::vector<std::string>& args, bool draw) {
+        const std::string media = dir.path() + "/media";
+        mlt = dir.Path("timeline.mlt");
+        std::vector<std::string> all = {"import",      "--json", "--background",
+                                        "1,0,0.2,0.5", "--map",  "C:\\Media=" + media,
+                                        "--mlt",       mlt};
+        all.insert(all.end(), args.begin(), args.end());
+        all.push_back(project);
+        run = RunZvhost(all);
+        if (run.exit_code != 0 || !run.json.is_object()) {
+            error = "zvhost: " + run.err;
             return;
         }
-        state_->comp = std::make_unique<Composition>(state_->run.json);
-        if (!state_->render.Run(state_->mlt, state_->dir.path(), 160, 120, &error))
-            state_->error = error;
-    }
-    static void TearDownTestSuite() {
-        delete state_;
-        state_ = nullptr;
-    }
-    void SetUp() override {
-        VLM_NEED_MELT();
-        VLM_NEED_FFMPEG();
-        VLM_NEED_PROBING();
-        ASSERT_NE(state_, nullptr);
-        ASSERT_EQ(state_->error, "");
+        comp = std::make_unique<Composition>(run.json);
+        const json& c = run.json["compositions"][0];
+        if (draw) render.Run(mlt, dir.path(), c["width"], c["height"], &error);
     }
 
-    struct State {
-        vlm_test::TempDir dir;
-        std::string mlt;
-        vlm_test::ZvhostRun run;
-        std::unique_ptr<Composition> comp;
-        vlm_mlt::Render render;
-        std::string error;
-    };
-    static State* state_;
-
-    const Composition& comp() const { return *state_->comp; }
-    const vlm_mlt::Render& render() const { return state_->render; }
+    // Whether the report's export lists the layer under that list.
+    bool Listed(const char* list, const json& layer) const {
+        for (const json& note : run.json["report"]["export"][list]) {
+            if (note["made"] == layer["made"]) return true;
+        }
+        return false;
+    }
 
     // The coded clip a layer shows, by its source's path.
-    static const CodedClip* ClipOf(const json& item) {
-        for (const CodedClip& c : Clips()) {
+    const CodedClip* ClipOf(const json& item) const {
+        for (const CodedClip& c : timeline.clips) {
             if (item.value("path", "") == "C:\\Media\\" + c.file) return &c;
         }
         return nullptr;
     }
 
-    // The box where the host draws a layer's source, in output pixels.
     // The box where the host draws a layer's source, in output pixels: the
     // source's size, its pixel aspect (the report's, for a file found) over
     // the composition's, the layer's scale, centred on its position.
-    static std::array<double, 4> Box(const json& doc, const json& layer, const json& item) {
-        const json& comp = doc["compositions"][0];
+    std::array<double, 4> Box(const json& layer, const json& item) const {
+        const json& doc = run.json;
+        const json& c = doc["compositions"][0];
         const auto aspect = [](const json& r, double otherwise) {
             return r["den"].get<double>() == 0 ? otherwise : vlm_mlt::RatioValue(r);
         };
-        const double pc = aspect(comp["pixel_aspect"], 1.0);
+        const double pc = aspect(c["pixel_aspect"], 1.0);
         double ps = pc;
         for (const json& found : doc["report"]["found"]) {
             if (found["item"] == item["id"]) ps = aspect(found["pixel_aspect"], pc);
@@ -215,27 +210,31 @@ protected:
     }
 
     // Every frame of [from, to) shows what the host holds there: the clip and
-    // the source frame of the top layer (exactly at normal speed, forward or
-    // reversed, from a clip at the timeline's rate; else within one source
-    // frame, where melt resamples), the colour of a solid, magenta for a
-    // placeholder, or the background.
-    void ExpectFrames(int from, int to) const {
-        const json& doc = state_->run.json;
-        ASSERT_LE(to, render().frames());
+    // the source frame of the top layer (within Tolerance), the colour of a
+    // solid, magenta for a placeholder, or the background. Returns the
+    // frames that differ.
+    int ExpectFrames(int from, int to) const {
+        int wrong = 0;
+        std::map<int, int> late;  // frames a shortened layer began late, by layer
+        EXPECT_LE(to, render.frames());
+        to = std::min(to, render.frames());
         for (int f = from; f < to; ++f) {
-            const Held held = comp().At(f);
+            const Held held = comp->At(f);
             if (held.layer == nullptr) {
-                const Seen seen = render().Read(f);
-                EXPECT_EQ(seen.clip, 0) << "frame " << f << ": the background is covered";
-                EXPECT_NEAR(seen.colour.r, 0, 2) << "frame " << f << ": not the background";
-                EXPECT_NEAR(seen.colour.g, 51, 2) << "frame " << f << ": not the background";
-                EXPECT_NEAR(seen.colour.b, 128, 2) << "frame " << f << ": not the background";
+                const Seen seen = render.Read(f);
+                const bool ok = seen.clip == 0 && std::abs(seen.colour.r - 0) <= 2 &&
+                                std::abs(seen.colour.g - 51) <= 2 &&
+                                std::abs(seen.colour.b - 128) <= 2;
+                EXPECT_TRUE(ok) << "frame " << f << ": not the background but clip " << seen.clip
+                                << " frame " << seen.frame << ", colour " << seen.colour.r << ","
+                                << seen.colour.g << "," << seen.colour.b;
+                wrong += ok ? 0 : 1;
                 continue;
             }
             const std::string name = (*held.layer)["name"].get<std::string>();
             const std::string kind = (*held.item)["kind"].get<std::string>();
-            const auto box = Box(doc, *held.layer, *held.item);
-            const Seen seen = render().Read(f, box[0], box[1], box[2], box[3]);
+            const auto box = Box(*held.layer, *held.item);
+            const Seen seen = render.Read(f, box[0], box[1], box[2], box[3]);
             if (kind == "solid" || kind == "placeholder") {
                 // A solid in its colour, a placeholder in magenta.
                 int r = 255, g = 0, b = 255;
@@ -245,32 +244,102 @@ protected:
                     g = static_cast<int>(c[2].get<double>() * 255 + 0.5);
                     b = static_cast<int>(c[3].get<double>() * 255 + 0.5);
                 }
-                EXPECT_TRUE(std::abs(seen.colour.r - r) <= 2 && std::abs(seen.colour.g - g) <= 2 &&
-                            std::abs(seen.colour.b - b) <= 2)
-                    << "frame " << f << " (" << name << "): colour " << seen.colour.r << ","
-                    << seen.colour.g << "," << seen.colour.b << " for " << r << "," << g << ","
-                    << b;
+                const bool ok = std::abs(seen.colour.r - r) <= 2 &&
+                                std::abs(seen.colour.g - g) <= 2 &&
+                                std::abs(seen.colour.b - b) <= 2;
+                EXPECT_TRUE(ok) << "frame " << f << " (" << name << "): colour " << seen.colour.r
+                                << "," << seen.colour.g << "," << seen.colour.b << " for " << r
+                                << "," << g << "," << b;
+                wrong += ok ? 0 : 1;
                 continue;
             }
             const CodedClip* clip = ClipOf(*held.item);
-            ASSERT_NE(clip, nullptr) << "frame " << f << " holds no coded clip";
-            const size_t slash = clip->rate.find('/');
-            const double fps =
-                std::stod(clip->rate.substr(0, slash)) /
-                (slash == std::string::npos ? 1.0 : std::stod(clip->rate.substr(slash + 1)));
-            const int want = static_cast<int>(std::floor(held.source_seconds * fps + 1e-9));
-            const bool exact = std::fabs(vlm_mlt::RatioValue((*held.layer)["stretch"])) == 1.0 &&
-                               std::fabs(fps - comp().fps()) < 1e-9;
-            EXPECT_EQ(seen.clip, clip->id) << "frame " << f << " (" << name << ")";
-            if (exact) {
-                EXPECT_EQ(seen.frame, want) << "frame " << f << " of " << name;
-            } else {
-                EXPECT_LE(std::abs(seen.frame - want), 1)
-                    << "frame " << f << " of " << name << ": shows " << seen.frame
-                    << ", the host holds " << held.source_seconds * fps;
-            }
+            EXPECT_NE(clip, nullptr) << "frame " << f << " holds no coded clip";
+            if (clip == nullptr) return wrong + 1;
+            const double stretch = vlm_mlt::RatioValue((*held.layer)["stretch"]);
+            const double step = RateOf(clip->rate) / comp->fps() / std::fabs(stretch);
+            const int off = Tolerance(stretch, RateOf(clip->rate), comp->fps());
+            // A layer listed as shortened may begin a few frames late, where
+            // melt's first frames of a reversed slow motion would be white.
+            if (seen.clip != clip->id && Listed("shortened", *held.layer) &&
+                ++late[(*held.layer)["made"].get<int>()] <= std::ceil(0.5 / step) + 1)
+                continue;
+            const bool ok =
+                seen.clip == clip->id && std::abs(seen.frame - held.source_frame) <= off;
+            EXPECT_TRUE(ok) << "frame " << f << " of " << name << " (stretch " << stretch
+                            << "): shows clip " << seen.clip << " frame " << seen.frame
+                            << ", the host holds clip " << clip->id << " frame "
+                            << held.source_frame << " (within " << off << ")";
+            wrong += ok ? 0 : 1;
         }
+        return wrong;
     }
+};
+
+// The timeline of the suite below, 160 x 120 at 25 fps.
+Timeline SuiteTimeline() {
+    Timeline t;
+    t.clips = {
+        {1, "cut_a.mkv"},
+        {2, "cut_b.mkv"},
+        {3, "cover.mkv"},
+        {4, "fast.mkv"},
+        {5, "slow.mkv"},
+        {6, "back.mkv"},
+        {7, "back_fast.mkv"},
+        {8, "back_slow.mkv"},
+        {9, "ntsc.mkv", "30000/1001", 30000, 1001},
+        {10, "film.mkv", "24", 24, 1},
+        {11, "narrow.mkv", "25", 25, 1, 80, 60, "8/9"},
+        {12, "under.mkv"},
+    };
+    t.places = {
+        {1, 1, 0, 20, 10, 30},               // a cut: a then b
+        {2, 1, 20, 40, 0, 20},               // then a gap to 50
+        {3, 2, 30, 45, 5, 20},               // covers b, into the gap
+        {4, 1, 50, 70, 0, 40, 200},          // speed 2
+        {5, 1, 70, 90, 0, 10, 50},           // speed 0.5
+        {6, 1, 90, 110, 20, 40, 100, true},  // reversed
+        {7, 1, 110, 130, 0, 40, 200, true},  // reversed at speed 2
+        {8, 1, 130, 150, 10, 20, 50, true},  // reversed at speed 0.5
+        {9, 1, 150, 170, 0, 20},             // 29.97 in a 25 timeline
+        {10, 1, 170, 190, 0, 20},            // 24 in a 25 timeline
+        {0, 1, 190, 200, 0, 10, 100, false, false, "C:\\Media\\gone.mkv", "AVI "},
+        {11, 1, 200, 220, 0, 20, 100, false, true},  // fitted, aspect kept
+        {12, 1, 220, 250, 0, 30},                    // under the mattes
+        {0, 2, 225, 235, 0, 0, 100, false, false, "Color Matte", "COLR"},
+        {0, 2, 240, 245, 0, 0, 100, false, false, "Black Video", "BLAK"},
+    };
+    return t;
+}
+
+// One import of the timeline project out to MLT, rendered once for all the
+// tests of the suite.
+class MltTimeline : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (!vlm_test::HaveProgram("melt") || !vlm_test::HaveProgram("ffmpeg") ||
+            !vlm_media::ZvhostCanProbe())
+            return;
+        state_ = new Rendered;
+        state_->Make(SuiteTimeline());
+    }
+    static void TearDownTestSuite() {
+        delete state_;
+        state_ = nullptr;
+    }
+    void SetUp() override {
+        VLM_NEED_MELT();
+        VLM_NEED_FFMPEG();
+        VLM_NEED_PROBING();
+        ASSERT_NE(state_, nullptr);
+        ASSERT_EQ(state_->error, "");
+    }
+    static Rendered* state_;
+
+    const Composition& comp() const { return *state_->comp; }
+    const vlm_mlt::Render& render() const { return state_->render; }
+    void ExpectFrames(int from, int to) const { state_->ExpectFrames(from, to); }
     // The span of the only layer of that name.
     std::pair<int, int> SpanOf(const std::string& name) const {
         const auto layers = comp().Named(name);
@@ -279,7 +348,7 @@ protected:
     }
 };
 
-MltTimeline::State* MltTimeline::state_ = nullptr;
+Rendered* MltTimeline::state_ = nullptr;
 
 // Same rate, normal speed: every frame exact, at the cut, under the track
 // that covers another and through the gap, where the background shows.
@@ -326,9 +395,9 @@ TEST_F(MltTimeline, PlaceholderFitAndSolidsLandWhereTheHostPutsThem) {
     const auto gone = SpanOf("gone.mkv");
     ExpectFrames(gone.first, gone.second);
     const auto narrow = SpanOf("narrow.mkv");
-    const json& doc = state_->run.json;
-    const auto box = Box(doc, *comp().Named("narrow.mkv")[0],
-                         comp().Item((*comp().Named("narrow.mkv")[0])["source"].get<int>()));
+    const auto box =
+        state_->Box(*comp().Named("narrow.mkv")[0],
+                    comp().Item((*comp().Named("narrow.mkv")[0])["source"].get<int>()));
     EXPECT_NEAR(box[2], 80 * 8.0 / 9 * 2, 0.01) << "8:9 pixels, fitted with their aspect kept";
     ExpectFrames(narrow.first, narrow.second);
     const vlm_mlt::Rgb beside = render().At(narrow.first, 2, 60);
@@ -354,6 +423,252 @@ TEST_F(MltTimeline, TheWholeRenderIsTheComposition) {
     bool rounded_ntsc = false;
     for (const json& r : e["rounded"]) rounded_ntsc = rounded_ntsc || r["layer"] == "ntsc.mkv";
     EXPECT_TRUE(rounded_ntsc) << e.dump();
+}
+
+// A lookup past the render (a timeline longer than melt made it) fails the
+// test that asked, never reads beyond the frames.
+TEST_F(MltTimeline, AFramePastTheRenderFailsTheLookup) {
+    const int past = render().frames() + 100000;
+    vlm_mlt::Seen seen;
+    EXPECT_NONFATAL_FAILURE(seen = render().Read(past), "is past the render");
+    EXPECT_EQ(seen.clip, -1);
+    vlm_mlt::Rgb colour;
+    EXPECT_NONFATAL_FAILURE(colour = render().At(-1, 0, 0), "is past the render");
+    EXPECT_EQ(colour.r, -1);
+}
+
+// Small timelines where melt once showed other frames than the host: each is
+// exported, rendered, and every frame of it held against the JSON document of
+// the same run (exact where the README says exact).
+TEST(MltFrames, EveryFrameIsTheHostsWhereMeltOnceDiffered) {
+    VLM_NEED_MELT();
+    VLM_NEED_FFMPEG();
+    VLM_NEED_PROBING();
+    struct Case {
+        const char* what;
+        Timeline timeline;
+        std::function<void(const Rendered&)> also;
+    };
+    const auto clip = [](int id, const std::string& file, const std::string& rate, int frames) {
+        CodedClip c{id, file};
+        c.rate = rate;
+        c.frames = frames;
+        if (rate == "30000/1001") {
+            c.scale = 30000;
+            c.units_per_frame = 1001;
+        } else {
+            c.scale = std::stoi(rate);
+        }
+        return c;
+    };
+    std::vector<Case> cases;
+    {
+        // Reversed at 200 and 400 %, from clips at the timeline's rate and at
+        // 29.97 and 24; forward at 400 % beside them.
+        Timeline t;
+        t.clips = {clip(1, "r25.mkv", "25", 100), clip(2, "r2997.mkv", "30000/1001", 120),
+                   clip(3, "r24.mkv", "24", 100)};
+        t.places = {{1, 1, 0, 20, 0, 40, 200, true},    {1, 1, 20, 45, 0, 100, 400, true},
+                    {1, 1, 45, 70, 0, 100, 400},        {2, 1, 70, 90, 6, 54, 200, true},
+                    {3, 1, 90, 115, 0, 100, 400, true}, {3, 1, 115, 135, 1, 41, 200, true}};
+        cases.push_back({"reversed 200 and 400 %, at and across rates", t, nullptr});
+    }
+    {
+        // The same in a 50 fps timeline: a 25 fps clip reversed at 200 %.
+        Timeline t;
+        t.timebase = t.frame_rate = 50;
+        t.clips = {clip(1, "f25.mkv", "25", 100)};
+        t.places = {{1, 1, 0, 50, 0, 50, 200, true}, {1, 1, 50, 90, 0, 80, 400, true}};
+        cases.push_back({"reversed across rates in 50 fps", t, nullptr});
+    }
+    {
+        // 252 frames at 24 fps are 262.5 frames at 25: the host shows frame 262
+        // (it starts before the end), melt's producer holds 262. The next clip
+        // starts on time.
+        Timeline t;
+        t.clips = {clip(1, "half.mkv", "24", 252), clip(2, "next.mkv", "25", 40)};
+        t.places = {{1, 1, 0, 263, 0, 252}, {2, 1, 263, 283, 0, 20}};
+        cases.push_back({"a half-frame length followed by another clip", t, [](const Rendered& r) {
+                             EXPECT_EQ(r.render.Read(262).clip, 1);
+                             EXPECT_EQ(r.render.Read(263).clip, 2);
+                             EXPECT_EQ(r.render.Read(263).frame, 0);
+                         }});
+    }
+    {
+        // Reversed layers that begin at their source's end, where melt's first
+        // warped frame can fall past the source: 25 % at 25 and in 50 fps.
+        Timeline t;
+        t.clips = {clip(1, "end25.mkv", "25", 25), clip(2, "end24.mkv", "24", 24)};
+        t.places = {{1, 1, 0, 100, 0, 25, 25, true}, {2, 1, 100, 150, 0, 24, 50, true}};
+        cases.push_back({"reversed from the source's end", t, nullptr});
+        t.timebase = t.frame_rate = 50;
+        t.places = {{1, 1, 0, 200, 0, 25, 25, true}, {2, 1, 200, 300, 0, 24, 50, true}};
+        cases.push_back({"reversed from the source's end in 50 fps", t, nullptr});
+    }
+    {
+        // Fitted without the aspect kept: the host fills the frame with a
+        // source of another shape; melt must not letter- or pillarbox it.
+        Timeline t;
+        t.clips = {clip(1, "wide.mkv", "25", 40)};
+        t.clips[0].width = 192;
+        t.clips[0].height = 108;
+        t.places = {{1, 1, 0, 20, 0, 20}};
+        cases.push_back({"16:9 in 4:3", t, [](const Rendered& r) {
+                             const vlm_mlt::Rgb edge = r.render.At(5, 80, 2);
+                             EXPECT_GT(edge.r + edge.g + edge.b, 0) << "letterboxed";
+                             EXPECT_NE(edge.b, 128) << "letterboxed";
+                         }});
+        t.width = 192;
+        t.height = 108;
+        t.clips[0].file = "narrow.mkv";
+        t.clips[0].width = 160;
+        t.clips[0].height = 120;
+        cases.push_back({"4:3 in 16:9", t, [](const Rendered& r) {
+                             const vlm_mlt::Rgb edge = r.render.At(5, 2, 54);
+                             EXPECT_NE(edge.b, 128) << "pillarboxed";
+                         }});
+    }
+    {
+        // A clip from 10.5 to 40.5 frames (a time base of 50 in a 25 fps
+        // timeline): the host has nothing at frame 10 and shows frame 40.
+        Timeline t;
+        t.timebase = 50;
+        CodedClip c = clip(1, "between.mkv", "25", 60);
+        t.clips = {c};
+        t.places = {{1, 1, 21, 81, 0, 30}};
+        cases.push_back({"between frames", t, [](const Rendered& r) {
+                             EXPECT_EQ(r.render.Read(10).clip, 0);
+                             EXPECT_EQ(r.render.Read(11).clip, 1);
+                             EXPECT_EQ(r.render.Read(40).clip, 1);
+                             EXPECT_EQ(r.render.Read(41).clip, 0);
+                         }});
+    }
+    {
+        // One file on two tracks at once.
+        Timeline t;
+        t.clips = {clip(1, "shared.mkv", "25", 100)};
+        t.places = {{1, 1, 0, 40, 0, 40}, {1, 2, 10, 30, 50, 70}};
+        cases.push_back({"one file on two tracks", t, nullptr});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rendered r;
+        r.Make(c.timeline);
+        ASSERT_EQ(r.error, "");
+        EXPECT_EQ(r.render.frames(), r.comp->frames());
+        EXPECT_EQ(r.ExpectFrames(0, r.comp->frames()), 0)
+            << vlm_test::ReadFileBytes(r.mlt) << r.run.json["compositions"][0]["layers"].dump();
+        if (c.also) c.also(r);
+    }
+}
+
+// The every-kind example with a beach.avi of 3 s where the project thinks it
+// 10 s: its reversed copy runs from 4 s down to 1 s of the file, so the host
+// shows nothing of it (the background) first, then the file's frames from its
+// last, aligned as the host has them; the layer is listed as shortened.
+TEST(MltFrames, AReversedClipOverAShortFileIsAlignedAsTheHostHasIt) {
+    VLM_NEED_MELT();
+    VLM_NEED_FFMPEG();
+    VLM_NEED_PROBING();
+    Rendered r;
+    const std::string media = r.dir.Path("media");
+    std::string error;
+    ASSERT_TRUE(vlm_test::MakeEveryKindMedia(kExamples, media, &error)) << error;
+    CodedClip beach{1, "beach.avi", "30", 30, 1, 720, 480, "9/10", 90};
+    r.timeline.clips = {beach};
+    ASSERT_EQ(vlm_test::RunShell("rm " + vlm_test::ShellQuoted(media + "/beach.avi"), &error), 0);
+    ASSERT_TRUE(vlm_mlt::MakeCodedClip(media + "/beach.avi", beach.id, beach.width, beach.height,
+                                       beach.rate, beach.frames, beach.sar, &error))
+        << error;
+    r.Export(kExamples + "/every-kind/every-kind.vlj", {}, true);
+    ASSERT_EQ(r.error, "");
+    const json* reversed = nullptr;
+    for (const json& layer : r.run.json["compositions"][0]["layers"]) {
+        if (layer["made"] == 5) reversed = &layer;
+    }
+    ASSERT_NE(reversed, nullptr);
+    ASSERT_LT(vlm_mlt::RatioValue((*reversed)["stretch"]), 0);
+    EXPECT_TRUE(r.Listed("shortened", *reversed)) << r.run.json["report"]["export"].dump();
+    const auto span = r.comp->Span(*reversed);
+    int blank = 0;
+    for (int f = span.first; f < span.second; ++f) blank += r.comp->At(f).layer == nullptr;
+    EXPECT_GT(blank, 30) << "the host shows the background where the file has nothing";
+    EXPECT_EQ(r.ExpectFrames(span.first, span.second), 0);
+}
+
+// A file that melt cannot open (only a manifest names it) on two tracks:
+// each track has its producer of it, and melt renders every frame.
+TEST(MltFrames, AMissingFileOnTwoTracksRenders) {
+    VLM_NEED_MELT();
+    vlm_test::TempDir dir;
+    Timeline t;
+    t.places = {{0, 1, 0, 40, 0, 40, 100, false, false, "C:\\Media\\away.avi", "AVI "},
+                {0, 2, 10, 30, 0, 20, 100, false, false, "C:\\Media\\away.avi", "AVI "}};
+    const std::string project = dir.Write("away.vlj", TimelineProject(t));
+    const std::string manifest =
+        dir.WriteJson("media.json", {{"media", json::array({{{"path", "C:\\Media\\away.avi"},
+                                                             {"width", 160},
+                                                             {"height", 120},
+                                                             {"pixel_aspect", {1, 1}},
+                                                             {"duration", {100, 25}},
+                                                             {"flags", 0}}})}});
+    const std::string mlt = dir.Path("away.mlt");
+    const vlm_test::ZvhostRun run =
+        RunZvhost({"import", "--json", "--media", manifest, "--mlt", mlt, project});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    const std::string xml = vlm_test::ReadFileBytes(mlt);
+    const std::string resource = "<property name=\"resource\">C:\\Media\\away.avi</property>";
+    size_t producers = 0;
+    for (size_t at = xml.find(resource); at != std::string::npos; at = xml.find(resource, at + 1))
+        ++producers;
+    EXPECT_EQ(producers, 2u) << "a producer of the file per track: " << xml;
+    vlm_mlt::Render render;
+    std::string error;
+    ASSERT_TRUE(render.Run(mlt, dir.path(), 160, 120, &error)) << error;
+    EXPECT_EQ(render.frames(), Composition(run.json).frames());
+}
+
+// Three sound tracks and a picture whose sound is off, each with its own
+// tone: the render's sound holds every tone that the host has on at that
+// time, each at its level, and none that it has off.
+TEST(MltFrames, TheSoundOfEveryTrackIsMixed) {
+    VLM_NEED_MELT();
+    VLM_NEED_FFMPEG();
+    VLM_NEED_PROBING();
+    Timeline t;
+    const auto tone = [](int id, const std::string& file, int hz) {
+        CodedClip c{id, file};
+        c.tone = hz;
+        return c;
+    };
+    t.clips = {tone(1, "low.mkv", 440), tone(2, "mid.mkv", 880), tone(3, "high.mkv", 1000),
+               tone(4, "picture.mkv", 1500)};
+    Placement low{1, 1, 0, 75, 0, 75};
+    low.kind = 2;
+    Placement mid{2, 2, 0, 75, 0, 75};
+    mid.kind = 2;
+    Placement high{3, 3, 25, 75, 0, 50};
+    high.kind = 2;
+    const Placement picture{4, 4, 0, 75, 0, 75};  // a picture: its sound is off
+    t.places = {low, mid, high, picture};
+    Rendered r;
+    r.Make(t, {}, false);
+    ASSERT_EQ(r.error, "");
+    std::vector<int16_t> sound;
+    std::string error;
+    ASSERT_TRUE(vlm_mlt::Render::Sound(r.mlt, r.dir.path(), &sound, &error)) << error;
+    ASSERT_GE(sound.size(), 48000u * 3 - 4800);
+    // A sine at an eighth of full scale is 4096 high; tones summed keep their
+    // levels. Before 1 s the high tone has not begun.
+    const struct {
+        double hz;
+        double early, late;
+    } want[] = {{440, 4096, 4096}, {880, 4096, 4096}, {1000, 0, 4096}, {1500, 0, 0}};
+    for (const auto& w : want) {
+        SCOPED_TRACE(w.hz);
+        EXPECT_NEAR(vlm_mlt::ToneLevel(sound, 4800, 43200, w.hz), w.early, 200);
+        EXPECT_NEAR(vlm_mlt::ToneLevel(sound, 72000, 134400, w.hz), w.late, 200);
+    }
 }
 
 }  // namespace

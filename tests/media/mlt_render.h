@@ -18,9 +18,11 @@ namespace vlm_mlt {
 
 // A lossless clip (FFV1 in Matroska, grey) of `frames` frames whose frame n
 // shows, in a 4 x 4 grid of blocks read row by row, n in the first 11 bits
-// and clip (1 to 31) in the last 5.
+// and clip (1 to 31) in the last 5; with a tone, a sine of that many hertz
+// as its sound.
 bool MakeCodedClip(const std::string& path, int clip, int width, int height,
-                   const std::string& rate, int frames, const std::string& sar, std::string* error);
+                   const std::string& rate, int frames, const std::string& sar, std::string* error,
+                   int tone = 0);
 
 struct Rgb {
     int r = 0, g = 0, b = 0;
@@ -38,28 +40,45 @@ struct Seen {
 class Render {
 public:
     // Renders the whole file (or its frames 0 to last); false with melt's
-    // output in error.
+    // output in error. melt under load now and then renders nothing or hangs
+    // at start: a render gets a time limit, and one more try.
     bool Run(const std::string& mlt, const std::string& work_dir, int width, int height,
              std::string* error, int last = -1);
     int frames() const { return frames_; }
+    // A frame past the render fails the test and reads as no colour (-1)
+    // and no clip (-1).
     Rgb At(int frame, int x, int y) const;
     // Reads the code of the box (x, y, width, height) of that frame.
     Seen Read(int frame, double x, double y, double w, double h) const;
     Seen Read(int frame) const { return Read(frame, 0, 0, width_, height_); }
 
+    // The sound of the whole file as 48 kHz mono samples; false with melt's
+    // output in error.
+    static bool Sound(const std::string& mlt, const std::string& work_dir,
+                      std::vector<int16_t>* samples, std::string* error);
+
 private:
+    bool Has(int frame) const;  // false, and the test failed, past the render
+
     std::string pixels_;
     int width_ = 0;
     int height_ = 0;
     int frames_ = 0;
 };
 
-// What the host composition shows at a frame: the top layer whose video is on
-// and that lies there, and the source time it shows.
+// What the host composition shows at a frame f: the top layer whose video is
+// on, that lies there (its span holds the frame's start, f / fps) and whose
+// source has something to show there. At source time x = (f / fps - start) /
+// stretch a layer playing forward shows the source frame that starts at or
+// before x, one playing backward the frame it is leaving (the last that
+// starts before x); frames are counted at the source's rate as the report
+// gives it (the composition's where it gives none).
 struct Held {
     const nlohmann::json* layer = nullptr;  // null: the background
     const nlohmann::json* item = nullptr;   // the layer's source item
-    double source_seconds = 0;              // footage: the time of the source shown
+    double source_seconds = 0;              // footage: x
+    int source_frame = -1;                  // footage: the frame shown
+    double source_rate = 0;                 // footage: frames per second
 };
 
 class Composition {
@@ -68,11 +87,14 @@ public:
     double fps() const { return fps_; }
     int frames() const { return frames_; }
     Held At(int frame) const;
-    // The layer's first and last frame plus one, where the host puts it.
+    // The layer's first frame and its last plus one, where the host puts it:
+    // the frames that start inside it.
     std::pair<int, int> Span(const nlohmann::json& layer) const;
     // Layers by name, top first.
     std::vector<const nlohmann::json*> Named(const std::string& name) const;
     const nlohmann::json& Item(int id) const;
+    // The source's rate as the host has it: the report's, for a file found.
+    double SourceRate(const nlohmann::json& item) const;
 
 private:
     const nlohmann::json& doc_;
@@ -82,6 +104,8 @@ private:
 };
 
 double Seconds(const nlohmann::json& time);
+// The amplitude of a tone of that frequency in samples [from, to) at 48 kHz.
+double ToneLevel(const std::vector<int16_t>& samples, size_t from, size_t to, double hz);
 double RatioValue(const nlohmann::json& ratio);
 
 }  // namespace vlm_mlt

@@ -18,12 +18,59 @@ using Json = nlohmann::ordered_json;
 // (the host's "not registered" code).
 constexpr int32_t kNoCallback = 0x5A0C;
 
+// Whether the bytes are UTF-8 as a JSON text must be (no overlong forms, no
+// surrogates, nothing above U+10FFFF).
+bool IsUtf8(const std::string& text) {
+    size_t i = 0;
+    while (i < text.size()) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        size_t more = 0;
+        uint32_t code = 0;
+        if (b < 0x80) {
+            ++i;
+            continue;
+        } else if (b >= 0xC2 && b <= 0xDF) {
+            more = 1;
+            code = b & 0x1Fu;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            more = 2;
+            code = b & 0x0Fu;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            more = 3;
+            code = b & 0x07u;
+        } else {
+            return false;
+        }
+        if (i + more >= text.size()) return false;
+        for (size_t k = 1; k <= more; ++k) {
+            const auto c = static_cast<unsigned char>(text[i + k]);
+            if ((c & 0xC0) != 0x80) return false;
+            code = (code << 6) | (c & 0x3Fu);
+        }
+        if ((more == 2 && (code < 0x800 || (code >= 0xD800 && code <= 0xDFFF))) ||
+            (more == 3 && (code < 0x10000 || code > 0x10FFFF)))
+            return false;
+        i += more + 1;
+    }
+    return true;
+}
+
+// A local path as the host's configuration takes it: its text where it is
+// UTF-8, else the array of its bytes (a folder's name is bytes, whatever its
+// encoding, and a JSON text holds UTF-8 only).
+Json LocalPath(const std::string& path) {
+    if (IsUtf8(path)) return path;
+    Json bytes = Json::array();
+    for (const char c : path) bytes.push_back(static_cast<unsigned char>(c));
+    return bytes;
+}
+
 bool BuildConfig(const Options& o, Json* config, std::string* error) {
     Json c = Json::object();
     // The host reads the manifest and the catalog itself, straight into its
     // tables.
-    if (!o.media.empty()) c["media_file"] = o.media;
-    if (!o.effects.empty()) c["effects_file"] = o.effects;
+    if (!o.media.empty()) c["media_file"] = LocalPath(o.media);
+    if (!o.effects.empty()) c["effects_file"] = LocalPath(o.effects);
     if (o.has_background) {
         c["background"] =
             Json::array({o.background[0], o.background[1], o.background[2], o.background[3]});
@@ -34,18 +81,39 @@ bool BuildConfig(const Options& o, Json* config, std::string* error) {
     c["codepage"] = o.codepage;
     if (!o.media_roots.empty() || !o.maps.empty()) {
         if (ZVSUB_CanProbeMedia() == 0) {
-            *error =
-                "--media-root and --map are not supported in this build: it was made "
-                "without a media library to probe files (--media still works)";
+            // Why: a build without the library, or a module that could not be
+            // loaded (and the loader's reason).
+            *error = std::string("--media-root and --map are not supported in this build: ") +
+                     ZVSUB_LastError() + " (--media still works)";
             return false;
         }
-        if (!o.media_roots.empty()) c["media_roots"] = o.media_roots;
+        Json roots = Json::array();
+        for (const std::string& root : o.media_roots) roots.push_back(LocalPath(root));
+        if (!roots.empty()) c["media_roots"] = roots;
         Json maps = Json::array();
-        for (const auto& rule : o.maps)
-            maps.push_back(Json{{"from", rule.first}, {"to", rule.second}});
+        for (const auto& rule : o.maps) {
+            // The project's paths are compared as UTF-8 text.
+            if (!IsUtf8(rule.first)) {
+                *error = "--map " + rule.first + "=" + rule.second +
+                         ": the path it maps from is not UTF-8 text, so no path of the project "
+                         "can match it";
+                return false;
+            }
+            maps.push_back(Json{{"from", rule.first}, {"to", LocalPath(rule.second)}});
+        }
         if (!maps.empty()) c["media_map"] = maps;
     }
     if (o.probe_timeout_ms >= 0) c["probe_timeout_ms"] = o.probe_timeout_ms;
+    // Other texts (fault rules, suite names) are the user's words: one that
+    // is not UTF-8 is refused here, named, rather than by the JSON writer.
+    for (const auto* list : {&o.without_suites, &o.fail, &o.fail_startup}) {
+        for (const std::string& text : *list) {
+            if (!IsUtf8(text)) {
+                *error = "\"" + text + "\" is not UTF-8 text";
+                return false;
+            }
+        }
+    }
     *config = c;
     return true;
 }

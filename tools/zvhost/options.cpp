@@ -1,7 +1,11 @@
 #include "options.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 
 namespace zvhost {
@@ -40,11 +44,54 @@ bool ParseMap(const std::string& text, std::pair<std::string, std::string>* out)
     return true;
 }
 
+bool IsRegularFile(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(std::filesystem::u8path(path), ec);
+}
+
+// A file of map rules: FROM=TO a line; blank lines and lines that start
+// with '#' are passed over.
+bool ReadMapFile(const std::string& path, std::vector<std::pair<std::string, std::string>>* maps,
+                 std::string* error) {
+    std::ifstream in(std::filesystem::u8path(path), std::ios::binary);
+    if (!in) {
+        *error = "--map: cannot read the file of rules " + path;
+        return false;
+    }
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line[0] == '#') continue;
+        std::pair<std::string, std::string> rule;
+        if (!ParseMap(line, &rule)) {
+            *error = "--map " + path + ", line " + std::to_string(number) +
+                     ": a rule is FROM=TO, a path prefix as the project writes it and a local "
+                     "folder (got \"" +
+                     line + "\")";
+            return false;
+        }
+        maps->push_back(rule);
+    }
+    return true;
+}
+
+// Decimal seconds alone ("10", "0.25", ".5"): no sign, blank, exponent or
+// hexadecimal; to the nearest millisecond.
 bool ParseSeconds(const std::string& text, int* out_ms) {
-    char* end = nullptr;
-    const double v = std::strtod(text.c_str(), &end);
-    if (text.empty() || *end != '\0' || !(v >= 0.0 && v <= 3600.0)) return false;
-    *out_ms = static_cast<int>(v * 1000.0 + 0.5);
+    const size_t point = text.find('.');
+    const std::string whole = text.substr(0, point);
+    const std::string part = point == std::string::npos ? "" : text.substr(point + 1);
+    const auto digits = [](const std::string& s) {
+        return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if ((whole.empty() && part.empty()) || !digits(whole) || !digits(part)) return false;
+    if (whole.size() > 4) return false;  // past 3600 whatever the rest
+    int64_t ms = whole.empty() ? 0 : int64_t{std::stoi(whole)} * 1000;
+    const std::string thousandths = (part + "000").substr(0, 3);
+    ms += std::stoi(thousandths);
+    if (part.size() > 3 && part[3] >= '5') ++ms;
+    if (ms > 3600 * 1000) return false;
+    *out_ms = static_cast<int>(ms);
     return true;
 }
 
@@ -96,7 +143,8 @@ const char* UsageText() {
            "\n"
            "where the project's media are:\n"
            "  --map FROM=TO          a path prefix as the project writes it (C:\\Media) and the\n"
-           "                         local folder that holds its files (repeatable)\n"
+           "                         local folder that holds its files (repeatable); or a\n"
+           "                         file of such rules, one a line (a batch's relink.map)\n"
            "  --media-root DIR       find files the manifest does not list by their name\n"
            "                         under DIR, and probe them (repeatable)\n"
            "  --media FILE           media manifest: the files the host can open as footage\n"
@@ -113,6 +161,7 @@ const char* UsageText() {
            "  --raw                  the readable view: the host's own numbers below each layer\n"
            "  --svg OUT.svg          import: draw the compositions' timelines into OUT.svg\n"
            "  --mlt OUT.mlt          import: write the composition as MLT XML (melt plays it)\n"
+           "                         (- for either: to standard output, in place of the view)\n"
            "  --html OUT.html        import: write the project's page (timeline, layers, losses)\n"
            "\n"
            "testing the plug-in:\n"
@@ -235,18 +284,24 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
         } else if (arg == "--map") {
             if (!take(&v)) return false;
             std::pair<std::string, std::string> rule;
+            if (v.find('=') == std::string::npos && IsRegularFile(v)) {
+                // A file of rules, one FROM=TO a line: the relink map a batch writes.
+                if (!ReadMapFile(v, &o->maps, error)) return false;
+                continue;
+            }
             if (!ParseMap(v, &rule)) {
                 *error =
                     "--map needs FROM=TO, a path prefix as the project writes it and a "
                     "local folder, such as \"C:\\Media=/data/media\" (got \"" +
-                    v + "\")";
+                    v + "\"), or a file of such rules, one a line";
                 return false;
             }
             o->maps.push_back(rule);
         } else if (arg == "--probe-timeout") {
             if (!take(&v)) return false;
             if (!ParseSeconds(v, &o->probe_timeout_ms)) {
-                *error = "--probe-timeout needs a number of seconds from 0 to 3600";
+                *error =
+                    "--probe-timeout needs a decimal number of seconds from 0 to 3600 (10, 0.5)";
                 return false;
             }
         } else if (arg == "--svg") {
@@ -319,6 +374,13 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
         if (o->report_only) option = "--report-only";
         *error = std::string(option) + " is for import: verify makes no project";
         return false;
+    }
+    for (const auto& output : OutputFiles(*o)) {
+        if (output.second == "-" && (o->json || o->report_only)) {
+            *error = output.first + " - writes to standard output, where " +
+                     (o->json ? "--json" : "--report-only") + " prints too: give it a file name";
+            return false;
+        }
     }
     if (o->report_all && !o->report_only) {
         *error = "--all goes with --report-only: the readable view shows everything already";

@@ -1,0 +1,173 @@
+// The MLT export's producers: one for each item a track shows (and for each
+// speed of it there), written item by item, and the lengths melt gives them.
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <numeric>
+#include <system_error>
+#include <utility>
+
+#include "outputs/host_document.h"
+#include "outputs/mlt_export.h"
+#include "text/host_text.h"
+
+namespace zvh {
+namespace mlt {
+namespace {
+
+// melt resolves a relative resource against the XML file's folder; a probed
+// file found under a relative root is named from the working folder instead.
+std::string AbsoluteLocal(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    return LocalTextAsUtf8(error ? path : absolute.string());
+}
+
+}  // namespace
+
+std::string Unreachable(const HostState& s, const Item& item) {
+    if (item.kind != ItemKind::kFootage) return {};
+    const FileLookup* lookup = LookupOf(s, item);
+    if (lookup == nullptr || lookup->from_manifest || lookup->trace.file.empty()) return {};
+    const std::string& path = lookup->trace.file;
+    for (const char c : path) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            return "its path holds a control character, which an MLT file cannot hold";
+    }
+    if (LocalTextAsUtf8(path) != path)
+        return "its path is not UTF-8 (a name in another code page), which an MLT file cannot hold";
+    return {};
+}
+
+// As melt counts them, from the source's duration once: the stretch is the
+// inverse of the speed, so a warped producer holds rint(D x fps x |stretch|)
+// (the plain one the stretch 1).
+int64_t Exporter::ProducerLength(const Item& item, const ZvRatio& stretch) const {
+    const ZvRatio duration{item.duration.value, item.duration.scale};
+    const ZvRatio size{stretch.num < 0 ? -stretch.num : stretch.num, stretch.den};
+    return RoundedProduct(duration, comp_.frame_rate, size);
+}
+
+double Exporter::SourceRate(const Item& item) const {
+    const FileLookup* lookup = LookupOf(s_, item);
+    if (lookup != nullptr && lookup->media.has_frame_rate) {
+        const double rate = AspectOf(lookup->media.frame_rate, 0.0);
+        if (rate > 0) return rate;
+    }
+    return fps_;  // unknown: as if at the composition's rate
+}
+
+void Exporter::AssignProducers() {
+    std::map<std::pair<int32_t, double>, int32_t> warps;  // an item's speeds, numbered
+    std::map<int32_t, int32_t> speeds;                    // how many an item has
+    std::map<std::pair<int32_t, double>, size_t> on_track;
+    for (size_t t = 0; t < tracks_.size(); ++t) {
+        on_track.clear();
+        for (size_t next = tracks_[t].first; next < tracks_[t].end; ++next) {
+            Placed& p = placed_[order_[next]];
+            const std::pair<int32_t, double> key{p.item, p.speed};
+            const auto found = on_track.find(key);
+            if (found != on_track.end()) {
+                p.producer = found->second;
+                Producer& shared = producers_[p.producer];
+                if (p.length >= 0 && p.in + p.count > std::max(shared.length, p.length))
+                    shared.length = p.in + p.count;
+                continue;
+            }
+            Producer producer;
+            producer.item = p.item;
+            producer.speed = p.speed;
+            producer.track = t;
+            if (p.speed != 1.0) {
+                const auto warp = warps.emplace(key, 0);
+                if (warp.second) warp.first->second = ++speeds[p.item];
+                producer.warp = warp.first->second;
+            }
+            if (p.length >= 0 && p.in + p.count > p.length) producer.length = p.in + p.count;
+            p.producer = producers_.size();
+            on_track.emplace(key, p.producer);
+            producers_.push_back(producer);
+        }
+    }
+}
+
+void Exporter::ProducerId(XmlOut& out, size_t index) const {
+    const Producer& p = producers_[index];
+    out += 'i';
+    Int(out, p.item);
+    if (p.warp != 0) {
+        out += 'w';
+        Int(out, p.warp);
+    }
+    out += '.';
+    out += tracks_[p.track].id;
+}
+
+// Every producer, item by item in the order the items lie in memory, an
+// item's producers in the order of their tracks.
+void Exporter::WriteProducers(XmlOut& xml) const {
+    std::vector<size_t> written(producers_.size());
+    std::iota(written.begin(), written.end(), size_t{0});
+    std::stable_sort(written.begin(), written.end(), [this](size_t a, size_t b) {
+        return producers_[a].item < producers_[b].item;
+    });
+    for (const size_t index : written) {
+        const Producer& p = producers_[index];
+        xml += "  <producer id=\"";
+        ProducerId(xml, index);
+        xml += "\">";
+        WriteProducer(xml, s_.items[static_cast<size_t>(p.item - 1)], p);
+        xml += "</producer>\n";
+    }
+}
+
+void Exporter::WriteProducer(XmlOut& xml, const Item& item, const Producer& p) const {
+    const bool still = item.kind == ItemKind::kFootage && IsStill(item);
+    const int64_t hold = std::max<int64_t>(frames_, 1);
+    bool path_differs = false;
+    // A file that the export cannot name stands in it as a placeholder.
+    const bool placeholder = item.kind == ItemKind::kPlaceholder || !Unreachable(s_, item).empty();
+    if (item.kind != ItemKind::kFootage || placeholder) {
+        Property(xml, "mlt_service", "color");
+        Property(xml, "resource",
+                 item.kind == ItemKind::kSolid ? ColourText(item.color, true) : missing_colour_);
+        IntProperty(xml, "length", hold);
+    } else {
+        const FileLookup* lookup = LookupOf(s_, item);
+        const bool probed =
+            lookup != nullptr && !lookup->from_manifest && !lookup->trace.file.empty();
+        const std::string local =
+            probed ? AbsoluteLocal(lookup->trace.file) : HostTextToUtf8(item.path);
+        path_differs = probed;
+        if (p.speed != 1.0) {
+            Property(xml, "mlt_service", "timewarp");
+            std::string resource;
+            Decimal(resource, p.speed, true);
+            resource += ":";
+            resource += local;
+            Property(xml, "resource", resource);
+        } else {
+            Property(xml, "resource", local);
+        }
+        if (still) IntProperty(xml, "length", hold);
+        // Longer than melt counts the file: its last frame is held, where
+        // the host still shows it (a frame that starts before the end).
+        if (p.length >= 0) IntProperty(xml, "length", p.length);
+    }
+    IntProperty(xml, "zvhost:item", item.id);
+    TextProperty(xml, "zvhost:name", item.name);
+    // The path the project names, where the resource does not already say it.
+    // A placeholder stands for the file the plug-in asked for: its request
+    // holds the whole path, the placeholder itself often only the name.
+    if (item.kind == ItemKind::kPlaceholder) {
+        const FileLookup* request = LookupOf(s_, item);
+        TextProperty(xml, "zvhost:path", request != nullptr ? request->path : item.path);
+    } else if (path_differs || placeholder) {
+        TextProperty(xml, "zvhost:path", item.path);
+    }
+    if (placeholder) Property(xml, "zvhost:placeholder", "1");
+}
+
+}  // namespace mlt
+}  // namespace zvh
