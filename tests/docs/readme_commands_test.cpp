@@ -38,16 +38,20 @@ std::vector<Command> CommandsOf(const std::string& relative) {
     std::vector<Command> commands;
     std::string line;
     bool in_block = false;
+    bool script = false;  // a block that is a script's text (#!), not commands to run here
     bool continued = false;
     int number = 0;
     while (std::getline(in, line)) {
         ++number;
         if (line.rfind("```", 0) == 0) {
             in_block = !in_block && line == "```sh";
+            script = false;
             continued = false;
             continue;
         }
         if (!in_block) continue;
+        if (line.rfind("#!", 0) == 0) script = true;
+        if (script || line.rfind("#", 0) == 0) continue;
         // A trailing comment: "  # ..." outside quotes (the commands here
         // quote no '#').
         const size_t hash = line.find(" #");
@@ -133,18 +137,17 @@ std::string ScriptOf(std::string text) {
 }
 
 // Commands not run here: they install packages, build whole presets, run the
-// test suite or the fuzzers, or need wine or a window. Each is checked by
+// test suite or the fuzzers, need wine or a window, or run on other machines
+// (a zvhost installed there, over their shared folders); a script's text
+// (#!) is not run either. Each is checked by
 // hand; the script it names must exist and be executable.
 bool NotRunHere(const std::string& text) {
-    static const char* const kHeads[] = {"./scripts/demo.sh",
-                                         "sudo ./scripts/test.sh",
-                                         "cmake ",
-                                         "ctest ",
-                                         "sudo apt-get ",
-                                         "wine ",
-                                         "fuzz/run-fuzzers.sh",
-                                         "VLM_FUZZ_",
-                                         "build/fuzz/bin/"};
+    static const char* const kHeads[] = {"./scripts/demo.sh", "sudo ./scripts/test.sh", "cmake ",
+                                         "ctest ", "sudo apt-get ", "wine ", "fuzz/run-fuzzers.sh",
+                                         "VLM_FUZZ_", "build/fuzz/bin/",
+                                         // zvhost as installed on other machines, and the
+                                         // tool that spreads a batch over them
+                                         "zvhost ", "parallel "};
     for (const char* head : kHeads) {
         if (StartsWith(text, head)) return true;
     }
