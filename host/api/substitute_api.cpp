@@ -59,7 +59,11 @@ ZVCORE_API void ZVCALL ZVSUB_SetProbeProgress(ZvSubProbeProgress progress, void*
     SetProbeProgress(progress, context);
 }
 
-ZVCORE_API int32_t ZVCALL ZVSUB_CanProbeMedia(void) { return MediaProbeAvailable() ? 1 : 0; }
+ZVCORE_API int32_t ZVCALL ZVSUB_CanProbeMedia(void) {
+    if (MediaProbeAvailable()) return 1;
+    LastErrorText() = MediaProbeUnavailableReason();
+    return 0;
+}
 
 ZVCORE_API const ZvBasicSuite* ZVCALL ZVSUB_BasicSuite(void) { return BasicSuiteTable(); }
 
@@ -167,6 +171,12 @@ ZVCORE_API const char* ZVCALL ZVSUB_MltDocument(const char* file_name) {
 
 ZVCORE_API void ZVCALL ZVSUB_RecordViolation(const char* text) {
     Host().violations.push_back(text != nullptr ? text : "");
+}
+
+ZVCORE_API const char* ZVCALL ZVSUB_MediaFile(int32_t index) {
+    const auto& lookups = Host().lookups;
+    if (index < 0 || static_cast<size_t>(index) >= lookups.size()) return nullptr;
+    return lookups[static_cast<size_t>(index)].trace.file.c_str();
 }
 
 ZVCORE_API const char* ZVCALL ZVSUB_CallLogJson(void) {

@@ -233,8 +233,8 @@ bool ParseConfig(const char* text, HostState* s, std::string* error) {
         } else if (key == "media_roots" || key == "media_map") {
             if (!MediaProbeAvailable()) {
                 return Fail(error, "\"" + key +
-                                       "\": this build of the host cannot probe media files "
-                                       "(it has no media library)");
+                                       "\": this build of the host cannot probe media files (" +
+                                       MediaProbeUnavailableReason() + ")");
             }
             if (key == "media_roots" ? !ParseRoots(v, &roots, error) : !ParseMaps(v, &maps, error))
                 return false;

@@ -32,7 +32,10 @@ enum { kZvSubPhaseStartup = 0, kZvSubPhaseCallback = 1, kZvSubPhaseShutdown = 2 
  * build that cannot probe). */
 ZVCORE_API ZvErr ZVCALL ZVSUB_Reset(const char* config_json);
 ZVCORE_API const char* ZVCALL ZVSUB_LastError(void);
-/* 1 when this build can probe real media files ("media_roots", "media_map"). */
+/* 1 when this build can probe real media files ("media_roots", "media_map");
+ * 0 with ZVSUB_LastError() saying why not, as a clause that follows "not
+ * supported in this build:" (the build has no media library, or its probing
+ * module could not be loaded, and the loader's reason). */
 ZVCORE_API int32_t ZVCALL ZVSUB_CanProbeMedia(void);
 
 ZVCORE_API const ZvBasicSuite* ZVCALL ZVSUB_BasicSuite(void);
@@ -104,6 +107,12 @@ ZVCORE_API void ZVCALL ZVSUB_RecordViolation(const char* text);
  * Null stops it. Kept across resets; for a caller that shows progress. */
 typedef void(ZVCALL* ZvSubProbeProgress)(void* context, int32_t files, const char* name);
 ZVCORE_API void ZVCALL ZVSUB_SetProbeProgress(ZvSubProbeProgress progress, void* context);
+
+/* The local files that the host found for the plug-in's requests (with
+ * "media_roots" or "media_map"), probed or not, one per request in the order
+ * of the requests: "" for a request that found none, null past the last. A
+ * caller that writes files compares them with what it writes. */
+ZVCORE_API const char* ZVCALL ZVSUB_MediaFile(int32_t index);
 
 /* Host calls made in the callback phase, in order, each as "CALL@N" (the Nth
  * call of CALL), as a JSON array: the fault sweep fails each in turn. */

@@ -76,6 +76,10 @@ bool CanOpenToRead(const std::string& path, int* error) {
 
 bool MediaProbeAvailable() { return false; }
 
+std::string MediaProbeUnavailableReason() {
+    return "it was made without a media library to probe files";
+}
+
 ProbeOutcome ProbeMediaFile(const std::string&, int32_t) {
     ProbeOutcome out;
     out.problem = MediaProblem::kNotProbed;
@@ -91,22 +95,47 @@ namespace {
 // own, whose loading would cost every host process tens of milliseconds. They
 // live in a module beside this library (libzvprobe.so), loaded the first time
 // a file is probed or probing is asked about, and kept to the process's end.
-ZvProbeRun LoadProbeModule() {
-    static const ZvProbeRun run = []() -> ZvProbeRun {
+struct ProbeModule {
+    ZvProbeRun run = nullptr;
+    std::string failure;  // why run is null
+};
+
+const ProbeModule& LoadProbeModule() {
+    static const ProbeModule module = [] {
+        ProbeModule m;
         Dl_info self{};
         if (dladdr(reinterpret_cast<void*>(&MediaProbeAvailable), &self) == 0 ||
             self.dli_fname == nullptr) {
-            return nullptr;
+            m.failure = std::string("its media probing module ") + kProbeModuleName +
+                        " could not be found: the host's own library has no path";
+            return m;
         }
         std::string path = self.dli_fname;
         const size_t slash = path.rfind('/');
         path = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) +
                kProbeModuleName;
-        void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (module == nullptr) return nullptr;
-        return reinterpret_cast<ZvProbeRun>(dlsym(module, kProbeEntryName));
+        // The loader's reason, without the path that it begins with.
+        const auto loader_error = [&path] {
+            const char* text = dlerror();
+            std::string reason = text != nullptr ? text : "no reason given";
+            if (reason.compare(0, path.size() + 2, path + ": ") == 0)
+                reason.erase(0, path.size() + 2);
+            return reason;
+        };
+        void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (handle == nullptr) {
+            m.failure = "its media probing module " + path + " could not be loaded (" +
+                        loader_error() + ")";
+            return m;
+        }
+        m.run = reinterpret_cast<ZvProbeRun>(dlsym(handle, kProbeEntryName));
+        if (m.run == nullptr) {
+            m.failure = "its media probing module " + path + " could not be loaded (" +
+                        loader_error() + ")";
+        }
+        return m;
     }();
-    return run;
+    return module;
 }
 
 ProbeOutcome Problem(MediaProblem problem, const std::string& detail) {
@@ -126,13 +155,15 @@ struct OpenFile {
 
 }  // namespace
 
-bool MediaProbeAvailable() { return LoadProbeModule() != nullptr; }
+bool MediaProbeAvailable() { return LoadProbeModule().run != nullptr; }
+
+std::string MediaProbeUnavailableReason() { return LoadProbeModule().failure; }
 
 ProbeOutcome ProbeMediaFile(const std::string& path, int32_t timeout_ms) {
-    const ZvProbeRun run = LoadProbeModule();
+    const ZvProbeRun run = LoadProbeModule().run;
     if (run == nullptr) {
-        return Problem(MediaProblem::kNotProbed, std::string("the media probing module ") +
-                                                     kProbeModuleName + " could not be loaded");
+        return Problem(MediaProblem::kNotProbed,
+                       "the file cannot be probed: " + LoadProbeModule().failure);
     }
     // The file is opened once, and what was opened is checked and read: a
     // name that now holds a pipe or a device (swapped in since the lookup

@@ -53,6 +53,11 @@ bool CanOpenToRead(const std::string& path, int* error);
 
 // Whether this build can probe files at all.
 bool MediaProbeAvailable();
+// Why not, when it cannot, as a clause that follows "not supported in this
+// build:" ("it was made without a media library to probe files", or that its
+// probing module could not be loaded and the loader's reason); empty when it
+// can.
+std::string MediaProbeUnavailableReason();
 
 // Probes the file at path: opened once, it must be a regular, non-empty file,
 // and the probe reads that open file alone, in a child process that is

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "values/value_checks.h"
+
 namespace zvh {
 
 namespace {
@@ -28,13 +30,18 @@ struct Header {
 };
 
 // Library texts are ASCII; anything else that reaches one (a name read from
-// the file) is shown as '?', so that every output stays valid UTF-8.
+// the file) is shown as '?', so that every output stays valid UTF-8 and no
+// control reaches a terminal.
 std::string Printable(const std::string& text, size_t limit) {
     std::string out = text.substr(0, limit);
     for (char& c : out) {
         if (c < 0x20 || c > 0x7e) c = '?';
     }
     return out;
+}
+
+std::string Size(int64_t a, int64_t b, const char* between) {
+    return std::to_string(a) + between + std::to_string(b);
 }
 
 }  // namespace
@@ -70,12 +77,9 @@ bool DecodeProbeOutcome(const std::string& bytes, ProbeOutcome* out) {
         bytes.size() != sizeof h + h.format_size + h.detail_size) {
         return false;
     }
-    if (h.problem < static_cast<int32_t>(MediaProblem::kNone) ||
-        h.problem > static_cast<int32_t>(MediaProblem::kHostError) || h.has_frame_rate > 1 ||
-        h.still > 1 || h.width < 0 || h.height < 0 || h.duration_scale == 0) {
-        return false;
-    }
+    if (h.has_frame_rate > 1 || h.still > 1) return false;
     ProbeOutcome o;
+    // Any number here; CheckProbeAnswer says whether it is a probe's.
     o.problem = static_cast<MediaProblem>(h.problem);
     o.media.width = h.width;
     o.media.height = h.height;
@@ -84,9 +88,46 @@ bool DecodeProbeOutcome(const std::string& bytes, ProbeOutcome* out) {
     o.media.has_frame_rate = h.has_frame_rate == 1;
     o.media.frame_rate = {h.rate_num, h.rate_den};
     o.media.still = h.still == 1;
-    o.media.format = bytes.substr(sizeof h, h.format_size);
-    o.detail = bytes.substr(sizeof h + h.format_size, h.detail_size);
+    o.media.format = Printable(bytes.substr(sizeof h, h.format_size), kWireFormatMax);
+    o.detail = Printable(bytes.substr(sizeof h + h.format_size, h.detail_size), kWireDetailMax);
     *out = o;
+    return true;
+}
+
+bool CheckProbeAnswer(const ProbeOutcome& answer, std::string* why) {
+    const auto fail = [why](const std::string& text) {
+        *why = "the probe answered " + text + ", which no probe gives";
+        return false;
+    };
+    switch (answer.problem) {
+        case MediaProblem::kNone:
+            break;
+        case MediaProblem::kNotProbed:
+        case MediaProblem::kRefused:
+        case MediaProblem::kTimedOut:
+        case MediaProblem::kMemoryLimit:
+            return true;  // a reason: its numbers are not used
+        default:
+            return fail("with outcome " + std::to_string(static_cast<int32_t>(answer.problem)));
+    }
+    const ProbedMedia& m = answer.media;
+    if (m.width < 0 || m.height < 0 || (m.width == 0) != (m.height == 0))
+        return fail("a picture of " + Size(m.width, m.height, " x "));
+    if (!IsWithinLimit(m.width, m.height)) {
+        return fail("a picture of " + Size(m.width, m.height, " x ") +
+                    ", larger than the host's limit of " + std::to_string(kMaxFrameSize));
+    }
+    if (m.width == 0 && m.still) return fail("a still picture of no size");
+    if (m.pixel_aspect.num <= 0 || m.pixel_aspect.den == 0 || m.pixel_aspect.den > INT32_MAX)
+        return fail("a pixel aspect of " + Size(m.pixel_aspect.num, m.pixel_aspect.den, "/"));
+    if (m.duration.scale == 0 || m.duration.value < 0 || (m.duration.value == 0) != m.still) {
+        return fail("a duration of " + Size(m.duration.value, m.duration.scale, "/") +
+                    (m.still ? " for a still" : ""));
+    }
+    if (m.has_frame_rate &&
+        (m.frame_rate.num <= 0 || m.frame_rate.den == 0 || m.frame_rate.den > INT32_MAX)) {
+        return fail("a frame rate of " + Size(m.frame_rate.num, m.frame_rate.den, "/"));
+    }
     return true;
 }
 

@@ -2,14 +2,14 @@
 #include <cstring>
 #include <vector>
 
-#include "zelvane/zelvcore1.h"
-#include "services/host_time.h"
 #include "builder/footage_support.h"
 #include "format/file_types.h"
 #include "model/vlm_importer.h"
 #include "services/host_handles.h"
+#include "services/host_time.h"
 #include "services/user_messages.h"
 #include "services/verification.h"
+#include "zelvane/zelvcore1.h"
 
 namespace vlm {
 
@@ -139,7 +139,9 @@ ZvErr Vlm_Importer::AddFootageItemToPWp(ZvItem folder, const ClipRec* clip, ZvIt
     ZvItem item = nullptr;
     err = suites_->footage->AddFootageToProject(footage, folder, &item);
     if (err != kZvErrNone) return err;
-    FootageKey key = MakeFootageKey(path);
+    FootageKey key;
+    err = MakeFootageKey(path, &key);
+    if (err != kZvErrNone) return err;
     if (layered || vector_still) key.layer_id = layer_id;
     const auto placed = footage_table_.try_emplace(key, item);
     if (!placed.second) placed.first->second = item;  // the later item takes the key's place

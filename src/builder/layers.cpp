@@ -96,10 +96,12 @@ ZvErr Vlm_Importer::ConvertTrackClipsToLayers() {
         ZvItem item = nullptr;
         if (footage_type != kFootageSolid) {
             // The footage table's key: the path as MakeFootageKey copies it
-            // (an empty path when the copy fails) and the layer ID.
+            // and the layer ID. A failed copy ends the walk: an empty key
+            // would find no item and make a second one for the file.
             char key_path[kPathSize];
             key_path[0] = '\0';
-            (void)U_CopyString(path, kPathSize, key_path);
+            err = U_CopyString(path, kPathSize, key_path);
+            if (err != kZvErrNone) return Internal(*suites_, err);
             int32_t layer_id = -2;
             if (file_type == kTypeLayeredImage) {
                 err = GetLayerIDFromRTFile(entry.file, &layer_id);

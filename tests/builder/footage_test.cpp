@@ -1,8 +1,8 @@
 // Bins as host folders, files as footage items and placeholders, and the
 // footage table's keys.
-#include "zelvane/zelvcore1.h"
 #include "build_harness.h"
 #include "model/importer_types.h"
+#include "zelvane/zelvcore1.h"
 
 namespace vlm_test {
 namespace {
@@ -262,6 +262,49 @@ TEST_F(BuildTest, AFailureAfterTheOptionsWereMadeLeavesNothingHeld) {
     EXPECT_TRUE(ItemsOfKind(doc, "footage").empty());
     EXPECT_TRUE(doc.at("messages").empty());
     EXPECT_CLEAN_AUDIT(doc);
+}
+
+// Each copy of a text that the build asks of the host failed in turn: a
+// failed copy of a footage key must end the import with the host's code, never
+// leave a key that no clip finds (the layer walk would make a second item for
+// the file).
+TEST_F(BuildTest, EachFailedCopyOfATextEndsTheImportOrKeepsOneItemPerFile) {
+    const json media = json{{"media", {Medium(kPathA, 720, 480)}}};
+    const auto build = [&](const json& config) {
+        Start(config);
+        imp().SetTimeline(720, 480, 30, 30);
+        imp().AddFile(1, Plain(kPathA));
+        imp().AddClipItem(imp().AddClip(ClipOf(1)));
+        imp().AddTrackClip(imp().AddClip(ClipOf(1)), 0, 90);
+        imp().AddTrackClip(imp().AddClip(ClipOf(1)), 90, 180);
+    };
+    build(media);
+    ASSERT_EQ(Build(), kOk);
+    size_t copies = 0;
+    for (const json& call : host_.CallLog()) {
+        if (call.get<std::string>().rfind("U_CopyString@", 0) == 0) ++copies;
+    }
+    ASSERT_EQ(ItemsOfKind(Finish(), "footage").size(), 1u);
+    ASSERT_GE(copies, 3u);  // the footage key, the layer walk's key, the names
+
+    for (size_t n = 1; n <= copies; ++n) {
+        SCOPED_TRACE("U_CopyString@" + std::to_string(n) + " failing");
+        json config = media;
+        config["fail"] = json::array({"U_CopyString@" + std::to_string(n)});
+        build(config);
+        const int32_t result = Build();
+        const json doc = Finish();
+        EXPECT_EQ(result, kInjected);
+        EXPECT_LE(ItemsOfKind(doc, "footage").size(), 1u);
+        // The footage step passes the host's code on as it is; the layer
+        // walk tells the user of its failure once.
+        const json& messages = doc.at("messages");
+        if (!messages.empty()) {
+            EXPECT_EQ(messages, json::array({"Vlm_Importer::ConvertTrackClipsToLayers: "
+                                             "Internal processing error."}));
+        }
+        EXPECT_CLEAN_AUDIT(doc);
+    }
 }
 
 TEST(FootageKeyLess, ComparesPathsWithoutCaseThenLayerIds) {

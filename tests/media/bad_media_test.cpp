@@ -134,6 +134,16 @@ TEST(BadMedia, CommandLinesThatCannotRunExitWithTwo) {
         {{"--media-root", project}, "is not a folder"},
         {{"--probe-timeout", "-1"}, "--probe-timeout"},
         {{"--probe-timeout", "soon"}, "--probe-timeout"},
+        // Decimal seconds alone: what strtod would also take is refused.
+        {{"--probe-timeout", "0x10"}, "--probe-timeout"},
+        {{"--probe-timeout", " 5"}, "--probe-timeout"},
+        {{"--probe-timeout", "5 "}, "--probe-timeout"},
+        {{"--probe-timeout", "+5"}, "--probe-timeout"},
+        {{"--probe-timeout", "1e3"}, "--probe-timeout"},
+        {{"--probe-timeout", "inf"}, "--probe-timeout"},
+        {{"--probe-timeout", "."}, "--probe-timeout"},
+        {{"--probe-timeout", "3600.001"}, "--probe-timeout"},
+        {{"--probe-timeout", "99999"}, "--probe-timeout"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = {"import", "--json"};
@@ -142,6 +152,46 @@ TEST(BadMedia, CommandLinesThatCannotRunExitWithTwo) {
         const auto run = RunZvhost(args);
         EXPECT_EQ(run.exit_code, 2) << c.message;
         EXPECT_NE(run.err.find(c.message), std::string::npos) << c.message << " / " << run.err;
+        EXPECT_TRUE(run.out.empty()) << run.out;
+    }
+}
+
+// A host whose probing module cannot be loaded (a broken or missing file
+// beside the host library, as a lack of memory would also make it) says so
+// and why, instead of claiming a build without a media library.
+TEST(BadMedia, AProbingModuleThatCannotBeLoadedIsNamedWithItsReason) {
+    VLM_NEED_PROBING();
+    const std::string zvhost = vlm_test::BuiltZvhostPath();
+    const std::string built = std::filesystem::path(zvhost).parent_path().string();
+    struct Case {
+        const char* what;
+        const char* module;  // the module's bytes, null: no module
+        const char* reason;
+    } const cases[] = {
+        {"a module that is no library",
+         "a text file of more bytes than a library's header, where the module should be\n",
+         "invalid ELF header"},
+        {"no module", nullptr, "No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        vlm_test::TempDir dir;
+        const std::string project = dir.Write("p.vlj", "not a project");
+        // The host library, loaded from here: its module is looked for beside it.
+        std::filesystem::create_symlink(built + "/libZelvcore1.so", dir.Path("libZelvcore1.so"));
+        if (c.module != nullptr) dir.Write("libzvprobe.so", c.module);
+        const std::string command = "env LD_LIBRARY_PATH=" + vlm_test::ShellQuoted(dir.path()) +
+                                    " " + vlm_test::ShellQuoted(zvhost) + " --plugin " +
+                                    vlm_test::ShellQuoted(vlm_test::PluginPath());
+        const auto run = vlm_test::RunZvhostWith(
+            command, {"import", "--json", "--map", "C:\\Media=" + dir.path(), project});
+        EXPECT_EQ(run.exit_code, 2);
+        EXPECT_NE(run.err.find("its media probing module " + dir.Path("libzvprobe.so") +
+                               " could not be loaded"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("without a media library"), std::string::npos) << run.err;
         EXPECT_TRUE(run.out.empty()) << run.out;
     }
 }

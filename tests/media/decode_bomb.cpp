@@ -113,7 +113,69 @@ std::string ZlibZeros(uint64_t n) {
     return out;
 }
 
+// A zlib stream of the rows of an image of one byte a pixel, each row its
+// filter byte and then zeros, in the fixed codes: a literal takes eight bits,
+// a copy of the byte before (distance 1) thirteen for up to 258 bytes.
+std::string ZlibFilteredRows(const std::vector<uint32_t>& row_bytes, uint8_t filter) {
+    BitWriter w;
+    w.Bits(1, 1);                                                          // the last block
+    w.Bits(1, 2);                                                          // the fixed codes
+    const auto literal = [&w](uint32_t byte) { w.Code(0x30 + byte, 8); };  // 0 to 143
+    const auto copy = [&w](uint32_t length) {                              // 3 to 10, or 258
+        if (length == 258) {
+            w.Code(0xc5, 8);  // length code 285
+        } else {
+            w.Code(length - 2, 7);  // length codes 257 to 264
+        }
+        w.Code(0, 5);  // distance 1
+    };
+    uint64_t a = 1;
+    uint64_t b = 0;
+    for (const uint32_t bytes : row_bytes) {
+        literal(filter);
+        a = (a + filter) % 65521;
+        b = (b + a) % 65521;
+        uint32_t zeros = bytes;
+        b = (b + uint64_t{zeros} % 65521 * a) % 65521;  // a stays as it is
+        literal(0);
+        --zeros;
+        for (; zeros >= 258; zeros -= 258) copy(258);
+        for (; zeros >= 10; zeros -= 10) copy(10);
+        if (zeros >= 3) {
+            copy(zeros);
+        } else {
+            for (; zeros > 0; --zeros) literal(0);
+        }
+    }
+    w.Code(0, 7);  // end of block
+    std::string out = "\x78\x01";
+    out += w.Finish();
+    Big32(&out, static_cast<uint32_t>(b << 16 | a));
+    return out;
+}
+
 }  // namespace
+
+std::string SlowDecodePng(int width, int height) {
+    std::string header;
+    Big32(&header, static_cast<uint32_t>(width));
+    Big32(&header, static_cast<uint32_t>(height));
+    header += std::string("\x08\x00\x00\x00\x01", 5);  // 8 bits, grey, interlaced
+    // The seven passes of the interlace, each a picture of its own rows.
+    struct Pass {
+        int x0, y0, dx, dy;
+    } const passes[] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                        {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+    std::vector<uint32_t> rows;
+    for (const Pass& p : passes) {
+        const int columns = (width - p.x0 + p.dx - 1) / p.dx;
+        const int lines = (height - p.y0 + p.dy - 1) / p.dy;
+        if (columns <= 0 || lines <= 0) continue;
+        rows.insert(rows.end(), static_cast<size_t>(lines), static_cast<uint32_t>(columns));
+    }
+    return std::string("\x89PNG\r\n\x1a\n", 8) + Chunk("IHDR", header) +
+           Chunk("IDAT", ZlibFilteredRows(rows, 4)) + Chunk("IEND", "");
+}
 
 std::string DecodeBombPng(int width, int height) {
     std::string header;

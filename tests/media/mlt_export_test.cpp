@@ -1,6 +1,8 @@
 // zvhost import --mlt: the exported timeline rendered by melt, frame by frame
 // against what the host composition holds (read from zvhost's JSON document
 // of the same run), on clips that carry their own clip and frame numbers.
+#include <gtest/gtest-spi.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -421,6 +423,18 @@ TEST_F(MltTimeline, TheWholeRenderIsTheComposition) {
     bool rounded_ntsc = false;
     for (const json& r : e["rounded"]) rounded_ntsc = rounded_ntsc || r["layer"] == "ntsc.mkv";
     EXPECT_TRUE(rounded_ntsc) << e.dump();
+}
+
+// A lookup past the render (a timeline longer than melt made it) fails the
+// test that asked, never reads beyond the frames.
+TEST_F(MltTimeline, AFramePastTheRenderFailsTheLookup) {
+    const int past = render().frames() + 100000;
+    vlm_mlt::Seen seen;
+    EXPECT_NONFATAL_FAILURE(seen = render().Read(past), "is past the render");
+    EXPECT_EQ(seen.clip, -1);
+    vlm_mlt::Rgb colour;
+    EXPECT_NONFATAL_FAILURE(colour = render().At(-1, 0, 0), "is past the render");
+    EXPECT_EQ(colour.r, -1);
 }
 
 // Small timelines where melt once showed other frames than the host: each is

@@ -113,7 +113,14 @@ double ToneLevel(const std::vector<int16_t>& samples, size_t from, size_t to, do
     return 2 * std::hypot(re, im) / static_cast<double>(to - from);
 }
 
+bool Render::Has(int frame) const {
+    if (frame >= 0 && frame < frames_) return true;
+    ADD_FAILURE() << "frame " << frame << " is past the render, which has " << frames_ << " frames";
+    return false;
+}
+
 Rgb Render::At(int frame, int x, int y) const {
+    if (!Has(frame)) return {-1, -1, -1};
     x = std::clamp(x, 0, width_ - 1);
     y = std::clamp(y, 0, height_ - 1);
     const size_t at =
@@ -124,6 +131,10 @@ Rgb Render::At(int frame, int x, int y) const {
 
 Seen Render::Read(int frame, double x, double y, double w, double h) const {
     Seen seen;
+    if (!Has(frame)) {
+        seen.clip = -1;
+        return seen;
+    }
     seen.colour = At(frame, static_cast<int>(x + w / 2), static_cast<int>(y + h / 2));
     int code = 0;
     for (int b = 0; b < 16; ++b) {

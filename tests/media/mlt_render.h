@@ -45,6 +45,8 @@ public:
     bool Run(const std::string& mlt, const std::string& work_dir, int width, int height,
              std::string* error, int last = -1);
     int frames() const { return frames_; }
+    // A frame past the render fails the test and reads as no colour (-1)
+    // and no clip (-1).
     Rgb At(int frame, int x, int y) const;
     // Reads the code of the box (x, y, width, height) of that frame.
     Seen Read(int frame, double x, double y, double w, double h) const;
@@ -56,6 +58,8 @@ public:
                       std::vector<int16_t>* samples, std::string* error);
 
 private:
+    bool Has(int frame) const;  // false, and the test failed, past the render
+
     std::string pixels_;
     int width_ = 0;
     int height_ = 0;

@@ -124,19 +124,21 @@ TEST(ProbeBounds, ADecodeBombIsRefusedWithinTheMemoryLimit) {
 }
 
 // A picture that fits the memory limit but takes seconds to decode: the
-// probe is stopped at its timeout, within half a second, whatever the
-// decoder is doing. Measured against a run whose probe stops at once, so
-// that the host's own start does not count.
+// probe is stopped at its timeout, whatever the decoder is doing. The decode
+// takes about 3.5 s here and the probe is given 50 ms, so that a probe left
+// to finish the decode shows on a machine several times faster; measured
+// against a run whose probe stops at once, so that the host's own start does
+// not count.
 TEST(ProbeBounds, TheProbeTimeoutBoundsTheWallTimeOfADecode) {
     VLM_NEED_PROBING();
     MappedMedia m;
-    m.dir.Write("media/slow.png", vlm_media::DecodeBombPng(7000, 7000));
+    m.dir.Write("media/slow.png", vlm_media::SlowDecodePng(16000, 16000));
     const std::string project = m.Project({"slow.png"});
     auto start = std::chrono::steady_clock::now();
     const vlm_test::ZvhostRun at_once = RunZvhost(m.Args(project, "0"));
     const double base = Seconds(start);
     start = std::chrono::steady_clock::now();
-    const vlm_test::ZvhostRun bounded = vlm_test::RunZvhostMeasured(m.Args(project, "0.3"));
+    const vlm_test::ZvhostRun bounded = vlm_test::RunZvhostMeasured(m.Args(project, "0.05"));
     const double took = Seconds(start);
     for (const vlm_test::ZvhostRun* run : {&at_once, &bounded}) {
         ASSERT_TRUE(run->json.is_object()) << run->err;
@@ -144,7 +146,9 @@ TEST(ProbeBounds, TheProbeTimeoutBoundsTheWallTimeOfADecode) {
         ASSERT_NE(p, nullptr) << run->json["report"].dump(2);
         EXPECT_EQ((*p)["reason"], "timed_out") << p->dump();
     }
-    EXPECT_LT(took - base, 0.3 + 0.5) << "with no time " << base << " s, with 0.3 s " << took;
+    // The timeout, the host's grace of 250 ms, and room for a busy machine.
+    EXPECT_LT(took - base, 0.05 + 0.25 + 0.4)
+        << "with no time " << base << " s, with 0.05 s " << took;
     EXPECT_LT(bounded.peak_rss_kb, 640 * 1024);
 }
 

@@ -81,9 +81,10 @@ bool BuildConfig(const Options& o, Json* config, std::string* error) {
     c["codepage"] = o.codepage;
     if (!o.media_roots.empty() || !o.maps.empty()) {
         if (ZVSUB_CanProbeMedia() == 0) {
-            *error =
-                "--media-root and --map are not supported in this build: it was made "
-                "without a media library to probe files (--media still works)";
+            // Why: a build without the library, or a module that could not be
+            // loaded (and the loader's reason).
+            *error = std::string("--media-root and --map are not supported in this build: ") +
+                     ZVSUB_LastError() + " (--media still works)";
             return false;
         }
         Json roots = Json::array();

@@ -1,6 +1,8 @@
 #include "options.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -73,11 +75,23 @@ bool ReadMapFile(const std::string& path, std::vector<std::pair<std::string, std
     return true;
 }
 
+// Decimal seconds alone ("10", "0.25", ".5"): no sign, blank, exponent or
+// hexadecimal; to the nearest millisecond.
 bool ParseSeconds(const std::string& text, int* out_ms) {
-    char* end = nullptr;
-    const double v = std::strtod(text.c_str(), &end);
-    if (text.empty() || *end != '\0' || !(v >= 0.0 && v <= 3600.0)) return false;
-    *out_ms = static_cast<int>(v * 1000.0 + 0.5);
+    const size_t point = text.find('.');
+    const std::string whole = text.substr(0, point);
+    const std::string part = point == std::string::npos ? "" : text.substr(point + 1);
+    const auto digits = [](const std::string& s) {
+        return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if ((whole.empty() && part.empty()) || !digits(whole) || !digits(part)) return false;
+    if (whole.size() > 4) return false;  // past 3600 whatever the rest
+    int64_t ms = whole.empty() ? 0 : int64_t{std::stoi(whole)} * 1000;
+    const std::string thousandths = (part + "000").substr(0, 3);
+    ms += std::stoi(thousandths);
+    if (part.size() > 3 && part[3] >= '5') ++ms;
+    if (ms > 3600 * 1000) return false;
+    *out_ms = static_cast<int>(ms);
     return true;
 }
 
@@ -135,6 +149,7 @@ const char* UsageText() {
            "                         (default 10)\n"
            "  --svg OUT.svg          import: draw the compositions' timelines into OUT.svg\n"
            "  --mlt OUT.mlt          import: write the composition as MLT XML (melt plays it)\n"
+           "                         (- for either: to standard output, in place of the view)\n"
            "  --html OUT.html        import: write the project's page (timeline, layers, losses)\n"
            "  --report-only          import: print only the report of what did not carry over\n"
            "  --all                  with --report-only: what was found and made, too\n"
@@ -239,7 +254,8 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
         } else if (arg == "--probe-timeout") {
             if (!take(&v)) return false;
             if (!ParseSeconds(v, &o->probe_timeout_ms)) {
-                *error = "--probe-timeout needs a number of seconds from 0 to 3600";
+                *error =
+                    "--probe-timeout needs a decimal number of seconds from 0 to 3600 (10, 0.5)";
                 return false;
             }
         } else if (arg == "--svg") {
@@ -312,6 +328,13 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
         if (o->report_only) option = "--report-only";
         *error = std::string(option) + " is for import: verify makes no project";
         return false;
+    }
+    for (const auto& output : OutputFiles(*o)) {
+        if (output.second == "-" && (o->json || o->report_only)) {
+            *error = output.first + " - writes to standard output, where " +
+                     (o->json ? "--json" : "--report-only") + " prints too: give it a file name";
+            return false;
+        }
     }
     if (o->report_all && !o->report_only) {
         *error = "--all goes with --report-only: the readable view shows everything already";

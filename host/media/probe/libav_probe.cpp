@@ -3,6 +3,7 @@
 // duration and frame rate, or why it cannot be read. Loaded by the host the
 // first time it probes a file, and run only in the child process of a probe
 // (media_probe.cpp), which the host stops at the probe's deadline.
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -122,6 +123,37 @@ bool DurationFits(int64_t value, int64_t scale, ZvTime* out, ProbeOutcome* refus
     return false;
 }
 
+// The bytes of one frame of w x h in a pixel format; past what the library
+// can hold, more than any limit.
+int64_t FrameBytes(AVPixelFormat pixels, int w, int h) {
+    const int bytes = av_image_get_buffer_size(pixels, w, h, 1);
+    return bytes < 0 ? std::numeric_limits<int64_t>::max() : bytes;
+}
+
+// The most that one frame of w x h can take in any pixel format that the
+// decoder of codec gives (every format the library knows when the decoder
+// does not list its own, or there is none), formats of hardware and of bits
+// not held in memory aside.
+int64_t WidestFrameBytes(AVCodecID codec, int w, int h) {
+    int64_t widest = 0;
+    const auto consider = [&](AVPixelFormat pixels) {
+        const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(pixels);
+        if (d == nullptr || (d->flags & (AV_PIX_FMT_FLAG_HWACCEL | AV_PIX_FMT_FLAG_BITSTREAM)) != 0)
+            return;
+        widest = std::max(widest, FrameBytes(pixels, w, h));
+    };
+    const AVCodec* decoder = avcodec_find_decoder(codec);
+    if (decoder != nullptr && decoder->pix_fmts != nullptr) {
+        for (const AVPixelFormat* p = decoder->pix_fmts; *p != AV_PIX_FMT_NONE; ++p) consider(*p);
+        return widest;
+    }
+    for (const AVPixFmtDescriptor* d = av_pix_fmt_desc_next(nullptr); d != nullptr;
+         d = av_pix_fmt_desc_next(d)) {
+        consider(av_pix_fmt_desc_get_id(d));
+    }
+    return widest;
+}
+
 bool IsStillFormat(const AVInputFormat* format) {
     const std::string name = format != nullptr && format->name != nullptr ? format->name : "";
     const std::string pipe = "_pipe";
@@ -210,18 +242,28 @@ ProbeOutcome Describe(AVFormatContext* ctx, DescriptorReader* reader,
         }
         // The library keeps the numbers of a header whose picture it could
         // not decode within the limit: a picture that needs more memory than
-        // a probe may use is refused for it, not taken as found.
+        // a probe may use is refused for it, not taken as found. One whose
+        // frames gave no pixel format is held to the widest that its decoder
+        // could give.
         const auto pixels = static_cast<AVPixelFormat>(st->codecpar->format);
-        const int frame_bytes =
-            pixels == AV_PIX_FMT_NONE ? 0 : av_image_get_buffer_size(pixels, w, h, 1);
+        const int64_t frame_bytes = pixels == AV_PIX_FMT_NONE
+                                        ? WidestFrameBytes(st->codecpar->codec_id, w, h)
+                                        : FrameBytes(pixels, w, h);
         const int64_t limit = int64_t{kProbeMemoryLimitMb} * 1024 * 1024;
-        if (frame_bytes < 0 || frame_bytes > limit) {
+        if (frame_bytes > limit) {
             const char* pixel_name = av_get_pix_fmt_name(pixels);
-            return Problem(MediaProblem::kMemoryLimit,
-                           "a picture of " + std::to_string(w) + " x " + std::to_string(h) + " (" +
-                               (pixel_name != nullptr ? pixel_name : "?") +
-                               ") needs more than the probe's limit of " +
-                               std::to_string(kProbeMemoryLimitMb) + " MB of memory a frame");
+            const std::string size =
+                "a picture of " + std::to_string(w) + " x " + std::to_string(h);
+            const std::string over = " more than the probe's limit of " +
+                                     std::to_string(kProbeMemoryLimitMb) + " MB of memory a frame";
+            if (pixels == AV_PIX_FMT_NONE) {
+                return Problem(
+                    MediaProblem::kMemoryLimit,
+                    size + " whose pixel format the library could not tell may need" + over);
+            }
+            return Problem(
+                MediaProblem::kMemoryLimit,
+                size + " (" + (pixel_name != nullptr ? pixel_name : "?") + ") needs" + over);
         }
         m.width = w;
         m.height = h;
