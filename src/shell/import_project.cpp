@@ -4,6 +4,7 @@
 #include "format/four_cc.h"
 #include "format/project_records.h"
 #include "format/tag_index.h"
+#include "format/text_scan.h"
 #include "format/vlm_parser.h"
 #include "model/vlm_importer.h"
 #include "services/guard.h"
@@ -95,7 +96,10 @@ ZvErr ReadWholeFile(ZvFile file, bool accepted, ScopedMemHandle& buffer, uint8_t
     if (err != kZvErrNone) return err;
     err = FILE_NRead(file, *size, locked);
     KeepFirst(err, FILE_Close(file));
-    if (err == kZvErrNone) *address = static_cast<uint8_t*>(locked);
+    if (err == kZvErrNone) {
+        *address = static_cast<uint8_t*>(locked);
+        TakeLfAsLineEnd(*address, *size);
+    }
     return err;
 }
 
