@@ -102,6 +102,11 @@ void Property(XmlOut& out, const char* name, std::string_view utf8);
 void TextProperty(XmlOut& out, const char* name, std::string_view text);
 void IntProperty(XmlOut& out, const char* name, int64_t value);
 double AspectOf(const ZvRatio& r, double otherwise);
+// Why a probed file cannot be named in the export as it is, or empty: melt
+// opens a resource by the bytes the file holds, and an XML file holds UTF-8
+// text without control characters only. Such a file stands in the export as
+// a placeholder.
+std::string Unreachable(const HostState& s, const Item& item);
 // "#rrggbb" (opaque) or "0xrrggbbaa" (alpha last).
 std::string ColourText(const ZvColor& c, bool alpha);
 
@@ -157,7 +162,7 @@ private:
     static bool IsStill(const Item& item) { return item.width > 0 && item.duration.value == 0; }
     // host_mlt_producers.cpp
     int64_t ProducerLength(const Item& item, const ZvRatio& stretch) const;
-    double SourceRate(const Item& item) const;
+    double SourceRate(const Item& item);
     void AssignProducers();
     void WriteProducers(XmlOut& xml) const;
     void WriteProducer(XmlOut& xml, const Item& item, const Producer& p) const;
@@ -189,6 +194,7 @@ private:
     std::vector<size_t> order_;  // placed_ by track, each track's entries in time order
     std::vector<Track> tracks_;  // above the background's, bottom up
     std::vector<Producer> producers_;
+    std::vector<double> source_rates_;  // by item id; -1: not yet looked up
 };
 
 }  // namespace mlt

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "output_file.h"
+#include "terminal_text.h"
 #include "zv_substitute.h"
 
 namespace zvhost {
@@ -14,6 +15,9 @@ namespace {
 void Put(std::ostream& out, std::string_view text) {
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
+
+// Text for people, where a terminal may show it.
+void PutShown(std::ostream& out, std::string_view text) { Put(out, TerminalText(text)); }
 
 // A host document, an object with at least one key ("{\n  \"messages\"..."),
 // after zvhost's keys in `head`: the host's keys follow zvhost's.
@@ -34,6 +38,11 @@ int32_t ZVCALL PutInFile(void* file, const char* bytes, int32_t size) {
     return std::fwrite(bytes, 1, count, static_cast<std::FILE*>(file)) == count ? 0 : 1;
 }
 
+// The form of the JSON document, raised whenever a key changes its meaning or
+// goes; a key that is added leaves it. A reader checks it before it relies
+// on the keys it knows.
+constexpr const char* kFormatVersion = "1";
+
 // A result code's name as a JSON text.
 std::string NameJson(int32_t code) { return nlohmann::json(ZVSUB_ResultName(code)).dump(); }
 
@@ -45,7 +54,8 @@ std::string ResultText(int32_t code) {
 }  // namespace
 
 void WriteDocument(const RunOutcome& o, std::ostream& out) {
-    std::string head = "{\n  \"result\": " + std::to_string(o.result) +
+    std::string head = std::string("{\n  \"format_version\": ") + kFormatVersion +
+                       ",\n  \"result\": " + std::to_string(o.result) +
                        ",\n  \"result_name\": " + NameJson(o.result) + ",\n";
     if (!o.importing)
         head += std::string("  \"can_import\": ") + (o.can_import ? "true" : "false") + ",\n";
@@ -55,53 +65,75 @@ void WriteDocument(const RunOutcome& o, std::ostream& out) {
 }
 
 void WriteReportDocument(const RunOutcome& o, std::ostream& out) {
-    Splice("{\n  \"result\": " + std::to_string(o.result) +
-               ",\n  \"result_name\": " + NameJson(o.result),
+    Splice(std::string("{\n  \"format_version\": ") + kFormatVersion + ",\n  \"result\": " +
+               std::to_string(o.result) + ",\n  \"result_name\": " + NameJson(o.result),
            ZVSUB_ReportDocumentJson(), out);
 }
 
 bool WriteReadable(const RunOutcome& o, const std::string& command, const std::string& file,
                    bool raw, std::ostream& out, std::string* stopped) {
-    out << "zvhost " << command << " " << file << "\n";
+    PutShown(out, "zvhost " + command + " " + file + "\n");
     out << "result " << ResultText(o.result) << ", start-up result "
         << ResultText(o.startup_result);
     if (!o.importing) out << ", can import: " << (o.can_import ? "yes" : "no");
     out << "\n";
     const char* reason = nullptr;
-    Put(out, ZVSUB_ReadableDocument(raw ? ZVSUB_VIEW_RAW : 0, &reason));
+    PutShown(out, ZVSUB_ReadableDocument(raw ? ZVSUB_VIEW_RAW : 0, &reason));
     if (reason != nullptr) {
         *stopped = reason;
         return false;
     }
-    Put(out, ZVSUB_ReadableReport(ZVSUB_REPORT_FOUND));
+    PutShown(out, ZVSUB_ReadableReport(ZVSUB_REPORT_FOUND));
     return true;
 }
 
 void WriteReadableReport(const RunOutcome& o, const std::string& file, bool all,
                          std::ostream& out) {
-    out << "zvhost import " << file << "\nresult " << ResultText(o.result) << "\n";
-    Put(out, ZVSUB_ReadableReport(ZVSUB_REPORT_MESSAGES | (all ? ZVSUB_REPORT_FOUND : 0)));
+    PutShown(out, "zvhost import " + file + "\n");
+    out << "result " << ResultText(o.result) << "\n";
+    PutShown(out, ZVSUB_ReadableReport(ZVSUB_REPORT_MESSAGES | (all ? ZVSUB_REPORT_FOUND : 0)));
 }
 
 bool WriteTimeline(const std::string& path, std::string* error) {
-    return WriteOutputFileWith(path, "timeline picture", error, [](std::FILE* file) {
+    OutputBatch batch;
+    return StageTimeline(batch, path, error) && batch.Commit(error);
+}
+
+bool WriteMlt(const std::string& path, const std::string& project, std::string* error) {
+    OutputBatch batch;
+    return StageMlt(batch, path, project, error) && batch.Commit(error);
+}
+
+bool StageTimeline(OutputBatch& batch, const std::string& path, std::string* error) {
+    return batch.Stage(path, "timeline picture", error, [](std::FILE* file) {
         return ZVSUB_WriteTimelineSvg(PutInFile, file) != 0;
     });
 }
 
-bool WriteMlt(const std::string& path, const std::string& project, std::string* error) {
+bool StageMlt(OutputBatch& batch, const std::string& path, const std::string& project,
+              std::string* error) {
     const char* mlt = ZVSUB_MltDocument(path.c_str());
     if (mlt == nullptr) {
         *error = "cannot export " + project + " to " + path + ": " + ZVSUB_LastError();
         return false;
     }
-    return WriteOutputFile(path, mlt, "MLT document", error);
+    // The host keeps the document until its next export: past the commit.
+    const std::string_view document(mlt);
+    return batch.Stage(path, "MLT document", error, [document](std::FILE* file) {
+        return std::fwrite(document.data(), 1, document.size(), file) == document.size();
+    });
+}
+
+bool StagePage(OutputBatch& batch, const std::string& path, const std::string& project,
+               std::string* error) {
+    return batch.Stage(path, "project page", error, [project](std::FILE* file) {
+        return ZVSUB_WriteProjectPage(project.c_str(), PutInFile, file) != 0;
+    });
 }
 
 bool WritePage(const std::string& path, const std::string& project, std::string* error) {
-    return WriteOutputFileWith(path, "project page", error, [&project](std::FILE* file) {
-        return ZVSUB_WriteProjectPage(project.c_str(), PutInFile, file) != 0;
-    });
+    OutputBatch batch;
+    return StagePage(batch, path, project, error) && batch.Commit(error);
 }
 
 }  // namespace zvhost
