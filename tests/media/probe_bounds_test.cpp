@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -120,6 +121,58 @@ TEST(ProbeBounds, ADecodeBombIsRefusedWithinTheMemoryLimit) {
     // The probe may take 512 MB beyond what the host holds.
     EXPECT_GT(run.peak_rss_kb, 0);
     EXPECT_LT(run.peak_rss_kb, 640 * 1024);
+    EXPECT_CLEAN_AUDIT(run.json);
+}
+
+// A little-endian 32-bit field of a RIFF file.
+void Put32(std::string* bytes, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) (*bytes)[at + i] = static_cast<char>((v >> (8 * i)) & 0xff);
+}
+uint32_t Get32(const std::string& bytes, size_t at) {
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<uint8_t>(bytes[at + i]);
+    return v;
+}
+
+// An MJPEG AVI whose headers claim 16000 x 16000 and whose frames hold no
+// picture: the library gives the size but no pixel format. The frame is held
+// to the widest format the decoder could give, far past the probe's memory.
+TEST(ProbeBounds, AHugePictureOfNoKnownPixelFormatIsRefusedForItsMemory) {
+    VLM_NEED_FFMPEG();
+    VLM_NEED_PROBING();
+    MappedMedia m;
+    std::string error;
+    const std::string small = m.dir.Path("small.avi");
+    ASSERT_TRUE(vlm_test::MakeVideo(small, {64, 48, "25", 5, "1/1", "mjpeg"}, &error)) << error;
+    std::string avi = vlm_test::ReadFileBytes(small);
+    const size_t main_header = avi.find("avih");  // its width and height at 32 and 36
+    const size_t format = avi.find("strf");       // the picture's: at 4 and 8
+    ASSERT_NE(main_header, std::string::npos);
+    ASSERT_NE(format, std::string::npos);
+    for (const size_t at :
+         {main_header + 8 + 32, main_header + 8 + 36, format + 8 + 4, format + 8 + 8}) {
+        Put32(&avi, at, 16000);
+    }
+    int frames = 0;
+    for (size_t at = avi.find("00dc", avi.find("movi")); at != std::string::npos;
+         at = avi.find("00dc", at + 8)) {
+        const uint32_t size = Get32(avi, at + 4);
+        if (at + 8 + size > avi.size()) break;
+        std::fill(avi.begin() + static_cast<std::ptrdiff_t>(at + 8),
+                  avi.begin() + static_cast<std::ptrdiff_t>(at + 8 + size), '\0');
+        ++frames;
+    }
+    ASSERT_GT(frames, 0);
+    m.dir.Write("media/huge.avi", avi);
+    const vlm_test::ZvhostRun run = RunZvhost(m.Args(m.Project({"huge.avi"}), "10"));
+    ASSERT_TRUE(run.json.is_object()) << run.err;
+    EXPECT_EQ(run.exit_code, 0);
+    const json* p = Placeholder(run.json, "C:\\Media\\huge.avi");
+    ASSERT_NE(p, nullptr) << run.json["report"].dump(2);
+    EXPECT_EQ((*p)["reason"], "memory_limit") << p->dump();
+    EXPECT_NE((*p)["detail"].get<std::string>().find("16000 x 16000 whose pixel format"),
+              std::string::npos)
+        << p->dump();
     EXPECT_CLEAN_AUDIT(run.json);
 }
 
