@@ -2,13 +2,19 @@
 // name swapped for a pipe, a decode bomb, a playlist naming files elsewhere
 // and a raw stream with no duration each end in an answer, never a stall, a
 // blown-up process or a file read from outside the map.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "audit_expect.h"
@@ -203,6 +209,95 @@ TEST(ProbeBounds, TheProbeTimeoutBoundsTheWallTimeOfADecode) {
     EXPECT_LT(took - base, 0.05 + 0.25 + 0.4)
         << "with no time " << base << " s, with 0.05 s " << took;
     EXPECT_LT(bounded.peak_rss_kb, 640 * 1024);
+}
+
+// The pids whose parent is parent, from /proc.
+std::vector<pid_t> ChildrenOf(pid_t parent) {
+    std::vector<pid_t> children;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line)) continue;
+        // pid (command) state ppid ...: the command may hold blanks and parentheses.
+        const size_t close = line.rfind(')');
+        if (close == std::string::npos) continue;
+        char state = 0;
+        int ppid = 0;
+        if (std::sscanf(line.c_str() + close + 1, " %c %d", &state, &ppid) == 2 && ppid == parent)
+            children.push_back(static_cast<pid_t>(std::stoi(name)));
+    }
+    return children;
+}
+
+// zvhost stopped by each signal while its probe is stuck in a decode that
+// takes seconds: the probe ends with it, killed at once, not when its decode
+// would have ended. This process takes in the orphans to see how they end.
+TEST(ProbeBounds, TheProbeEndsWithZvhostHoweverZvhostIsStopped) {
+    VLM_NEED_PROBING();
+    MappedMedia m;
+    m.dir.Write("media/slow.png", vlm_media::SlowDecodePng(16000, 16000));
+    const std::vector<std::string> args = {vlm_test::BuiltZvhostPath(),
+                                           "import",
+                                           "--plugin",
+                                           vlm_test::PluginPath(),
+                                           "--json",
+                                           "--probe-timeout",
+                                           "20",
+                                           "--map",
+                                           "C:\\Media=" + m.media,
+                                           m.Project({"slow.png"})};
+    ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    struct Unreap {
+        ~Unreap() { prctl(PR_SET_CHILD_SUBREAPER, 0); }
+    } unreap;
+    for (const int sig : {SIGKILL, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(sigabbrev_np(sig));
+        const pid_t zvhost = fork();
+        ASSERT_GE(zvhost, 0);
+        if (zvhost == 0) {
+            const int null = open("/dev/null", O_RDWR);
+            dup2(null, 1);
+            dup2(null, 2);
+            std::vector<char*> argv;
+            for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        // The probe's child appears once zvhost has found the file.
+        std::vector<pid_t> probe;
+        const auto wait_until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (probe.empty() && std::chrono::steady_clock::now() < wait_until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            probe = ChildrenOf(zvhost);
+        }
+        if (probe.size() != 1) {
+            kill(zvhost, SIGKILL);
+            (void)waitpid(zvhost, nullptr, 0);
+            FAIL() << "zvhost started " << probe.size() << " probes";
+        }
+        ASSERT_EQ(kill(zvhost, sig), 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(zvhost, &status, 0), zvhost);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        pid_t reaped = 0;
+        while (reaped == 0 && std::chrono::steady_clock::now() < give_up) {
+            reaped = waitpid(probe[0], &status, WNOHANG);
+            if (reaped == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        if (reaped != probe[0]) {
+            kill(probe[0], SIGKILL);
+            (void)waitpid(probe[0], nullptr, 0);
+            ADD_FAILURE() << "the probe ran on after zvhost was stopped";
+            continue;
+        }
+        // The signal of its parent's death; a probe left to finish its
+        // decode would end otherwise (its answer written to no one).
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    }
 }
 
 // Files that name other files: each would be read as found (the playlist as

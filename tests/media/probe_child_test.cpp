@@ -204,6 +204,9 @@ class ProbeChildOfAHost : public ::testing::TestWithParam<int> {};
 
 TEST_P(ProbeChildOfAHost, EndsWhenTheHostIsStopped) {
     ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    struct Unreap {
+        ~Unreap() { prctl(PR_SET_CHILD_SUBREAPER, 0); }
+    } unreap;
     // The child closes every descriptor it was not given: it tells its pid
     // through memory shared with this process.
     void* shared =
