@@ -39,3 +39,10 @@ python3 "$root/bench/run_bench.py" --bin "$root/build/bench/bin" \
 # and kept in bench-data/lookup).
 "$root/build/bench/bin/lookup_bench" --work "$root/build/bench/bench-data/lookup" |
     tee -a "$root/build/bench/bench-data/results.md"
+
+# The batch: zvhost batch over generated archives (bench/batch_bench.py);
+# VLM_BENCH_BATCH=0 leaves it out.
+if [ "${VLM_BENCH_BATCH:-1}" != 0 ]; then
+    python3 "$root/bench/batch_bench.py" --bin "$root/build/bench/bin" \
+        --data "$root/build/bench/bench-data" --source "$root" ${VLM_BENCH_BATCH_ARGS:-}
+fi

@@ -1,8 +1,10 @@
 #include "outputs/editor_words.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <system_error>
 
 namespace zvh {
 
@@ -62,10 +64,21 @@ std::string Timecode(double seconds, double fps) {
     return text;
 }
 
+namespace {
+
+// Numbers through to_chars: the digits printf gives in the "C" locale,
+// whatever the locale of the process.
+std::string Fixed(double v, int decimals) {
+    char text[400];
+    const std::to_chars_result r =
+        std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, decimals);
+    return r.ec == std::errc() ? std::string(text, r.ptr) : std::string("?");
+}
+
+}  // namespace
+
 std::string SecondsText(double seconds) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.3f", seconds);
-    std::string out(text);
+    std::string out = Fixed(seconds, 3);
     if (out == "-0.000") out = "0.000";
     return out + " s";
 }
@@ -75,9 +88,7 @@ std::string SpeedText(const ZvRatio& stretch) {
     const double speed =
         100.0 * static_cast<double>(stretch.den) / std::fabs(static_cast<double>(stretch.num));
     if (std::fabs(speed - 100.0) < 1e-9) return "";
-    char text[48];
-    std::snprintf(text, sizeof text, "%.2f", speed);
-    std::string out(text);
+    std::string out = Fixed(speed, 2);
     while (out.back() == '0') out.pop_back();
     if (out.back() == '.') out.pop_back();
     return out + " %";
@@ -110,8 +121,9 @@ std::string HexColour(const ZvColor& c) {
 
 std::string ColourText(const ZvColor& c) {
     char alpha[48];
-    std::snprintf(alpha, sizeof alpha, "%.4g", c.alpha);
-    return HexColour(c) + ", alpha " + alpha;
+    const std::to_chars_result r =
+        std::to_chars(alpha, alpha + sizeof alpha, c.alpha, std::chars_format::general, 4);
+    return HexColour(c) + ", alpha " + std::string(alpha, r.ptr);
 }
 
 const Item* SourceOf(const HostState& s, const Layer& layer) {

@@ -171,6 +171,17 @@ public:
             return;
         }
         Need(kNumberRoom);
+        // A whole number of at most 15 digits (most of a document's: scales,
+        // positions, colours) comes out of the library's conversion as its
+        // digits and ".0"; written so without the search for digits.
+        const double magnitude = std::fabs(value);
+        if (magnitude < 1e15 && magnitude == std::floor(magnitude)) {
+            if (std::signbit(value)) *at_++ = '-';
+            at_ = std::to_chars(at_, at_ + 24, static_cast<int64_t>(magnitude)).ptr;
+            *at_++ = '.';
+            *at_++ = '0';
+            return;
+        }
         at_ = nlohmann::detail::to_chars(at_, at_ + kNumberRoom, value);
     }
     // A text that is meant to be UTF-8 already (the host's own, local paths).
@@ -387,6 +398,7 @@ void WriteExport(CompactWriter& w, const HostState& s) {
     notes("rounded", e.rounded, nullptr);
     notes("shortened", e.shortened, nullptr);
     notes("skipped", e.skipped, "reason");
+    notes("unreachable", e.unreachable, "reason");
     w.Raw('}');
 }
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "media/media_probe.h"
@@ -211,11 +212,16 @@ std::string BarLabel(const Layer& layer) {
     return text;
 }
 
-// About how wide a character is at that size: Latin letters and digits about
-// 0.6 em, other alphabets a little wider, the ideographs and kana of the CJK
-// fonts a whole em.
+// About how wide a character is at that size, a little wide rather than
+// narrow so that a label never runs past its bar: in DejaVu Sans small
+// letters and digits about 0.6 em, capitals 0.75, the widest letters a whole
+// em; other alphabets 0.7, the ideographs and kana of the CJK fonts an em.
 double CharWidth(unsigned char lead, double size) {
-    if (lead < 0x80) return 0.6 * size;
+    if (lead < 0x80) {
+        if (lead != 0 && std::strchr("mwMW%@", static_cast<char>(lead)) != nullptr) return size;
+        if (lead >= 'A' && lead <= 'Z') return 0.75 * size;
+        return 0.6 * size;
+    }
     if (lead < 0xE0) return 0.7 * size;
     return 1.0 * size;
 }

@@ -24,7 +24,7 @@ void FreeBytes::operator()(uint8_t* p) const {
 namespace {
 
 std::unique_ptr<HostState>& Slot() {
-    static std::unique_ptr<HostState> state(new HostState());
+    static std::unique_ptr<HostState> state;
     return state;
 }
 
@@ -48,7 +48,17 @@ bool IsAnyKnownTag(H handle) {
 
 }  // namespace
 
-HostState& Host() { return *Slot(); }
+namespace detail {
+
+HostState* current_host = nullptr;
+
+HostState& MakeHost() {
+    if (!Slot()) Slot().reset(new HostState());
+    current_host = Slot().get();
+    return *current_host;
+}
+
+}  // namespace detail
 
 void CloseAllFiles(HostState& host) {
     for (FileObject& file : host.files) {
@@ -60,25 +70,11 @@ void CloseAllFiles(HostState& host) {
 }
 
 void ResetHost(std::unique_ptr<HostState> fresh) {
-    CloseAllFiles(*Slot());
+    CloseAllFiles(Host());
+    // The new host is in force before the old one goes, as the slot's own
+    // reset orders it.
+    detail::current_host = fresh.get();
     Slot() = std::move(fresh);
-}
-
-bool HostState::Enter(CallId id) {
-    if (id >= kCallCount || !kCallInjectable[id]) return false;
-    const uint32_t n = ++call_counts[id];
-    const FaultRules* rules = nullptr;
-    if (phase == 1) {
-        static_assert(kCallCount <= 256, "a call of the log is one byte");
-        call_log.push_back(static_cast<uint8_t>(id));
-        rules = &fail_callback;
-    } else if (phase == 0) {
-        rules = &fail_startup;
-    } else {
-        return false;
-    }
-    const std::set<uint32_t>& failing = rules->nth[id];
-    return !failing.empty() && failing.count(n) != 0;
 }
 
 int32_t HostState::Violation(CallId id, const std::string& what, int32_t code) {

@@ -19,6 +19,7 @@
 #include "media/media_lookup.h"
 #include "media/media_probe.h"
 #include "state/address_table.h"
+#include "state/byte_log.h"
 #include "state/call_ids.h"
 #include "state/handle_codec.h"
 #include "state/node_pool.h"
@@ -125,10 +126,11 @@ struct ExportRecord {
     int32_t video_tracks = 0;
     int32_t other_tracks = 0;  // video off or sound, hidden in the picture
     int64_t entries = 0;
-    std::vector<ExportNote> effects;    // effects not carried
-    std::vector<ExportNote> rounded;    // start or end between two frames
-    std::vector<ExportNote> shortened;  // asked for more than its source holds
-    std::vector<ExportNote> skipped;    // not written at all (no frames, no usable stretch)
+    std::vector<ExportNote> effects;      // effects not carried
+    std::vector<ExportNote> rounded;      // start or end between two frames
+    std::vector<ExportNote> shortened;    // asked for more than its source holds
+    std::vector<ExportNote> skipped;      // not written at all (no frames, no usable stretch)
+    std::vector<ExportNote> unreachable;  // a file the export cannot name: a placeholder there
 };
 
 struct FaultRules {
@@ -159,7 +161,7 @@ public:
     // makes millions. A call's number is its count in the log since the
     // latest start of the callback phase (call_log_restarts: the log's size
     // at each start after the first).
-    std::deque<uint8_t> call_log;
+    ByteLog call_log;
     std::vector<size_t> call_log_restarts;
 
     // --- project ---
@@ -225,7 +227,23 @@ public:
 
     // Counts the call and tells whether a fault rule makes it fail now; logs it
     // in the callback phase.
-    bool Enter(CallId id);
+    // Inline: every host call starts here.
+    bool Enter(CallId id) {
+        if (id >= kCallCount || !kCallInjectable[id]) return false;
+        const uint32_t n = ++call_counts[id];
+        const FaultRules* rules = nullptr;
+        if (phase == 1) {
+            static_assert(kCallCount <= 256, "a call of the log is one byte");
+            call_log.push_back(static_cast<uint8_t>(id));
+            rules = &fail_callback;
+        } else if (phase == 0) {
+            rules = &fail_startup;
+        } else {
+            return false;
+        }
+        const std::set<uint32_t>& failing = rules->nth[id];
+        return !failing.empty() && failing.count(n) != 0;
+    }
     // Records a contract violation of that call and returns code.
     int32_t Violation(CallId id, const std::string& what, int32_t code = kHostErrBadArgument);
 
@@ -264,7 +282,16 @@ public:
     bool CheckPluginId(CallId call, ZvPluginId id);
 };
 
-HostState& Host();
+namespace detail {
+// The host in force (null until the first call makes one).
+extern HostState* current_host;
+HostState& MakeHost();
+}  // namespace detail
+
+inline HostState& Host() {
+    HostState* const host = detail::current_host;
+    return host != nullptr ? *host : detail::MakeHost();
+}
 void ResetHost(std::unique_ptr<HostState> fresh);
 void CloseAllFiles(HostState& host);
 

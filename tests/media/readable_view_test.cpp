@@ -285,12 +285,31 @@ TEST(ReadableView, RawLinesAndEditorsWordsAgreeWithTheDocument) {
                                          std::to_string(l["stretch"]["num"].get<int>()) + "/" +
                                          std::to_string(l["stretch"]["den"].get<int>()) + ",";
         EXPECT_NE(raw.find(stretch_text, source_at), std::string::npos) << stretch_text;
+        // Each marker in turn, at its time on the timeline, its texts below.
+        size_t marker_at = source_at;
         for (const json& m : l["markers"]) {
             const double t = seconds(l["start_time"]) + seconds(m["time"]) * stretch;
-            const std::string marker = "     marker at ";
-            const size_t found = raw.find(marker, source_at);
-            ASSERT_NE(found, std::string::npos);
-            EXPECT_NE(raw.find("(" + fixed(t) + "): ", found), std::string::npos) << fixed(t);
+            marker_at = raw.find("     marker at ", marker_at);
+            ASSERT_NE(marker_at, std::string::npos);
+            const std::string marker_line =
+                raw.substr(marker_at, raw.find('\n', marker_at) - marker_at);
+            EXPECT_NE(marker_line.find("(" + fixed(t) + "): "), std::string::npos)
+                << marker_line << " wants " << fixed(t);
+            std::string texts;
+            for (const json& text : m["texts"]) texts += " \"" + text.get<std::string>() + "\"";
+            EXPECT_NE(raw.find("       raw: time " + fixed(seconds(m["time"])), marker_at),
+                      std::string::npos);
+            EXPECT_NE(raw.find(", texts" + texts + "\n", marker_at), std::string::npos) << texts;
+            for (size_t k = 0; k < m["texts"].size(); ++k) {
+                const std::string text = m["texts"][k];
+                if (!text.empty()) {
+                    EXPECT_NE(
+                        marker_line.find("text " + std::to_string(k + 1) + " \"" + text + "\""),
+                        std::string::npos)
+                        << marker_line;
+                }
+            }
+            ++marker_at;
         }
     }
 }

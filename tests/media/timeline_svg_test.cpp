@@ -542,16 +542,19 @@ TEST(TimelineSvg, LabelsFitTheirBarsAndTheTooltipKeepsTheWholeText) {
     VLM_NEED_RENDERER();
     vljw::ProjectBuilder p(5, "PWIN");
     p.Settings(30, 720, 480, 30);
-    const std::string long_name = "long name of a 3 s clip.avi";  // names keep 31 bytes
+    const std::string long_name = "long name of a 3 s clip.avi";   // names keep 31 bytes
+    const std::string capitals = "MWMWMWMWMWMWMWMWMWMWMWMWM.AVI";  // the widest letters
     struct Clip {
         std::string file;
         int start, end;
         double rate;
+        int track;
     };
     const std::vector<Clip> clips = {
-        {"C:\\Media\\wide.avi", 0, 660, -50},        // 22 s, reversed at half speed
-        {"C:\\Media\\tiny.avi", 660, 662, 100},      // 2 frames: no room for a letter
-        {"C:\\Media\\" + long_name, 662, 752, 100},  // 3 s, at the end of the track
+        {"C:\\Media\\wide.avi", 0, 660, -50, 1},        // 22 s, reversed at half speed
+        {"C:\\Media\\tiny.avi", 660, 662, 100, 1},      // 2 frames: no room for a letter
+        {"C:\\Media\\" + long_name, 662, 752, 100, 1},  // 3 s, at the end of the track
+        {"C:\\Media\\" + capitals, 0, 90, 100, 2},      // 3 s, nothing after it
     };
     for (size_t i = 0; i < clips.size(); ++i) {
         const int id = 100 + static_cast<int>(i);
@@ -564,14 +567,14 @@ TEST(TimelineSvg, LabelsFitTheirBarsAndTheTooltipKeepsTheWholeText) {
         c.direction = clips[i].rate < 0 ? 1 : 0;
         c.source_range = true;
         p.AddBinItem(id, "clip " + std::to_string(i));
-        p.Track("TRAK", 1).clips.push_back({id, clips[i].start, clips[i].end, ""});
+        p.Track("TRAK", clips[i].track).clips.push_back({id, clips[i].start, clips[i].end, ""});
     }
     vlm_test::TempDir dir;
     const std::string project = dir.Write("labels.vlj", p.Build());
     const Drawn d = Draw(dir, {"import", project});
     ASSERT_TRUE(d.doc.is_object());
     const std::vector<Attributes> bars = Elements(d.svg, "rect", "bar");
-    ASSERT_EQ(bars.size(), 3u);
+    ASSERT_EQ(bars.size(), 4u);
     // The labels as drawn, by the bar they start in.
     const std::regex label_re("<text x=\"([0-9.]+)\"[^>]*class=\"label\">([^<]*)</text>");
     std::map<int, std::string> labels;
@@ -603,7 +606,9 @@ TEST(TimelineSvg, LabelsFitTheirBarsAndTheTooltipKeepsTheWholeText) {
     std::string error;
     ASSERT_TRUE(raster.Load(dir, dir.Path("timeline.svg"), d.width, d.height, &error)) << error;
     for (const Attributes& b : bars) {
-        if (std::stoi(b.at("data-layer")) != cut) continue;
+        const int layer = std::stoi(b.at("data-layer"));
+        if (layer != cut && layer != by_name.at(capitals)) continue;
+        SCOPED_TRACE(layers[static_cast<size_t>(layer - 1)]["name"].get<std::string>());
         const double end = Num(b, "x") + Num(b, "width");
         for (double x = end + 1; x < end + 40; x += 1) {
             for (double y = Num(b, "y") + 3; y < Num(b, "y") + Num(b, "height") - 3; y += 1)
