@@ -353,8 +353,8 @@ std::string ExportText(const HostState& s) {
         }
     };
     notes(e.effects, "effects not carried", true);
-    notes(e.rounded, "start or end rounded to the nearest frame", false);
-    notes(e.shortened, "cut at the end of their source", false);
+    notes(e.rounded, "start or end between two frames, on the frames that start inside", false);
+    notes(e.shortened, "shown only where their source has frames", false);
     if (!e.skipped.empty()) {
         out += "    not written:\n";
         for (const ExportNote& note : e.skipped) {
