@@ -425,3 +425,17 @@ extern "C" __attribute__((visibility("default"))) void ZvProbe_Run(int fd, int64
         out->detail = "the probe failed";
     }
 }
+
+// The media libraries' versions, as the loaded libraries give them (which may
+// be newer than the headers this module was built with).
+extern "C" __attribute__((visibility("default"))) const char* ZvProbe_LibraryVersion() {
+    static const std::string text = [] {
+        auto part = [](const char* name, unsigned v) {
+            return std::string(name) + " " + std::to_string(AV_VERSION_MAJOR(v)) + "." +
+                   std::to_string(AV_VERSION_MINOR(v)) + "." + std::to_string(AV_VERSION_MICRO(v));
+        };
+        return part("libavformat", avformat_version()) + ", " +
+               part("libavcodec", avcodec_version()) + ", " + part("libavutil", avutil_version());
+    }();
+    return text.c_str();
+}
