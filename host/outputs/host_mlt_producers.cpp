@@ -41,6 +41,19 @@ std::string Unreachable(const HostState& s, const Item& item) {
     return {};
 }
 
+const std::string& Exporter::UnreachableOnce(const Item& item) const {
+    if (unreachable_known_.empty()) {
+        unreachable_known_.assign(s_.items.size() + 1, 0);
+        unreachable_.resize(s_.items.size() + 1);
+    }
+    const auto id = static_cast<size_t>(item.id);
+    if (unreachable_known_[id] == 0) {
+        unreachable_[id] = Unreachable(s_, item);
+        unreachable_known_[id] = 1;
+    }
+    return unreachable_[id];
+}
+
 // As melt counts them, from the source's duration once: the stretch is the
 // inverse of the speed, so a warped producer holds rint(D x fps x |stretch|)
 // (the plain one the stretch 1).
@@ -151,7 +164,7 @@ void Exporter::WriteProducer(XmlOut& xml, const Item& item, const Producer& p) c
     const int64_t hold = std::max<int64_t>(frames_, 1);
     bool path_differs = false;
     // A file that the export cannot name stands in it as a placeholder.
-    const bool placeholder = item.kind == ItemKind::kPlaceholder || !Unreachable(s_, item).empty();
+    const bool placeholder = item.kind == ItemKind::kPlaceholder || !UnreachableOnce(item).empty();
     if (item.kind != ItemKind::kFootage || placeholder) {
         Property(xml, "mlt_service", "color");
         Property(xml, "resource",

@@ -163,6 +163,8 @@ private:
     // host_mlt_producers.cpp
     int64_t ProducerLength(const Item& item, const ZvRatio& stretch) const;
     double SourceRate(const Item& item);
+    // Unreachable() of the item, found once per item (a lookup hashes its path).
+    const std::string& UnreachableOnce(const Item& item) const;
     void AssignProducers();
     void WriteProducers(XmlOut& xml) const;
     void WriteProducer(XmlOut& xml, const Item& item, const Producer& p) const;
@@ -194,7 +196,9 @@ private:
     std::vector<size_t> order_;  // placed_ by track, each track's entries in time order
     std::vector<Track> tracks_;  // above the background's, bottom up
     std::vector<Producer> producers_;
-    std::vector<double> source_rates_;  // by item id; -1: not yet looked up
+    std::vector<double> source_rates_;               // by item id; -1: not yet looked up
+    mutable std::vector<int8_t> unreachable_known_;  // by item id; 1: found
+    mutable std::vector<std::string> unreachable_;   // by item id, when found
 };
 
 }  // namespace mlt
