@@ -196,6 +196,12 @@ ZVCORE_API void ZVCALL ZVSUB_RecordViolation(const char* text) {
     Host().violations.push_back(text != nullptr ? text : "");
 }
 
+ZVCORE_API const char* ZVCALL ZVSUB_MediaFile(int32_t index) {
+    const auto& lookups = Host().lookups;
+    if (index < 0 || static_cast<size_t>(index) >= lookups.size()) return nullptr;
+    return lookups[static_cast<size_t>(index)].trace.file.c_str();
+}
+
 ZVCORE_API const char* ZVCALL ZVSUB_CallLogJson(void) {
     static std::string text;
     text = CallLogJson(Host());

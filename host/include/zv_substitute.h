@@ -114,6 +114,12 @@ ZVCORE_API void ZVCALL ZVSUB_RecordViolation(const char* text);
 typedef void(ZVCALL* ZvSubProbeProgress)(void* context, int32_t files, const char* name);
 ZVCORE_API void ZVCALL ZVSUB_SetProbeProgress(ZvSubProbeProgress progress, void* context);
 
+/* The local files that the host found for the plug-in's requests (with
+ * "media_roots" or "media_map"), probed or not, one per request in the order
+ * of the requests: "" for a request that found none, null past the last. A
+ * caller that writes files compares them with what it writes. */
+ZVCORE_API const char* ZVCALL ZVSUB_MediaFile(int32_t index);
+
 /* Host calls made in the callback phase, in order, each as "CALL@N" (the Nth
  * call of CALL), as a JSON array: the fault sweep fails each in turn. */
 ZVCORE_API const char* ZVCALL ZVSUB_CallLogJson(void);

@@ -398,6 +398,7 @@ void WriteExport(CompactWriter& w, const HostState& s) {
     notes("rounded", e.rounded, nullptr);
     notes("shortened", e.shortened, nullptr);
     notes("skipped", e.skipped, "reason");
+    notes("unreachable", e.unreachable, "reason");
     w.Raw('}');
 }
 

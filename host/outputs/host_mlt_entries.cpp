@@ -71,6 +71,9 @@ void Exporter::PlaceLayer(int32_t index) {
         return;
     }
 
+    const std::string unreachable = Unreachable(s_, item);
+    if (!unreachable.empty()) Note(record_.unreachable, index, unreachable);
+
     Placed p;
     p.layer = index;
     p.item = item.id;
@@ -80,7 +83,7 @@ void Exporter::PlaceLayer(int32_t index) {
     // Colours and stills (footage with a picture and no duration, as the
     // host gives a still) hold one picture at any speed; a file's frames are
     // counted from its producer's.
-    if (item.kind == ItemKind::kFootage && !IsStill(item)) {
+    if (item.kind == ItemKind::kFootage && !IsStill(item) && unreachable.empty()) {
         const bool heard = (layer.flags & 2) != 0;
         p.sounds = heard;
         p.muted = !heard;

@@ -26,6 +26,20 @@ std::string AbsoluteLocal(const std::string& path) {
 
 }  // namespace
 
+std::string Unreachable(const HostState& s, const Item& item) {
+    if (item.kind != ItemKind::kFootage) return {};
+    const FileLookup* lookup = LookupOf(s, item);
+    if (lookup == nullptr || lookup->from_manifest || lookup->trace.file.empty()) return {};
+    const std::string& path = lookup->trace.file;
+    for (const char c : path) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            return "its path holds a control character, which an MLT file cannot hold";
+    }
+    if (LocalTextAsUtf8(path) != path)
+        return "its path is not UTF-8 (a name in another code page), which an MLT file cannot hold";
+    return {};
+}
+
 // As melt counts them, from the source's duration once: the stretch is the
 // inverse of the speed, so a warped producer holds rint(D x fps x |stretch|)
 // (the plain one the stretch 1).
@@ -112,7 +126,9 @@ void Exporter::WriteProducer(XmlOut& xml, const Item& item, const Producer& p) c
     const bool still = item.kind == ItemKind::kFootage && IsStill(item);
     const int64_t hold = std::max<int64_t>(frames_, 1);
     bool path_differs = false;
-    if (item.kind != ItemKind::kFootage) {
+    // A file that the export cannot name stands in it as a placeholder.
+    const bool placeholder = item.kind == ItemKind::kPlaceholder || !Unreachable(s_, item).empty();
+    if (item.kind != ItemKind::kFootage || placeholder) {
         Property(xml, "mlt_service", "color");
         Property(xml, "resource",
                  item.kind == ItemKind::kSolid ? ColourText(item.color, true) : missing_colour_);
@@ -147,10 +163,10 @@ void Exporter::WriteProducer(XmlOut& xml, const Item& item, const Producer& p) c
     if (item.kind == ItemKind::kPlaceholder) {
         const FileLookup* request = LookupOf(s_, item);
         TextProperty(xml, "zvhost:path", request != nullptr ? request->path : item.path);
-    } else if (path_differs) {
+    } else if (path_differs || placeholder) {
         TextProperty(xml, "zvhost:path", item.path);
     }
-    if (item.kind == ItemKind::kPlaceholder) Property(xml, "zvhost:placeholder", "1");
+    if (placeholder) Property(xml, "zvhost:placeholder", "1");
 }
 
 }  // namespace mlt

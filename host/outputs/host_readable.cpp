@@ -363,6 +363,14 @@ std::string ExportText(const HostState& s) {
                    std::to_string(layer.made) + "): " + note.what + "\n";
         }
     }
+    if (!e.unreachable.empty()) {
+        out += "    placeholders for files the MLT file cannot name:\n";
+        for (const ExportNote& note : e.unreachable) {
+            const Layer& layer = s.layers[static_cast<size_t>(note.layer)];
+            out += "      layer \"" + Shown(s, layer.name) + "\" (made " +
+                   std::to_string(layer.made) + "): " + note.what + "\n";
+        }
+    }
     return out;
 }
 

@@ -102,6 +102,11 @@ void Property(XmlOut& out, const char* name, std::string_view utf8);
 void TextProperty(XmlOut& out, const char* name, std::string_view text);
 void IntProperty(XmlOut& out, const char* name, int64_t value);
 double AspectOf(const ZvRatio& r, double otherwise);
+// Why a probed file cannot be named in the export as it is, or empty: melt
+// opens a resource by the bytes the file holds, and an XML file holds UTF-8
+// text without control characters only. Such a file stands in the export as
+// a placeholder.
+std::string Unreachable(const HostState& s, const Item& item);
 // "#rrggbb" (opaque) or "0xrrggbbaa" (alpha last).
 std::string ColourText(const ZvColor& c, bool alpha);
 

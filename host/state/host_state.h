@@ -126,10 +126,11 @@ struct ExportRecord {
     int32_t video_tracks = 0;
     int32_t other_tracks = 0;  // video off or sound, hidden in the picture
     int64_t entries = 0;
-    std::vector<ExportNote> effects;    // effects not carried
-    std::vector<ExportNote> rounded;    // start or end between two frames
-    std::vector<ExportNote> shortened;  // asked for more than its source holds
-    std::vector<ExportNote> skipped;    // not written at all (no frames, no usable stretch)
+    std::vector<ExportNote> effects;      // effects not carried
+    std::vector<ExportNote> rounded;      // start or end between two frames
+    std::vector<ExportNote> shortened;    // asked for more than its source holds
+    std::vector<ExportNote> skipped;      // not written at all (no frames, no usable stretch)
+    std::vector<ExportNote> unreachable;  // a file the export cannot name: a placeholder there
 };
 
 struct FaultRules {

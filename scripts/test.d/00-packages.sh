@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(build-essential cmake g++ libgtest-dev libgmock-dev nlohmann-json3-dev
           libcli11-dev libbenchmark-dev clang libclang-rt-14-dev
           libavformat-dev libavcodec-dev libavutil-dev pkg-config ffmpeg librsvg2-bin fonts-dejavu-core
-          fonts-noto-cjk melt chromium)
+          fonts-noto-cjk melt chromium libxml2-utils strace)
 
 missing=()
 for p in "${packages[@]}"; do

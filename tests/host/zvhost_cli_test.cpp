@@ -2,8 +2,13 @@
 // with 0 or 1 and prints the document.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <sstream>
+
 #include "audit_expect.h"
 #include "temp_files.h"
+#include "zv_substitute.h"
 #include "zvhost_runner.h"
 
 namespace {
@@ -129,6 +134,50 @@ TEST(ZvhostCli, DefaultPluginIsTheModuleBesideZvhost) {
     ASSERT_TRUE(run.json.is_object()) << run.err;
     EXPECT_EQ(run.json["startup_result"], 0);
     EXPECT_EQ(run.json["file_types"].size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// Every code the host can return has its words, as the host's README lists
+// them (the contract of result_name): a code left out of the host's table of
+// names would read "unknown code" in every document and view that shows it.
+TEST(ZvhostCli, EveryHostCodeHasTheNameTheHostsReadmeGivesIt) {
+    const std::string readme =
+        vlm_test::ReadFileBytes(std::string(VLM_EXAMPLES_DIR) + "/../host/README.md");
+    ASSERT_FALSE(readme.empty());
+    std::istringstream lines(readme);
+    std::string line;
+    int32_t highest = 0;
+    int rows = 0;
+    bool in_plugin_table = false;
+    while (std::getline(lines, line)) {
+        // The plug-in's codes: "| -39 | plug-in: not a project file (why) |",
+        // in the table under "| plug-in code |".
+        if (line.rfind("| plug-in code |", 0) == 0) in_plugin_table = true;
+        if (line.empty()) in_plugin_table = false;
+        if (in_plugin_table && line.size() > 3 &&
+            (std::isdigit(static_cast<unsigned char>(line[2])) ||
+             (line[2] == '-' && std::isdigit(static_cast<unsigned char>(line[3]))))) {
+            const size_t bar = line.find(" | ");
+            const std::string cell = line.substr(bar + 3, line.size() - bar - 5);
+            const int32_t code = static_cast<int32_t>(std::stol(line.substr(2)));
+            EXPECT_EQ(ZVSUB_ResultName(code), cell.substr(0, cell.find(" ("))) << line;
+            continue;
+        }
+        if (line.rfind("| 0x5A", 0) != 0) continue;
+        const int32_t code = static_cast<int32_t>(std::stol(line.substr(2, 6), nullptr, 16));
+        const std::string name = line.substr(line.rfind('|', line.size() - 2) + 2);
+        const std::string expected = name.substr(0, name.size() - 2);  // " |" at the end
+        EXPECT_EQ(ZVSUB_ResultName(code), expected) << line;
+        highest = std::max(highest, code);
+        ++rows;
+    }
+    ASSERT_GT(rows, 0) << "no table of host codes in host/README.md";
+    // The codes on either side of the table are no host's.
+    EXPECT_STREQ(ZVSUB_ResultName(0x5A00), "unknown code");
+    EXPECT_STREQ(ZVSUB_ResultName(highest + 1), "unknown code");
 }
 
 }  // namespace

@@ -244,6 +244,67 @@ TEST(Lookup, MacPathsNameTheirItemsAfterTheLastColon) {
 
 }  // namespace
 
+namespace {
+
+// Several names that differ in letter case only: the first in byte order is
+// taken, whatever order the folder lists them in, for the file itself and
+// for a folder on the way.
+TEST(Lookup, OfNamesThatDifferInCaseTheFirstInByteOrderIsTaken) {
+    VLM_NEED_PROBING();
+    vlm_test::TempDir dir;
+    const std::string media = dir.Path("media");
+    fs::create_directory(media);
+    // Made in an order unlike byte order; each holds its own name.
+    for (const char* name : {"clip.AVI", "Clip.avi", "cLip.avi", "CLIP.avi", "clIP.avi"})
+        dir.Write(std::string("media/") + name, std::string("x ") + name);
+    for (const char* folder : {"sub", "SUB", "Sub"}) {
+        fs::create_directories(media + "/" + folder);
+        dir.Write(std::string("media/") + folder + "/take.avi", std::string("x ") + folder);
+    }
+    const std::string project = dir.Write(
+        "p.vlj",
+        vlm_media::ProjectNaming(Named({"C:\\Media\\clip.avi", "C:\\Media\\sUb\\take.avi"})));
+    const auto run = RunZvhost({"import", "--json", "--map", "C:\\Media=" + media, project});
+    ASSERT_TRUE(run.json.is_object()) << run.err;
+    // Not media files: each is found and then not probed, with its entry named.
+    for (const auto& [path, file] :
+         {std::pair<std::string, std::string>{"C:\\Media\\clip.avi", "CLIP.avi"},
+          {"C:\\Media\\sUb\\take.avi", "SUB/take.avi"}}) {
+        SCOPED_TRACE(path);
+        const json* f = Found(run.json, path);
+        const json* p = f != nullptr ? f : Placeholder(run.json, path);
+        ASSERT_NE(p, nullptr) << run.json["report"].dump(2);
+        EXPECT_EQ((*p)["file"], media + "/" + file) << p->dump();
+    }
+}
+
+// The walk of a root never follows a link to a folder: a link to one outside
+// the root (or above it, which would loop) leaves what lies there unfound.
+TEST(Lookup, ARootWalkDoesNotFollowALinkToAFolderOutsideIt) {
+    VLM_NEED_PROBING();
+    vlm_test::TempDir dir;
+    fs::create_directories(dir.Path("root/inside"));
+    fs::create_directories(dir.Path("outside"));
+    dir.Write("outside/away.avi", "");
+    dir.Write("root/inside/near.avi", "");
+    fs::create_directory_symlink("../outside", dir.Path("root/elsewhere"));
+    fs::create_directory_symlink("..", dir.Path("root/inside/up"));
+    const std::string project =
+        dir.Write("p.vlj", vlm_media::ProjectNaming(Named({"C:\\X\\away.avi", "C:\\X\\near.avi"})));
+    const auto run = RunZvhost({"import", "--json", "--media-root", dir.Path("root"), project});
+    ASSERT_TRUE(run.json.is_object()) << run.err;
+    const json* away = Placeholder(run.json, "C:\\X\\away.avi");
+    ASSERT_NE(away, nullptr) << run.json["report"].dump(2);
+    EXPECT_EQ((*away)["reason"], "absent") << away->dump();
+    EXPECT_FALSE(away->contains("file")) << away->dump();
+    const json* near = Placeholder(run.json, "C:\\X\\near.avi");
+    ASSERT_NE(near, nullptr);
+    EXPECT_EQ((*near)["reason"], "empty");  // found, by the walk, once
+    EXPECT_EQ((*near)["file"], dir.Path("root/inside/near.avi"));
+}
+
+}  // namespace
+
 // Relinking help: a file shorter than what its clips need is a warning, and
 // where several files match one path (names that differ in letter case,
 // files of one name under two roots) the report names the one chosen and the

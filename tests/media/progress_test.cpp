@@ -1,5 +1,6 @@
 // Progress while real media is looked for and probed: one line rewritten on a
-// terminal, nothing when standard error is not one, the same JSON either way.
+// terminal, nothing when standard error is not one, the same JSON either way;
+// a name's control characters shown visibly.
 #include <fcntl.h>
 #include <pty.h>
 #include <sys/wait.h>
@@ -58,7 +59,9 @@ TEST(Progress, ShownOnATerminalOnlyAndTheJsonStaysTheSame) {
     // The second name in code page 1252, as the project holds it; shown in UTF-8.
     const std::string project = dir.Write(
         "p.vlj",
-        vlm_media::ProjectNaming({{"C:\\Media\\first.avi"}, {"C:\\Media\\Caf\xe9 second.avi"}}));
+        vlm_media::ProjectNaming({{"C:\\Media\\first.avi"},
+                                  {"C:\\Media\\Caf\xe9 second.avi"},
+                                  {"C:\\Media\\third\x1b" "c\x1b" "7.avi"}}));
     const std::vector<std::string> args = {"import", "--json", "--map",
                                            "C:\\Media=" + dir.Path("media"), project};
 
@@ -78,6 +81,11 @@ TEST(Progress, ShownOnATerminalOnlyAndTheJsonStaysTheSame) {
     EXPECT_NE(terminal.find("zvhost: file 1: first.avi"), std::string::npos) << terminal;
     EXPECT_NE(terminal.find("zvhost: file 2: Caf\xc3\xa9 second.avi"), std::string::npos)
         << terminal;
+    // A name's control characters shown, not sent to the terminal (ESC c
+    // would reset it).
+    EXPECT_NE(terminal.find("zvhost: file 3: third\\x1bc\\x1b7.avi"), std::string::npos)
+        << terminal;
+    EXPECT_EQ(terminal.find("\x1b" "c"), std::string::npos) << terminal;
     // The line is rewritten in place and left empty at the end.
     EXPECT_EQ(terminal.find('\n'), std::string::npos) << terminal;
     ASSERT_GE(terminal.size(), 4u);

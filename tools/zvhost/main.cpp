@@ -1,7 +1,11 @@
 // zvhost: stands in for the host application. Loads the plug-in, runs its
 // entry point and one callback as the host does, and prints the host project.
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <iostream>
 #include <string>
@@ -11,6 +15,8 @@
 #include "options.h"
 #include "output_file.h"
 #include "outputs.h"
+#include "terminal_text.h"
+#include "zv_substitute.h"
 
 namespace {
 
@@ -22,10 +28,45 @@ std::string DefaultPlugin(const char* argv0) {
     return self.substr(0, cut + 1) + "VlmImport.ZVX";
 }
 
+int Fail(const std::string& message) {
+    std::cerr << "zvhost: " << zvhost::TerminalText(message) << "\n";
+    return 2;
+}
+
+// The files the host found for the project: inputs from now on.
+std::vector<std::pair<std::string, std::string>> FoundMedia() {
+    std::vector<std::pair<std::string, std::string>> found;
+    for (int32_t i = 0;; ++i) {
+        const char* file = ZVSUB_MediaFile(i);
+        if (file == nullptr) break;
+        if (*file != '\0') found.push_back({"media file", file});
+    }
+    return found;
+}
+
+// An import that failed because the project could not be opened at all
+// names the file and the reason, beside the host's code.
+void SayWhyTheProjectDidNotOpen(const std::string& file) {
+    struct stat st;
+    std::string why;
+    if (stat(file.c_str(), &st) != 0) {
+        why = std::strerror(errno);
+    } else if (S_ISDIR(st.st_mode)) {
+        why = "it is a folder";
+    } else if (std::FILE* f = std::fopen(file.c_str(), "rb")) {
+        std::fclose(f);
+        return;
+    } else {
+        why = std::strerror(errno);
+    }
+    std::cerr << "zvhost: " << zvhost::TerminalText("cannot open " + file + ": " + why) << "\n";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     try {
+        zvhost::PrepareStandardStreams();
         zvhost::Options options;
         std::string error;
         if (!zvhost::ParseOptions(argc, argv, &options, &error)) {
@@ -34,38 +75,45 @@ int main(int argc, char** argv) {
         }
         if (options.help) {
             std::cout << zvhost::UsageText();
-            return 0;
+            return zvhost::FlushStandardOutput(&error) ? 0 : Fail(error);
         }
         const std::string default_plugin = DefaultPlugin(argc > 0 ? argv[0] : nullptr);
         if (options.command == "batch") return zvhost::RunBatch(options, default_plugin);
-        zvhost::ProtectInputs(
-            zvhost::InputFiles(options, options.plugin.empty() ? default_plugin : options.plugin));
-        if (!zvhost::CheckOutputs(zvhost::OutputFiles(options), &error)) {
-            std::cerr << "zvhost: " << error << "\n";
-            return 2;
-        }
+        auto inputs =
+            zvhost::InputFiles(options, options.plugin.empty() ? default_plugin : options.plugin);
+        for (auto& own : zvhost::OwnFiles()) inputs.push_back(std::move(own));
+        zvhost::ProtectInputs(inputs);
+        const auto outputs = zvhost::OutputFiles(options);
+        if (!zvhost::CheckStandardOutput(&error) || !zvhost::CheckOutputs(outputs, &error))
+            return Fail(error);
         const zvhost::RunOutcome outcome = zvhost::RunHost(options, default_plugin);
-        if (!outcome.ran) {
-            std::cerr << "zvhost: " << outcome.error << "\n";
-            return 2;
-        }
-        // The export first: a project it cannot export (no composition) then
-        // ends the run before any output is replaced. Then the picture; both
-        // before the document and the view, whose report says what the export
-        // could not carry. Each output the host writes lets the one before go.
-        if (!options.mlt.empty() && !zvhost::WriteMlt(options.mlt, options.file, &error)) {
-            std::cerr << "zvhost: " << error << "\n";
-            return 2;
-        }
-        if (!options.svg.empty() && !zvhost::WriteTimeline(options.svg, &error)) {
-            std::cerr << "zvhost: " << error << "\n";
-            return 2;
-        }
-        if (!options.html.empty() && !zvhost::WritePage(options.html, options.file, &error)) {
-            std::cerr << "zvhost: " << error << "\n";
-            return 2;
-        }
-        if (options.report_only && options.json) {
+        if (!outcome.ran) return Fail(outcome.error);
+        // The media files are known now: no output replaces one either.
+        zvhost::ProtectMoreInputs(FoundMedia());
+        if (!zvhost::CheckOutputs(outputs, &error)) return Fail(error);
+        if (outcome.result != 0) SayWhyTheProjectDidNotOpen(options.file);
+
+        // Every output complete before any replaces its old file: the export
+        // first (a project it cannot export, one without a composition, ends
+        // the run with nothing replaced), then the picture and the page. All
+        // before the document and the view, whose report says what the
+        // export could not carry.
+        zvhost::OutputBatch batch;
+        if (!options.mlt.empty() && !zvhost::StageMlt(batch, options.mlt, options.file, &error))
+            return Fail(error);
+        if (!options.svg.empty() && !zvhost::StageTimeline(batch, options.svg, &error))
+            return Fail(error);
+        if (!options.html.empty() && !zvhost::StagePage(batch, options.html, options.file, &error))
+            return Fail(error);
+        if (!batch.Commit(&error)) return Fail(error);
+
+        // An output written to standard output ("-") takes it for itself.
+        const bool printed_output = options.svg == zvhost::kStandardOutput ||
+                                    options.mlt == zvhost::kStandardOutput ||
+                                    options.html == zvhost::kStandardOutput;
+        if (printed_output) {
+            // nothing more on standard output
+        } else if (options.report_only && options.json) {
             zvhost::WriteReportDocument(outcome, std::cout);
             std::cout << "\n";
         } else if (options.report_only) {
@@ -78,14 +126,13 @@ int main(int argc, char** argv) {
             if (!zvhost::WriteReadable(outcome, options.command, options.file, options.raw,
                                        std::cout, &stopped)) {
                 std::cout.flush();
-                std::cerr << "zvhost: " << stopped << "\n";
-                return 2;
+                return Fail(stopped);
             }
         }
+        if (!zvhost::FlushStandardOutput(&error)) return Fail(error);
         // Everything is written: the process ends here, without taking the
         // host project down piece by piece (a large import holds millions of
         // blocks). The host's own audit was taken before the output.
-        std::cout.flush();
         std::cerr.flush();
         std::fflush(nullptr);
         std::_Exit(outcome.result == 0 ? 0 : 1);

@@ -149,6 +149,7 @@ const char* UsageText() {
            "                         (default 10)\n"
            "  --svg OUT.svg          import: draw the compositions' timelines into OUT.svg\n"
            "  --mlt OUT.mlt          import: write the composition as MLT XML (melt plays it)\n"
+           "                         (- for either: to standard output, in place of the view)\n"
            "  --html OUT.html        import: write the project's page (timeline, layers, losses)\n"
            "  --report-only          import: print only the report of what did not carry over\n"
            "  --all                  with --report-only: what was found and made, too\n"
@@ -327,6 +328,13 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
         if (o->report_only) option = "--report-only";
         *error = std::string(option) + " is for import: verify makes no project";
         return false;
+    }
+    for (const auto& output : OutputFiles(*o)) {
+        if (output.second == "-" && (o->json || o->report_only)) {
+            *error = output.first + " - writes to standard output, where " +
+                     (o->json ? "--json" : "--report-only") + " prints too: give it a file name";
+            return false;
+        }
     }
     if (o->report_all && !o->report_only) {
         *error = "--all goes with --report-only: the readable view shows everything already";

@@ -5,8 +5,12 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <iostream>
+#include <streambuf>
 #include <string>
 #include <system_error>
+
+#include "zv_substitute.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -14,13 +18,19 @@
 #include <sys/stat.h>
 #include <windows.h>
 #else
+#include <dlfcn.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
 
 namespace zvhost {
 namespace {
+
+// The longest name of one entry in a folder, on every file system zvhost
+// writes to in practice.
+constexpr size_t kNameMax = 255;
 
 // What a file is, whatever it is called: its identity where it exists, else
 // its absolute path.
@@ -31,7 +41,32 @@ struct FileIdentity {
     std::string absolute;
 };
 
+FileIdentity StandardOutputIdentity() {
+    FileIdentity id;
+    id.absolute = "standard output";
+#ifdef _WIN32
+    const HANDLE h = GetStdHandle(STD_OUTPUT_HANDLE);
+    BY_HANDLE_FILE_INFORMATION info;
+    if (h != INVALID_HANDLE_VALUE && h != nullptr && GetFileType(h) == FILE_TYPE_DISK &&
+        GetFileInformationByHandle(h, &info) != 0) {
+        id.exists = true;
+        id.device = info.dwVolumeSerialNumber;
+        id.file = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    }
+#else
+    // Only a regular file can be an input: a terminal or a pipe is nobody's.
+    struct stat st;
+    if (fstat(STDOUT_FILENO, &st) == 0 && S_ISREG(st.st_mode)) {
+        id.exists = true;
+        id.device = static_cast<uint64_t>(st.st_dev);
+        id.file = static_cast<uint64_t>(st.st_ino);
+    }
+#endif
+    return id;
+}
+
 FileIdentity IdentityOf(const std::string& path) {
+    if (path == kStandardOutput) return StandardOutputIdentity();
     FileIdentity id;
     std::error_code ec;
     id.absolute =
@@ -85,14 +120,37 @@ const Protected* InputAt(const FileIdentity& id) {
     return nullptr;
 }
 
+std::string Describe(const char* what, const std::string& path) {
+    if (path == kStandardOutput) return std::string("the ") + what + " to standard output";
+    return std::string("the ") + what + " " + path;
+}
+
+std::string CannotWrite(const char* what, const std::string& path, const std::string& why) {
+    return "cannot write " + Describe(what, path) + ": " + why;
+}
+
+// The temporary name beside path: its name with ".zvhost-PID.tmp" added,
+// the name cut short (at a character's start) where that would pass the
+// longest name a folder holds. The process id keeps it apart from other
+// runs, `attempt` from a name already taken.
 std::string TemporaryNameBeside(const std::string& path, int attempt) {
 #ifdef _WIN32
     const unsigned long id = GetCurrentProcessId();
+    const size_t cut = path.find_last_of("\\/");
 #else
     const unsigned long id = static_cast<unsigned long>(getpid());
+    const size_t cut = path.rfind('/');
 #endif
-    return path + ".zvhost-" + std::to_string(id) +
-           (attempt == 0 ? "" : "-" + std::to_string(attempt)) + ".tmp";
+    const size_t start = cut == std::string::npos ? 0 : cut + 1;
+    const std::string suffix = ".zvhost-" + std::to_string(id) +
+                               (attempt == 0 ? "" : "-" + std::to_string(attempt)) + ".tmp";
+    size_t length = path.size() - start;
+    if (length + suffix.size() > kNameMax) {
+        length = kNameMax - suffix.size();
+        while (length > 0 && (static_cast<unsigned char>(path[start + length]) & 0xC0) == 0x80)
+            --length;
+    }
+    return path.substr(0, start + length) + suffix;
 }
 
 // A new temporary file beside path, made by this call: an existing name (a
@@ -126,22 +184,180 @@ std::FILE* CreateTemporaryBeside(const std::string& path, std::string* temp) {
     return nullptr;
 }
 
-bool ReplaceFile(const std::string& from, const std::string& to) {
+// The file's bytes on the disk, not only in the system's cache: a crash
+// after the rename then finds the new content under the name.
+bool FlushToDisk(std::FILE* file) {
+    if (std::fflush(file) != 0) return false;
 #ifdef _WIN32
-    return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+    if (FlushFileBuffers(handle) == 0) {
+        errno = EIO;
+        return false;
+    }
+    return true;
 #else
-    return std::rename(from.c_str(), to.c_str()) == 0;
+    return fsync(fileno(file)) == 0;
 #endif
 }
 
+bool ReplaceFile(const std::string& from, const std::string& to) {
+#ifdef _WIN32
+    if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) !=
+        0)
+        return true;
+    errno = GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EIO;
+    return false;
+#else
+    if (std::rename(from.c_str(), to.c_str()) != 0) return false;
+    // The rename itself is an entry of the folder: flushed too, so that the
+    // name leads to the new file after a crash. A folder that cannot be
+    // flushed (some network file systems) is left as it is.
+    const size_t cut = to.rfind('/');
+    const std::string folder = cut == std::string::npos ? "." : cut == 0 ? "/" : to.substr(0, cut);
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        (void)fsync(fd);
+        close(fd);
+    }
+    return true;
+#endif
+}
+
+// Where a regular file reached through symbolic links lives: the file is
+// replaced there, and the links keep leading to it.
+std::string LinkedFile(const std::string& path) {
+#ifdef _WIN32
+    return path;
+#else
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    char resolved[PATH_MAX];
+    if (realpath(path.c_str(), resolved) == nullptr) return path;
+    return resolved;
+#endif
+}
+
+// The open file where a direct target is written: standard output, or a
+// pipe or device opened as it is (never made, never cut).
+bool WriteDirect(const std::string& path, bool to_stdout,
+                 const std::function<bool(std::FILE*)>& write, std::string* why) {
+    if (to_stdout) {
+        std::cout.flush();
+        errno = 0;
+        const bool written = write(stdout) && std::fflush(stdout) == 0 && !std::ferror(stdout);
+        if (!written) *why = std::strerror(errno != 0 ? errno : EIO);
+        return written;
+    }
+#ifdef _WIN32
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+#else
+    const int fd = open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    std::FILE* file = fd < 0 ? nullptr : fdopen(fd, "wb");
+    if (fd >= 0 && file == nullptr) close(fd);
+#endif
+    if (file == nullptr) {
+        *why = std::strerror(errno);
+        return false;
+    }
+    errno = 0;
+    const bool written = write(file) && std::fflush(file) == 0;
+    const int write_errno = errno;
+    const bool closed = std::fclose(file) == 0;
+    if (written && closed) return true;
+    *why = std::strerror(!written && write_errno != 0 ? write_errno : errno != 0 ? errno : EIO);
+    return false;
+}
+
+int g_stdout_errno = 0;  // the first failed write to standard output
+
+void RecordStandardOutputError() {
+    if (g_stdout_errno == 0) g_stdout_errno = errno != 0 ? errno : EIO;
+}
+
+// std::cout's bytes into stdout, the reason of a failed write kept as it
+// happens (a later call would have changed errno by the time the stream is
+// looked at).
+class StandardOutputBuffer : public std::streambuf {
+protected:
+    int overflow(int c) override {
+        if (c == traits_type::eof()) return traits_type::not_eof(c);
+        const char byte = static_cast<char>(c);
+        return Put(&byte, 1) ? c : traits_type::eof();
+    }
+    std::streamsize xsputn(const char* bytes, std::streamsize n) override {
+        return Put(bytes, static_cast<size_t>(n)) ? n : 0;
+    }
+    int sync() override {
+        errno = 0;
+        if (std::fflush(stdout) == 0) return 0;
+        RecordStandardOutputError();
+        return -1;
+    }
+
+private:
+    static bool Put(const char* bytes, size_t n) {
+        errno = 0;
+        if (std::fwrite(bytes, 1, n, stdout) == n) return true;
+        RecordStandardOutputError();
+        return false;
+    }
+};
+
 }  // namespace
+
+struct OutputBatch::Pending {
+    std::string path;  // as given
+    std::string what;
+    bool direct = false;
+    bool to_stdout = false;
+    std::function<bool(std::FILE*)> write;  // direct targets: written by Commit
+    std::string target;                     // what the temporary file replaces
+    std::string temp;                       // empty once renamed (or never made)
+};
 
 void ProtectInputs(const std::vector<std::pair<std::string, std::string>>& inputs) {
     ProtectedInputs().clear();
+    ProtectMoreInputs(inputs);
+}
+
+void ProtectMoreInputs(const std::vector<std::pair<std::string, std::string>>& inputs) {
     for (const auto& input : inputs) {
         if (input.second.empty()) continue;
         ProtectedInputs().push_back({input.first, input.second, IdentityOf(input.second)});
     }
+}
+
+std::vector<std::pair<std::string, std::string>> OwnFiles() {
+    std::vector<std::pair<std::string, std::string>> own;
+    // A text of the host library lies in the library: where it is loaded from.
+    const void* in_host = ZVSUB_ResultName(0);
+#ifdef _WIN32
+    char name[MAX_PATH + 1];
+    DWORD n = GetModuleFileNameA(nullptr, name, MAX_PATH);
+    if (n > 0 && n < MAX_PATH) own.push_back({"zvhost executable", std::string(name, n)});
+    HMODULE host = nullptr;
+    if (GetModuleHandleExA(
+            GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+            static_cast<LPCSTR>(in_host), &host) != 0) {
+        n = GetModuleFileNameA(host, name, MAX_PATH);
+        if (n > 0 && n < MAX_PATH) own.push_back({"host library", std::string(name, n)});
+    }
+#else
+    char self[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n > 0) own.push_back({"zvhost executable", std::string(self, static_cast<size_t>(n))});
+    Dl_info info{};
+    if (dladdr(in_host, &info) != 0 && info.dli_fname != nullptr) {
+        const std::string host = info.dli_fname;
+        own.push_back({"host library", host});
+        // The host loads its media probing module from its own folder.
+        const size_t cut = host.rfind('/');
+        own.push_back({"media probing module",
+                       (cut == std::string::npos ? std::string() : host.substr(0, cut + 1)) +
+                           "libzvprobe.so"});
+    }
+#endif
+    return own;
 }
 
 bool CheckOutputs(const std::vector<std::pair<std::string, std::string>>& outputs,
@@ -166,44 +382,141 @@ bool CheckOutputs(const std::vector<std::pair<std::string, std::string>>& output
     return true;
 }
 
-bool WriteOutputFile(const std::string& path, std::string_view content, const char* what,
-                     std::string* error) {
-    return WriteOutputFileWith(path, what, error, [content](std::FILE* out) {
-        return std::fwrite(content.data(), 1, content.size(), out) == content.size();
-    });
-}
-
-bool WriteOutputFileWith(const std::string& path, const char* what, std::string* error,
-                         const std::function<bool(std::FILE*)>& write) {
-    if (const Protected* input = InputAt(IdentityOf(path))) {
-        *error = std::string("the ") + what + " " + path + " would write over the " + input->what +
-                 " " + input->path + ": an output never replaces an input";
-        return false;
-    }
-    std::string temp;
-    std::FILE* out = CreateTemporaryBeside(path, &temp);
-    if (out == nullptr) {
-        *error = std::string("cannot write the ") + what + " " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    errno = 0;
-    const bool written = write(out);
-    const int write_errno = errno;
-    const bool closed = std::fclose(out) == 0;
-    if (!written || !closed) {
-        std::remove(temp.c_str());
-        *error = std::string("cannot write the ") + what + " " + path + ": " +
-                 std::strerror(written ? errno : write_errno);
-        return false;
-    }
-    if (!ReplaceFile(temp, path)) {
-        const int rename_errno = errno;
-        std::remove(temp.c_str());
-        *error = std::string("cannot write the ") + what + " " + path + ": " +
-                 std::strerror(rename_errno);
+bool CheckStandardOutput(std::string* error) {
+    const FileIdentity id = StandardOutputIdentity();
+    if (!id.exists) return true;
+    if (const Protected* input = InputAt(id)) {
+        *error = "standard output is the " + input->what + " " + input->path +
+                 ": an output never replaces an input";
         return false;
     }
     return true;
+}
+
+OutputBatch::OutputBatch() = default;
+
+OutputBatch::~OutputBatch() {
+    for (const auto& p : pending_) {
+        if (!p->temp.empty()) std::remove(p->temp.c_str());
+    }
+}
+
+bool OutputBatch::Stage(const std::string& path, const char* what, std::string* error,
+                        std::function<bool(std::FILE*)> write) {
+    if (const Protected* input = InputAt(IdentityOf(path))) {
+        *error = Describe(what, path) + " would write over the " + input->what + " " + input->path +
+                 ": an output never replaces an input";
+        return false;
+    }
+    auto p = std::make_unique<Pending>();
+    p->path = path;
+    p->what = what;
+    p->target = path;
+    bool direct = path == kStandardOutput;
+#ifdef _WIN32
+    struct _stat64 st;
+    const bool exists = _stat64(path.c_str(), &st) == 0;
+    const bool folder = exists && (st.st_mode & _S_IFMT) == _S_IFDIR;
+#else
+    struct stat st;
+    const bool exists = !direct && stat(path.c_str(), &st) == 0;
+    const bool folder = exists && S_ISDIR(st.st_mode);
+    // A pipe or a device (/dev/stdout) is written as it is: a file put in
+    // its place would take its name from whoever reads it.
+    if (exists && !folder && !S_ISREG(st.st_mode)) direct = true;
+#endif
+    // The file standard output goes to (/dev/stdout redirected to a file):
+    // written through standard output, where the rest of its bytes go.
+    const bool to_stdout =
+        path == kStandardOutput ||
+        (exists && !folder && SameFile(IdentityOf(path), StandardOutputIdentity()));
+    if (folder) {
+        *error = CannotWrite(what, path, "it is a folder");
+        return false;
+    }
+    if (direct || to_stdout) {
+        p->direct = true;
+        p->to_stdout = to_stdout;
+        p->write = std::move(write);
+        pending_.push_back(std::move(p));
+        return true;
+    }
+    if (exists) p->target = LinkedFile(path);
+    std::FILE* out = CreateTemporaryBeside(p->target, &p->temp);
+    if (out == nullptr) {
+        p->temp.clear();
+        *error = CannotWrite(what, path, std::strerror(errno));
+        return false;
+    }
+    // Kept first: from here on the batch removes the temporary file.
+    pending_.push_back(std::move(p));
+    errno = 0;
+    const bool written = write(out) && !std::ferror(out);
+    int why = errno;
+    const bool flushed = written && FlushToDisk(out);
+    if (written && !flushed) why = errno;
+    const bool closed = std::fclose(out) == 0;
+    if (flushed && !closed) why = errno;
+    if (!written || !flushed || !closed) {
+        *error = CannotWrite(what, path, std::strerror(why != 0 ? why : EIO));
+        return false;
+    }
+    return true;
+}
+
+bool OutputBatch::Commit(std::string* error) {
+    for (const auto& p : pending_) {
+        if (!p->direct) continue;
+        std::string why;
+        if (!WriteDirect(p->path, p->to_stdout, p->write, &why)) {
+            *error = CannotWrite(p->what.c_str(), p->path, why);
+            return false;
+        }
+    }
+    for (const auto& p : pending_) {
+        if (p->direct) continue;
+        if (!ReplaceFile(p->temp, p->target)) {
+            *error = CannotWrite(p->what.c_str(), p->path, std::strerror(errno));
+            return false;
+        }
+        p->temp.clear();
+    }
+    return true;
+}
+
+bool WriteOutputFile(const std::string& path, std::string_view content, const char* what,
+                     std::string* error) {
+    OutputBatch batch;
+    return batch.Stage(path, what, error, [content](std::FILE* out) {
+        return std::fwrite(content.data(), 1, content.size(), out) == content.size();
+    }) && batch.Commit(error);
+}
+
+bool FlushStandardOutput(std::string* error) {
+    std::cout.flush();
+    errno = 0;
+    if (std::fflush(stdout) != 0) RecordStandardOutputError();
+    if (g_stdout_errno == 0 && std::ferror(stdout)) g_stdout_errno = EIO;
+    if (g_stdout_errno == 0) return true;
+    *error = std::string("cannot write to standard output: ") + std::strerror(g_stdout_errno);
+    return false;
+}
+
+void PrepareStandardStreams() {
+#ifndef _WIN32
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        // Open for reading only: a write to it fails (EBADF) as it would
+        // have on the closed descriptor.
+        const int held = open("/dev/null", O_RDONLY);
+        if (held >= 0 && held != fd) {
+            dup2(held, fd);
+            close(held);
+        }
+    }
+#endif
+    static StandardOutputBuffer buffer;
+    std::cout.rdbuf(&buffer);
 }
 
 }  // namespace zvhost

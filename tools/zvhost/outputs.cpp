@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "output_file.h"
+#include "terminal_text.h"
 #include "zv_substitute.h"
 
 namespace zvhost {
@@ -14,6 +15,9 @@ namespace {
 void Put(std::ostream& out, std::string_view text) {
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
+
+// Text for people, where a terminal may show it.
+void PutShown(std::ostream& out, std::string_view text) { Put(out, TerminalText(text)); }
 
 // A host document, an object with at least one key ("{\n  \"messages\"..."),
 // after zvhost's keys in `head`: the host's keys follow zvhost's.
@@ -62,46 +66,68 @@ void WriteReportDocument(const RunOutcome& o, std::ostream& out) {
 
 bool WriteReadable(const RunOutcome& o, const std::string& command, const std::string& file,
                    bool raw, std::ostream& out, std::string* stopped) {
-    out << "zvhost " << command << " " << file << "\n";
+    PutShown(out, "zvhost " + command + " " + file + "\n");
     out << "result " << ResultText(o.result) << ", start-up result "
         << ResultText(o.startup_result);
     if (!o.importing) out << ", can import: " << (o.can_import ? "yes" : "no");
     out << "\n";
     const char* reason = nullptr;
-    Put(out, ZVSUB_ReadableDocument(raw ? ZVSUB_VIEW_RAW : 0, &reason));
+    PutShown(out, ZVSUB_ReadableDocument(raw ? ZVSUB_VIEW_RAW : 0, &reason));
     if (reason != nullptr) {
         *stopped = reason;
         return false;
     }
-    Put(out, ZVSUB_ReadableReport(ZVSUB_REPORT_FOUND));
+    PutShown(out, ZVSUB_ReadableReport(ZVSUB_REPORT_FOUND));
     return true;
 }
 
 void WriteReadableReport(const RunOutcome& o, const std::string& file, bool all,
                          std::ostream& out) {
-    out << "zvhost import " << file << "\nresult " << ResultText(o.result) << "\n";
-    Put(out, ZVSUB_ReadableReport(ZVSUB_REPORT_MESSAGES | (all ? ZVSUB_REPORT_FOUND : 0)));
+    PutShown(out, "zvhost import " + file + "\n");
+    out << "result " << ResultText(o.result) << "\n";
+    PutShown(out, ZVSUB_ReadableReport(ZVSUB_REPORT_MESSAGES | (all ? ZVSUB_REPORT_FOUND : 0)));
 }
 
 bool WriteTimeline(const std::string& path, std::string* error) {
-    return WriteOutputFileWith(path, "timeline picture", error, [](std::FILE* file) {
+    OutputBatch batch;
+    return StageTimeline(batch, path, error) && batch.Commit(error);
+}
+
+bool WriteMlt(const std::string& path, const std::string& project, std::string* error) {
+    OutputBatch batch;
+    return StageMlt(batch, path, project, error) && batch.Commit(error);
+}
+
+bool StageTimeline(OutputBatch& batch, const std::string& path, std::string* error) {
+    return batch.Stage(path, "timeline picture", error, [](std::FILE* file) {
         return ZVSUB_WriteTimelineSvg(PutInFile, file) != 0;
     });
 }
 
-bool WriteMlt(const std::string& path, const std::string& project, std::string* error) {
+bool StageMlt(OutputBatch& batch, const std::string& path, const std::string& project,
+              std::string* error) {
     const char* mlt = ZVSUB_MltDocument(path.c_str());
     if (mlt == nullptr) {
         *error = "cannot export " + project + " to " + path + ": " + ZVSUB_LastError();
         return false;
     }
-    return WriteOutputFile(path, mlt, "MLT document", error);
+    // The host keeps the document until its next export: past the commit.
+    const std::string_view document(mlt);
+    return batch.Stage(path, "MLT document", error, [document](std::FILE* file) {
+        return std::fwrite(document.data(), 1, document.size(), file) == document.size();
+    });
+}
+
+bool StagePage(OutputBatch& batch, const std::string& path, const std::string& project,
+               std::string* error) {
+    return batch.Stage(path, "project page", error, [project](std::FILE* file) {
+        return ZVSUB_WriteProjectPage(project.c_str(), PutInFile, file) != 0;
+    });
 }
 
 bool WritePage(const std::string& path, const std::string& project, std::string* error) {
-    return WriteOutputFileWith(path, "project page", error, [&project](std::FILE* file) {
-        return ZVSUB_WriteProjectPage(project.c_str(), PutInFile, file) != 0;
-    });
+    OutputBatch batch;
+    return StagePage(batch, path, project, error) && batch.Commit(error);
 }
 
 }  // namespace zvhost

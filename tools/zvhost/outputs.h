@@ -7,6 +7,7 @@
 #include <string>
 
 #include "host_run.h"
+#include "output_file.h"
 
 namespace zvhost {
 
@@ -23,14 +24,20 @@ bool WriteReadable(const RunOutcome& outcome, const std::string& command, const 
 // what was found too.
 void WriteReadableReport(const RunOutcome& outcome, const std::string& file, bool all,
                          std::ostream& out);
-// --svg: the timeline picture, written to a temporary name and renamed.
+// The same, each written alone (a batch's outputs of one project).
 bool WriteTimeline(const std::string& path, std::string* error);
+bool WriteMlt(const std::string& path, const std::string& project, std::string* error);
+// --svg: the timeline picture, staged in the run's outputs.
+bool StageTimeline(OutputBatch& batch, const std::string& path, std::string* error);
 // --mlt: the composition as MLT XML, the same way. From then on the host's
 // report holds "export": call it before the document or the view is written.
-bool WriteMlt(const std::string& path, const std::string& project, std::string* error);
+bool StageMlt(OutputBatch& batch, const std::string& path, const std::string& project,
+              std::string* error);
 
 // --html: the project's page (timeline, layers, what did not carry over,
 // media), the same way.
 bool WritePage(const std::string& path, const std::string& project, std::string* error);
+bool StagePage(OutputBatch& batch, const std::string& path, const std::string& project,
+               std::string* error);
 
 }  // namespace zvhost

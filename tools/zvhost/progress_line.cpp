@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "terminal_text.h"
 #include "zv_substitute.h"
 
 #ifdef _WIN32
@@ -51,8 +52,8 @@ void ZVCALL Show(void*, int32_t files, const char* name) {
     // last column would move the next "\r" to a line of its own.
     const std::string head = "zvhost: file " + std::to_string(files) + ": ";
     const size_t width = TerminalWidth() - 1;
-    const std::string line =
-        head + Cut(name != nullptr ? name : "", width > head.size() ? width - head.size() : 0);
+    const std::string line = head + Cut(TerminalText(name != nullptr ? name : ""),
+                                        width > head.size() ? width - head.size() : 0);
     // "\r" to the line's start, the text, then erase what a longer line left.
     std::fprintf(stderr, "\r%s\033[K", line.c_str());
     std::fflush(stderr);
