@@ -173,48 +173,57 @@ void RunProjectInChild(const Options& batch_options, const std::string& default_
         }
         line["status"] = outcome.result == 0 ? "imported" : "failed";
         line["result"] = outcome.result;
-        auto written = [&](const std::string& f, bool ok, const std::string& why) {
+        // All of a project's outputs or none: each staged, then committed
+        // together. As import does: the export, then the picture, then the
+        // page, then the document and the view, whose report says what the
+        // export could not carry. One that cannot be made (no composition to
+        // export) is named, and the others are written.
+        OutputBatch batch;
+        std::vector<std::string> staged;
+        auto stage = [&](const std::string& f, bool ok) {
             if (ok) {
-                outputs.push_back(f);
+                staged.push_back(f);
             } else {
-                output_errors.push_back(why);
+                output_errors.push_back(error);
             }
+            error.clear();
         };
-        // As import does: the export, then the picture, then the page, then
-        // the document and the view, whose report says what the export
-        // could not carry.
-        if (wants("mlt")) {
-            error.clear();
-            const bool ok = WriteMlt(out_base + ".mlt", project, &error);
-            written("mlt", ok, error);
-        }
-        if (wants("svg")) {
-            error.clear();
-            const bool ok = WriteTimeline(out_base + ".svg", &error);
-            written("svg", ok, error);
-        }
-        if (wants("html")) {
-            error.clear();
-            const bool ok = WritePage(out_base + ".html", project, &error);
-            written("html", ok, error);
-        }
+        error.clear();
+        if (wants("mlt")) stage("mlt", StageMlt(batch, out_base + ".mlt", project, &error));
+        if (wants("svg")) stage("svg", StageTimeline(batch, out_base + ".svg", &error));
+        if (wants("html")) stage("html", StagePage(batch, out_base + ".html", project, &error));
         std::ostringstream doc_text;
         WriteDocument(outcome, doc_text);
         const std::string doc_string = doc_text.str();
+        const std::string doc_line = doc_string + "\n";
         if (wants("json")) {
-            error.clear();
-            const bool ok =
-                WriteOutputFile(out_base + ".json", doc_string + "\n", "JSON document", &error);
-            written("json", ok, error);
+            stage("json", batch.Stage(out_base + ".json", "JSON document", &error,
+                                      [&doc_line](std::FILE* file) {
+                                          return std::fwrite(doc_line.data(), 1, doc_line.size(),
+                                                             file) == doc_line.size();
+                                      }));
         }
+        std::string view_text;
         if (wants("view")) {
             std::ostringstream view;
             std::string stopped;
-            error.clear();
-            bool ok = WriteReadable(outcome, "import", project, false, view, &stopped);
-            if (!ok) error = "the readable view of " + project + " stopped: " + stopped;
-            if (ok) ok = WriteOutputFile(out_base + ".txt", view.str(), "readable view", &error);
-            written("view", ok, error);
+            bool ok = WriteReadable(outcome, "import", project, o.raw, view, &stopped);
+            view_text = view.str();
+            if (!ok) {
+                error = "the readable view of " + project + " stopped: " + stopped;
+            } else {
+                ok = batch.Stage(
+                    out_base + ".txt", "readable view", &error, [&view_text](std::FILE* file) {
+                        return std::fwrite(view_text.data(), 1, view_text.size(), file) ==
+                               view_text.size();
+                    });
+            }
+            stage("view", ok);
+        }
+        if (batch.Commit(&error)) {
+            for (const std::string& f : staged) outputs.push_back(f);
+        } else {
+            output_errors.push_back(error);
         }
         const Json doc = Json::parse(doc_string);
         line["result_name"] = doc.value("result_name", "");
