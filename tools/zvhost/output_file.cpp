@@ -515,8 +515,10 @@ void PrepareStandardStreams() {
         }
     }
 #endif
-    static StandardOutputBuffer buffer;
-    std::cout.rdbuf(&buffer);
+    // Never destroyed: the standard streams are flushed at exit after the
+    // statics made later are gone, and std::cout must still have its buffer.
+    static StandardOutputBuffer* const buffer = new StandardOutputBuffer;
+    std::cout.rdbuf(buffer);
 }
 
 }  // namespace zvhost
