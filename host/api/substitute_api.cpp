@@ -4,6 +4,7 @@
 #include <string>
 
 #include "config/host_config.h"
+#include "config/manifest_file.h"
 #include "media/media_probe.h"
 #include "media/probe_progress.h"
 #include "outputs/host_document.h"
@@ -12,6 +13,7 @@
 #include "outputs/host_readable.h"
 #include "outputs/host_timeline.h"
 #include "state/host_state.h"
+#include "text/byte_diagnosis.h"
 #include "zv_substitute.h"
 
 using namespace zvh;
@@ -86,6 +88,36 @@ ZVCORE_API int32_t ZVCALL ZVSUB_ProbeMediaDuration(const char* path, int32_t tim
         LastErrorText() = "out of memory probing the file";
         return 0;
     }
+}
+
+ZVCORE_API void ZVCALL ZVSUB_Diagnose(const char* path, int32_t failed) {
+    HostState& h = Host();
+    ProjectDiagnosis& d = h.diagnosis;
+    d = ProjectDiagnosis();
+    if (path == nullptr) return;
+    d.failed = failed != 0;
+    d.file = path;
+    for (const FileReads& reads : h.file_reads) {
+        if (reads.path == d.file) d.reads = reads;
+    }
+    std::string bytes;
+    if (!ReadWholeFile(d.file, &bytes)) return;
+    d.size = static_cast<int64_t>(bytes.size());
+    if (d.failed) {
+        if (d.reads.reads > 0 && !bytes.empty()) {
+            d.has_stopped = true;
+            d.stopped = PlaceIn(bytes, d.reads.end - 1, h.codepage);
+        }
+        d.causes = DiagnoseProjectBytes(bytes, h.codepage);
+    } else {
+        d.warnings = WarnProjectBytes(bytes, h.codepage);
+    }
+}
+
+ZVCORE_API const char* ZVCALL ZVSUB_MediaLibraryVersion(void) {
+    static std::string text;
+    text = MediaLibraryVersion();
+    return text.c_str();
 }
 
 ZVCORE_API const ZvBasicSuite* ZVCALL ZVSUB_BasicSuite(void) { return BasicSuiteTable(); }

@@ -195,9 +195,12 @@ bool ParseConfig(const char* text, HostState* s, std::string* error) {
                 std::string bytes;
                 if (!ReadWholeFile(path, &bytes))
                     return Fail(error, "cannot read the effects file " + path);
-                const json catalog = json::parse(bytes, nullptr, false);
-                if (catalog.is_discarded() || !catalog.is_object() ||
-                    !catalog.contains("effects") || !catalog["effects"].is_array()) {
+                json catalog;
+                std::string syntax;
+                if (!ParseJsonText(bytes, &catalog, &syntax))
+                    return Fail(error, "the effects file " + path + " is not JSON: " + syntax);
+                if (!catalog.is_object() || !catalog.contains("effects") ||
+                    !catalog["effects"].is_array()) {
                     return Fail(error, "the effects file " + path +
                                            " is not a JSON object with an array \"effects\"");
                 }

@@ -91,12 +91,19 @@ public:
         return true;
     }
 
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) {
+    bool parse_error(std::size_t byte, const std::string& token,
+                     const nlohmann::detail::exception& e) {
         syntax_error_ = true;
+        error_byte_ = byte;
+        error_token_ = token;
+        error_what_ = e.what();
         return false;
     }
 
     bool syntax_error() const { return syntax_error_; }
+    std::size_t error_byte() const { return error_byte_; }
+    const std::string& error_what() const { return error_what_; }
+    const std::string& error_token() const { return error_token_; }
     bool top_is_object() const { return top_is_object_; }
     bool has_list() const { return has_list_; }
     std::vector<Entry>& entries() { return entries_; }
@@ -220,6 +227,9 @@ private:
     bool top_key_media_ = false;
     bool has_list_ = false;
     bool syntax_error_ = false;
+    std::size_t error_byte_ = 0;
+    std::string error_what_;
+    std::string error_token_;
     Field field_ = Field::kOther;
     int pair_items_ = 0;
     bool pair_bad_ = false;
@@ -319,12 +329,75 @@ bool ReadWholeFile(const std::string& path, std::string* text) {
     return true;
 }
 
+std::string JsonSyntaxError(const std::string& text, std::size_t byte, const std::string& token,
+                            const std::string& what) {
+    // The last byte the parser read, the one it could not take, from 0 (the
+    // end for a text that ends too soon). The token it read is not counted
+    // back: the parser's token text also holds what it skipped before it.
+    (void)token;
+    std::size_t at = byte > 0 ? byte - 1 : 0;
+    if (at > text.size()) at = text.size();
+    std::size_t line = 1;
+    std::size_t column = 1;
+    for (std::size_t i = 0; i < at; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c == '\n') {
+            ++line;
+            column = 1;
+        } else if ((c & 0xC0) != 0x80) {
+            ++column;
+        }
+    }
+    // The parser's words without its own prefix and place
+    // ("[json.exception.parse_error.101] parse error at line 1, column 3: ").
+    std::string reason = what;
+    const std::size_t words = reason.find("syntax error");
+    if (words != std::string::npos) reason.erase(0, words);
+    return "line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + reason;
+}
+
+namespace {
+
+// The document parser's events, keeping the place of a syntax error.
+class PlacedDomSax : public nlohmann::detail::json_sax_dom_parser<json> {
+public:
+    explicit PlacedDomSax(json& doc) : json_sax_dom_parser(doc, false) {}
+    bool parse_error(std::size_t at, const std::string& last,
+                     const nlohmann::detail::exception& e) {
+        failed = true;
+        byte = at;
+        token = last;
+        what = e.what();
+        return false;
+    }
+    bool failed = false;
+    std::size_t byte = 0;
+    std::string token;
+    std::string what;
+};
+
+}  // namespace
+
+bool ParseJsonText(const std::string& text, json* doc, std::string* error) {
+    *doc = json();
+    PlacedDomSax sax(*doc);
+    json::sax_parse(text, &sax);
+    if (!sax.failed) return true;
+    *error = JsonSyntaxError(text, sax.byte, sax.token, sax.what);
+    return false;
+}
+
 bool ReadMediaFile(const std::string& path, HostState* state, std::string* error) {
     std::string text;
     if (!ReadWholeFile(path, &text)) return Fail(error, "cannot read the media file " + path);
     MediaSax sax;
     const bool parsed = json::sax_parse(text, &sax);
-    if (!parsed || sax.syntax_error() || !sax.top_is_object() || !sax.has_list())
+    if (sax.syntax_error()) {
+        return Fail(error, "the media file " + path + " is not JSON: " +
+                               JsonSyntaxError(text, sax.error_byte(), sax.error_token(),
+                                               sax.error_what()));
+    }
+    if (!parsed || !sax.top_is_object() || !sax.has_list())
         return Fail(error, NotAList("media", path));
     std::string().swap(text);
     std::vector<Entry>& entries = sax.entries();

@@ -17,6 +17,16 @@ bool ReadMediaFile(const std::string& path, HostState* state, std::string* error
 // The entries of the "media" configuration key, an array of the manifest's
 // entries, into state's media table by the same rules.
 bool TakeMediaList(const nlohmann::json& list, HostState* state, std::string* error);
+// Where a JSON parser stopped in `text` and why, for a person who edits the
+// file: "line 3, column 14: syntax error while parsing ...", at the last
+// byte it read. `byte` is the parser's count of the bytes it read, `token`
+// what it read of the last token; the column counts characters of UTF-8.
+std::string JsonSyntaxError(const std::string& text, std::size_t byte, const std::string& token,
+                            const std::string& what);
+
+// The document in `text`, or false with the place of its syntax error in
+// *error (JsonSyntaxError).
+bool ParseJsonText(const std::string& text, nlohmann::json* doc, std::string* error);
 // The whole file at `path`; false when it cannot be read.
 bool ReadWholeFile(const std::string& path, std::string* text);
 

@@ -43,6 +43,17 @@ ZVCORE_API int32_t ZVCALL ZVSUB_CanProbeMedia(void);
  * ZVSUB_LastError() then saying why. */
 ZVCORE_API int32_t ZVCALL ZVSUB_ProbeMediaDuration(const char* path, int32_t timeout_ms,
                                                    double* seconds);
+/* The media libraries that probe files and their versions ("libavformat
+   59.27.100, libavcodec 59.37.100, libavutil 57.28.100"); "" when this build
+   or this machine has none. Valid until the next call. */
+ZVCORE_API const char* ZVCALL ZVSUB_MediaLibraryVersion(void);
+/* After the callback: the host reads the project file at `path` again and
+   tells in the report what its bytes call for. `failed` (the callback
+   failed, or a verification said no) adds the report's "diagnosis": what the
+   plug-in read of the file (where reading stopped) and the causes the bytes
+   point to. Either way the warnings of names that read as another code page
+   and of lines that end in LF alone. */
+ZVCORE_API void ZVCALL ZVSUB_Diagnose(const char* path, int32_t failed);
 
 ZVCORE_API const ZvBasicSuite* ZVCALL ZVSUB_BasicSuite(void);
 ZVCORE_API ZvPluginId ZVCALL ZVSUB_PluginId(void);

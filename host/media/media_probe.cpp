@@ -80,6 +80,8 @@ std::string MediaProbeUnavailableReason() {
     return "it was made without a media library to probe files";
 }
 
+std::string MediaLibraryVersion() { return ""; }
+
 ProbeOutcome ProbeMediaFile(const std::string&, int32_t) {
     ProbeOutcome out;
     out.problem = MediaProblem::kNotProbed;
@@ -97,7 +99,8 @@ namespace {
 // a file is probed or probing is asked about, and kept to the process's end.
 struct ProbeModule {
     ZvProbeRun run = nullptr;
-    std::string failure;  // why run is null
+    const char* (*version)() = nullptr;  // the media libraries' versions
+    std::string failure;                 // why run is null
 };
 
 const ProbeModule& LoadProbeModule() {
@@ -129,6 +132,7 @@ const ProbeModule& LoadProbeModule() {
             return m;
         }
         m.run = reinterpret_cast<ZvProbeRun>(dlsym(handle, kProbeEntryName));
+        m.version = reinterpret_cast<const char* (*)()>(dlsym(handle, kProbeVersionName));
         if (m.run == nullptr) {
             m.failure = "its media probing module " + path + " could not be loaded (" +
                         loader_error() + ")";
@@ -158,6 +162,12 @@ struct OpenFile {
 bool MediaProbeAvailable() { return LoadProbeModule().run != nullptr; }
 
 std::string MediaProbeUnavailableReason() { return LoadProbeModule().failure; }
+
+std::string MediaLibraryVersion() {
+    const ProbeModule& module = LoadProbeModule();
+    const char* text = module.version != nullptr ? module.version() : nullptr;
+    return text != nullptr ? text : "";
+}
 
 ProbeOutcome ProbeMediaFile(const std::string& path, int32_t timeout_ms) {
     const ZvProbeRun run = LoadProbeModule().run;

@@ -59,6 +59,10 @@ bool MediaProbeAvailable();
 // can.
 std::string MediaProbeUnavailableReason();
 
+// The media libraries that probe, with their versions ("libavformat 59.27.100,
+// ..."); empty when this build or this machine has none.
+std::string MediaLibraryVersion();
+
 // Probes the file at path: opened once, it must be a regular, non-empty file,
 // and the probe reads that open file alone, in a child process that is
 // stopped after timeout_ms milliseconds (0: at the first chance) and may use
@@ -75,6 +79,7 @@ constexpr int kProbeMemoryLimitMb = 512;
 // for the formats known by their extension) and fills *out.
 constexpr const char* kProbeModuleName = "libzvprobe.so";
 constexpr const char* kProbeEntryName = "ZvProbe_Run";
+constexpr const char* kProbeVersionName = "ZvProbe_LibraryVersion";
 using ZvProbeRun = void (*)(int fd, int64_t size, const char* name, int32_t timeout_ms,
                             ProbeOutcome* out);
 

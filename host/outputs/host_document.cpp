@@ -402,6 +402,78 @@ void WriteExport(CompactWriter& w, const HostState& s) {
     w.Raw('}');
 }
 
+void WritePlace(CompactWriter& w, const FilePlace& place, bool first) {
+    w.Key("offset", first);
+    w.Int(place.offset);
+    w.Key("line");
+    w.Int(place.line);
+    w.Key("section");
+    if (place.section.empty()) {
+        w.Raw("null");
+    } else {
+        w.Text(place.section);
+    }
+    w.Key("text");
+    w.Text(place.text);
+}
+
+// A cause's own keys after its words: the code page it reads as, its place.
+void WriteCauseFields(CompactWriter& w, const DiagnosisCause& cause) {
+    if (cause.codepage != 0) {
+        w.Key("codepage");
+        w.Int(cause.codepage);
+    }
+    if (cause.has_place) WritePlace(w, cause.place, false);
+    if (!cause.reads_as.empty()) {
+        w.Key("reads_as");
+        w.Text(cause.reads_as);
+    }
+}
+
+// Where reading stopped in the project file of a failed import, and what its
+// bytes point to.
+void WriteDiagnosis(CompactWriter& w, const ProjectDiagnosis& d) {
+    w.Key("diagnosis");
+    w.Raw("{\"file\":");
+    w.Text(LocalTextAsUtf8(d.file));
+    w.Key("size");
+    if (d.size < 0) {
+        w.Raw("null");
+    } else {
+        w.Int(d.size);
+    }
+    w.Key("read");
+    w.Raw("{\"reads\":");
+    w.Int(d.reads.reads);
+    w.Key("bytes");
+    w.Int(d.reads.bytes);
+    w.Key("end");
+    w.Int(d.reads.end);
+    w.Key("refused");
+    w.Int(d.reads.refused);
+    w.Key("stopped");
+    if (d.has_stopped) {
+        w.Raw('{');
+        WritePlace(w, d.stopped, true);
+        w.Raw('}');
+    } else {
+        w.Raw("null");
+    }
+    w.Raw("},\"causes\":[");
+    bool first = true;
+    for (const DiagnosisCause& cause : d.causes) {
+        if (!first) w.Raw(',');
+        first = false;
+        w.Raw("{\"cause\":");
+        w.Text(cause.cause);
+        w.Key("message");
+        w.Text(cause.message);
+        WriteCauseFields(w, cause);
+        w.Raw('}');
+    }
+    w.Raw("]}");
+}
+
 // What did not carry over, and what did: every footage item with where it came
 // from, every placeholder with where its file was looked for and why it was not
 // opened, the effects searched for and not installed, the messages and counts.
@@ -506,6 +578,19 @@ void WriteReport(CompactWriter& w, const HostState& s) {
         w.Text(warning.detail);
         w.Raw('}');
     }
+    // What the project file's own bytes call for: no item, the file's path.
+    for (const DiagnosisCause& warning : s.diagnosis.warnings) {
+        if (!first) w.Raw(',');
+        first = false;
+        w.Raw("{\"item\":null,\"name\":null,\"path\":");
+        w.Text(LocalTextAsUtf8(s.diagnosis.file));
+        w.Key("warning");
+        w.Text(warning.cause);
+        w.Key("detail");
+        w.Text(warning.message);
+        WriteCauseFields(w, warning);
+        w.Raw('}');
+    }
     w.Raw("],\"missing_effects\":[");
     first = true;
     for (const EffectSearch& search : MissingEffectSearches(s)) {
@@ -532,6 +617,7 @@ void WriteReport(CompactWriter& w, const HostState& s) {
     }
     w.Raw("],\"messages\":");
     w.ProjectTexts(s.messages);
+    if (s.diagnosis.failed) WriteDiagnosis(w, s.diagnosis);
     w.Raw(",\"counts\":{");
     first = true;
     for (const auto& total : ReportCounts(s)) {

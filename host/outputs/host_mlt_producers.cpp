@@ -2,6 +2,7 @@
 // speed of it there), written item by item, and the lengths melt gives them.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <numeric>
@@ -49,27 +50,46 @@ int64_t Exporter::ProducerLength(const Item& item, const ZvRatio& stretch) const
     return RoundedProduct(duration, comp_.frame_rate, size);
 }
 
-double Exporter::SourceRate(const Item& item) const {
+// Looked up once per item: a lookup hashes the item's path.
+double Exporter::SourceRate(const Item& item) {
+    if (source_rates_.empty()) source_rates_.assign(s_.items.size() + 1, -1.0);
+    double& known = source_rates_[static_cast<size_t>(item.id)];
+    if (known >= 0) return known;
+    known = fps_;  // unknown: as if at the composition's rate
     const FileLookup* lookup = LookupOf(s_, item);
     if (lookup != nullptr && lookup->media.has_frame_rate) {
         const double rate = AspectOf(lookup->media.frame_rate, 0.0);
-        if (rate > 0) return rate;
+        if (rate > 0) known = rate;
     }
-    return fps_;  // unknown: as if at the composition's rate
+    return known;
 }
 
 void Exporter::AssignProducers() {
     std::map<std::pair<int32_t, double>, int32_t> warps;  // an item's speeds, numbered
     std::map<int32_t, int32_t> speeds;                    // how many an item has
-    std::map<std::pair<int32_t, double>, size_t> on_track;
+    // An item's producer at normal speed on the track walked, by item id
+    // (most entries); the warped ones in a map.
+    struct Plain {
+        size_t track = SIZE_MAX;
+        size_t producer = 0;
+    };
+    std::vector<Plain> plain(s_.items.size() + 1);
+    std::map<std::pair<int32_t, double>, size_t> warped;
     for (size_t t = 0; t < tracks_.size(); ++t) {
-        on_track.clear();
+        warped.clear();
         for (size_t next = tracks_[t].first; next < tracks_[t].end; ++next) {
             Placed& p = placed_[order_[next]];
             const std::pair<int32_t, double> key{p.item, p.speed};
-            const auto found = on_track.find(key);
-            if (found != on_track.end()) {
-                p.producer = found->second;
+            size_t* known = nullptr;
+            if (p.speed == 1.0) {
+                Plain& mine = plain[static_cast<size_t>(p.item)];
+                if (mine.track == t) known = &mine.producer;
+            } else {
+                const auto found = warped.find(key);
+                if (found != warped.end()) known = &found->second;
+            }
+            if (known != nullptr) {
+                p.producer = *known;
                 Producer& shared = producers_[p.producer];
                 if (p.length >= 0 && p.in + p.count > std::max(shared.length, p.length))
                     shared.length = p.in + p.count;
@@ -86,7 +106,11 @@ void Exporter::AssignProducers() {
             }
             if (p.length >= 0 && p.in + p.count > p.length) producer.length = p.in + p.count;
             p.producer = producers_.size();
-            on_track.emplace(key, p.producer);
+            if (p.speed == 1.0) {
+                plain[static_cast<size_t>(p.item)] = Plain{t, p.producer};
+            } else {
+                warped.emplace(key, p.producer);
+            }
             producers_.push_back(producer);
         }
     }

@@ -353,8 +353,8 @@ std::string ExportText(const HostState& s) {
         }
     };
     notes(e.effects, "effects not carried", true);
-    notes(e.rounded, "start or end rounded to the nearest frame", false);
-    notes(e.shortened, "cut at the end of their source", false);
+    notes(e.rounded, "start or end between two frames, on the frames that start inside", false);
+    notes(e.shortened, "shown only where their source has frames", false);
     if (!e.skipped.empty()) {
         out += "    not written:\n";
         for (const ExportNote& note : e.skipped) {
@@ -370,6 +370,54 @@ std::string ExportText(const HostState& s) {
             out += "      layer \"" + Shown(s, layer.name) + "\" (made " +
                    std::to_string(layer.made) + "): " + note.what + "\n";
         }
+    }
+    return out;
+}
+
+}  // namespace
+
+namespace {
+
+// "line 58 (byte 1228) in section [CLIP]: "Name=beach.a""
+std::string PlaceText(const FilePlace& place) {
+    std::string text =
+        "line " + std::to_string(place.line) + " (byte " + std::to_string(place.offset) + ")";
+    if (!place.section.empty()) text += " in section [" + place.section + "]";
+    return text + ": \"" + place.text + "\"";
+}
+
+// The place of a cause, and how its line reads in the code page it names.
+std::string CauseLines(const DiagnosisCause& cause) {
+    std::string out;
+    if (cause.has_place) out += "        " + PlaceText(cause.place) + "\n";
+    if (!cause.reads_as.empty()) {
+        out += "        in code page " + std::to_string(cause.codepage) + ": \"" + cause.reads_as +
+               "\"\n";
+    }
+    return out;
+}
+
+// Where reading stopped in the project file of a failed import, and what its
+// bytes point to.
+std::string DiagnosisText(const ProjectDiagnosis& d) {
+    std::string out = "  diagnosis of " + Shown(d.file) + ":\n";
+    if (d.size < 0) return out + "    the host cannot read the file itself\n";
+    if (d.reads.reads == 0) {
+        out += "    the plug-in read nothing of its " + Plural(d.size, "byte", "bytes");
+    } else {
+        out += "    the plug-in read up to byte " + std::to_string(d.reads.end) + " of " +
+               std::to_string(d.size) + " (" + Plural(d.reads.reads, "read", "reads") + ", " +
+               Plural(d.reads.bytes, "byte", "bytes") + " in all)";
+    }
+    if (d.reads.refused > 0) {
+        out += ", and asked for more than remained " + Plural(d.reads.refused, "time", "times");
+    }
+    out += d.has_stopped ? "; the last byte read is on " + PlaceText(d.stopped) + "\n" : "\n";
+    if (d.causes.empty()) {
+        out += "    nothing in the file's bytes explains it: see the messages\n";
+    }
+    for (const DiagnosisCause& cause : d.causes) {
+        out += "    " + cause.message + "\n" + CauseLines(cause);
     }
     return out;
 }
@@ -438,14 +486,21 @@ std::string ReadableReport(const HostState& s, bool list_messages, bool with_fou
         out += placeholders;
     }
     const std::vector<FileWarning> warnings = FileWarnings(s);
-    if (!warnings.empty()) {
+    const std::vector<DiagnosisCause>& project_warnings = s.diagnosis.warnings;
+    if (!warnings.empty() || !project_warnings.empty()) {
         lost = true;
-        out +=
-            "  " + Plural(static_cast<long long>(warnings.size()), "warning", "warnings") + ":\n";
+        out += "  " +
+               Plural(static_cast<long long>(warnings.size() + project_warnings.size()), "warning",
+                      "warnings") +
+               ":\n";
         for (const FileWarning& warning : warnings) {
             const Item& item = s.items[static_cast<size_t>(warning.item - 1)];
             out += "    [" + std::to_string(item.id) + "] " + Shown(s, item.path) + ": " +
                    warning.code + ": " + Shown(warning.detail) + "\n";
+        }
+        for (const DiagnosisCause& warning : project_warnings) {
+            out += "    the project file: " + warning.cause + ": " + warning.message + "\n" +
+                   CauseLines(warning);
         }
     }
     const std::vector<EffectSearch> searches = MissingEffectSearches(s);
@@ -474,6 +529,10 @@ std::string ReadableReport(const HostState& s, bool list_messages, bool with_fou
     } else if (!s.messages.empty()) {
         out += "  " + Plural(static_cast<long long>(s.messages.size()), "message", "messages") +
                " shown (above)\n";
+    }
+    if (s.diagnosis.failed) {
+        lost = true;
+        out += DiagnosisText(s.diagnosis);
     }
     // "made 16 items (2 folders, 3 footage, 1 placeholder, ...), 9 layers, ..."
     const auto counts = ReportCounts(s);

@@ -11,6 +11,7 @@
 #include "outputs/editor_words.h"
 #include "outputs/host_document.h"
 #include "outputs/host_mlt.h"
+#include "outputs/mlt_timing.h"
 #include "outputs/xml_text.h"
 #include "text/host_text.h"
 
@@ -319,13 +320,6 @@ const Layer* TimelineMarkersOf(const std::vector<const Layer*>& layers) {
 // pixels high).
 constexpr size_t kMaxRows = 400;
 
-// The nearest whole frame, held within what a count of frames can be.
-int64_t NearestFrame(double frames) {
-    constexpr double kLimit = 4e18;
-    if (std::isnan(frames)) return 0;
-    return static_cast<int64_t>(std::floor(std::clamp(frames, -kLimit, kLimit) + 0.5));
-}
-
 const char* const kGroupNames[kTrackGroups] = {"video", "video off", "off", "sound"};
 
 // A composition's layers in rows: the tracks the MLT export packs them into,
@@ -368,9 +362,10 @@ Layout LayoutOf(const HostState& s, const Composition& comp) {
                                                   source->kind == ItemKind::kSolid);
         groups[i] = placed ? TrackGroupOf(layer, *source)
                            : ((layer.flags & kLayerVideo) != 0 ? kVideoTracks : kHiddenTracks);
-        const int64_t begin = NearestFrame(l.spans[i].from * unit);
+        // The frames the host shows it on, as the export counts them.
+        const int64_t begin = FrameAtOrAfter(l.spans[i].from * unit);
         // Every layer is drawn, one shorter than a frame as a frame.
-        const int64_t count = std::max<int64_t>(1, NearestFrame(l.spans[i].to * unit) - begin);
+        const int64_t count = std::max<int64_t>(1, FrameAtOrAfter(l.spans[i].to * unit) - begin);
         spans[groups[i]].push_back(TrackSpan{begin, count});
         members[groups[i]].push_back(i);
     }

@@ -162,7 +162,7 @@ private:
     static bool IsStill(const Item& item) { return item.width > 0 && item.duration.value == 0; }
     // host_mlt_producers.cpp
     int64_t ProducerLength(const Item& item, const ZvRatio& stretch) const;
-    double SourceRate(const Item& item) const;
+    double SourceRate(const Item& item);
     void AssignProducers();
     void WriteProducers(XmlOut& xml) const;
     void WriteProducer(XmlOut& xml, const Item& item, const Producer& p) const;
@@ -194,6 +194,7 @@ private:
     std::vector<size_t> order_;  // placed_ by track, each track's entries in time order
     std::vector<Track> tracks_;  // above the background's, bottom up
     std::vector<Producer> producers_;
+    std::vector<double> source_rates_;  // by item id; -1: not yet looked up
 };
 
 }  // namespace mlt

@@ -86,6 +86,17 @@ int64_t MeltClip::FrameAt(int64_t j) const {
 bool ChooseEntryIn(const HostClock& host, const MeltClip& melt, int64_t begin, int64_t* skip,
                    int64_t* count, int64_t* in) {
     if (*count < 1 || melt.length < 1 || !(melt.step > 0)) return false;
+    // A file at the timeline's rate played forward at normal speed (most
+    // layers): melt's frame j is source frame j, the host's frames follow
+    // one a frame from its first.
+    if (melt.step == 1.0 && !melt.reversed && !host.Reversed() && host.stretch == 1.0) {
+        const int64_t first = host.FrameAt(begin);
+        if (first >= 0 && first < melt.length) {
+            *skip = 0;
+            *in = first;
+            return true;
+        }
+    }
     // melt's frame j shows about the source position j x step (reversed:
     // (length - 1 - j) x step); the host's first frame is about host.At()
     // forward and a frame less backward.
@@ -142,6 +153,7 @@ bool ChooseEntryIn(const HostClock& host, const MeltClip& melt, int64_t begin, i
             best_count = n;
             best_max = worst;
             best_sum = sum;
+            if (worst == 0 && n == *count) break;  // nothing better to find
         }
     }
     if (!found) return false;

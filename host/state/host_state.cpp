@@ -358,4 +358,22 @@ std::string HostTextToUtf8(std::string_view text) {
     return out;
 }
 
+void HostState::RecordRead(const std::string& path, int64_t offset, int64_t count, bool refused) {
+    FileReads* entry = nullptr;
+    for (FileReads& known : file_reads) {
+        if (known.path == path) entry = &known;
+    }
+    if (entry == nullptr) {
+        file_reads.push_back(FileReads{path});
+        entry = &file_reads.back();
+    }
+    if (refused) {
+        ++entry->refused;
+        return;
+    }
+    ++entry->reads;
+    entry->bytes += count;
+    if (offset + count > entry->end) entry->end = offset + count;
+}
+
 }  // namespace zvh

@@ -24,6 +24,7 @@
 #include "state/handle_codec.h"
 #include "state/node_pool.h"
 #include "state/project_model.h"
+#include "text/byte_diagnosis.h"
 #include "values/host_errors.h"
 #include "zelvane/zv_suites.h"
 
@@ -133,6 +134,29 @@ struct ExportRecord {
     std::vector<ExportNote> unreachable;  // a file the export cannot name: a placeholder there
 };
 
+// What the plug-in read of one file through the core library.
+struct FileReads {
+    std::string path;  // as the plug-in named it
+    int32_t reads = 0;
+    int64_t bytes = 0;    // in all
+    int64_t end = 0;      // the byte after the furthest one read
+    int32_t refused = 0;  // reads of more than remained, which read nothing
+};
+
+// What the host tells of the project file after the callback
+// (ZVSUB_Diagnose): for a failed import, where reading stopped and what the
+// bytes point to; for any, the warnings the bytes call for.
+struct ProjectDiagnosis {
+    bool failed = false;  // the report then holds "diagnosis"
+    std::string file;
+    int64_t size = -1;  // -1: the host cannot read the file
+    FileReads reads;
+    bool has_stopped = false;
+    FilePlace stopped;
+    std::vector<DiagnosisCause> causes;
+    std::vector<DiagnosisCause> warnings;
+};
+
 struct FaultRules {
     // Per call, the numbers (1-based) of the calls that fail.
     std::vector<std::set<uint32_t>> nth = std::vector<std::set<uint32_t>>(kCallCount);
@@ -213,6 +237,9 @@ public:
     // Ends the open search of installed effects, as missing unless applied.
     void EndEffectSearch(bool effect_applied);
     ExportRecord exported;
+    std::vector<FileReads> file_reads;  // in the order the files were first read
+    ProjectDiagnosis diagnosis;
+    void RecordRead(const std::string& path, int64_t offset, int64_t count, bool refused);
 
     // --- audit counts, kept as the tables change ---
     int64_t live_mem = 0;

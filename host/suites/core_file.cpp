@@ -134,8 +134,12 @@ ZVCORE_API ZvErr ZVCALL FILE_NRead(ZvFile handle, int32_t count, void* buffer) {
     const int64_t size = StreamSize(file->data);
     if (here < 0 || size < 0) return kHostErrIo;
     // More than remains fails and reads nothing.
-    if (static_cast<int64_t>(count) > size - here) return kHostErrIo;
+    if (static_cast<int64_t>(count) > size - here) {
+        h.RecordRead(file->path, here, count, true);
+        return kHostErrIo;
+    }
     if (count == 0) return kZvErrNone;
+    h.RecordRead(file->path, here, count, false);
 #if defined(__linux__)
     // A read of the whole rest of the file into a large block takes the
     // file's pages themselves instead of zeroed pages and a copy over them.

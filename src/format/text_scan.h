@@ -17,6 +17,18 @@ constexpr uint8_t kLF = 0x0A;
 // but only their first kMaxNumberText bytes take part in the conversion.
 constexpr int32_t kMaxNumberText = 255;
 
+// The readers end a value at a CR. A file that holds no CR byte anywhere
+// has lines that end in LF alone (a tool rewrote its line ends): its LFs
+// become CRs, so that it reads as its lines are. An image that holds a CR is
+// left as it is. One scan, which for a file of CR LF lines stops at once.
+inline void TakeLfAsLineEnd(uint8_t* image, int32_t size) {
+    if (image == nullptr || size <= 0) return;
+    if (std::memchr(image, kCR, static_cast<size_t>(size)) != nullptr) return;
+    for (int32_t i = 0; i < size; ++i) {
+        if (image[i] == kLF) image[i] = kCR;
+    }
+}
+
 inline bool IsDigit(uint8_t byte) { return byte >= '0' && byte <= '9'; }
 
 inline bool ByteIs(const StreamCursor& cursor, uint8_t byte) {

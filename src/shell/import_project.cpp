@@ -1,17 +1,18 @@
 // ImportProject: one import from the host's call to its return.
 #include <memory>
 
-#include "zelvane/zelvcore1.h"
 #include "format/four_cc.h"
 #include "format/project_records.h"
 #include "format/tag_index.h"
+#include "format/text_scan.h"
 #include "format/vlm_parser.h"
 #include "model/vlm_importer.h"
 #include "services/guard.h"
 #include "services/host_handles.h"
-#include "shell/import_callbacks.h"
 #include "services/module_state.h"
 #include "services/verification.h"
+#include "shell/import_callbacks.h"
+#include "zelvane/zelvcore1.h"
 
 namespace vlm {
 namespace {
@@ -85,7 +86,10 @@ ZvErr ReadWholeFile(ZvFile file, bool accepted, ScopedMemHandle& buffer, uint8_t
     if (err != kZvErrNone) return err;
     err = FILE_NRead(file, *size, locked);
     KeepFirst(err, FILE_Close(file));
-    if (err == kZvErrNone) *address = static_cast<uint8_t*>(locked);
+    if (err == kZvErrNone) {
+        *address = static_cast<uint8_t*>(locked);
+        TakeLfAsLineEnd(*address, *size);
+    }
     return err;
 }
 

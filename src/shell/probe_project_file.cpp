@@ -1,13 +1,14 @@
 // The header probe shared by the import and verify callbacks.
 #include <algorithm>
 
-#include "zelvane/zelvcore1.h"
 #include "format/four_cc.h"
 #include "format/project_records.h"
+#include "format/text_scan.h"
 #include "format/vlm_parser.h"
 #include "services/host_handles.h"
-#include "shell/import_callbacks.h"
 #include "services/user_messages.h"
+#include "shell/import_callbacks.h"
+#include "zelvane/zelvcore1.h"
 
 namespace vlm {
 namespace {
@@ -42,6 +43,8 @@ ZvErr ProbeProjectFile(ZvFile file, const SuiteSet& suites, bool quiet, ZvBool8*
     ZvErr err = ReadProbeWindow(file, window, &count);
     if (err != kZvErrNone) return err;
 
+    // The window decides for itself: the probe sees no more of the file.
+    TakeLfAsLineEnd(window, count);
     StreamCursor cursor;
     cursor.data = window;
     cursor.pos = 0;

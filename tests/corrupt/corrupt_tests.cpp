@@ -220,9 +220,18 @@ const std::vector<Edit>& Edits() {
          },
          Imports(3)},
         // Line ends and the text container.
+        // A file without a CR is read with LF as its line end; one CR
+        // anywhere and CRs alone end its lines, as they always did.
         {"lf_line_ends",
          [](ProjectText& p) {
              p.SetLineEnds("\n");
+             return true;
+         },
+         Imports(3)},
+        {"lf_line_ends_and_one_cr",
+         [](ProjectText& p) {
+             p.SetLineEnds("\n");
+             p.InsertBefore("TRK1", 0, "\r");
              return true;
          },
          kReadStruct},
@@ -335,16 +344,13 @@ TEST(HostileEdits, MissingRecordsAreLeftToTheImport) {
     }
 }
 
-// Lines ended by LF alone cannot be read by the value readers, which end a
-// value only at CR: the import is refused with the reader's message (the
-// table above), and so is the verification, whose header values are read the
-// same way inside its quiet section.
-TEST(HostileEdits, LfLineEndsAreRefusedByTheVerificationToo) {
+// The verification reads the header by the same line ends as the import:
+// LF where the file (as far as the probe reads it) holds no CR.
+TEST(HostileEdits, LfLineEndsAreAcceptedByTheVerificationToo) {
     const vlm_test::HostRun verify = VerifyEdited("lf_line_ends");
-    EXPECT_EQ(verify.result, 1);
-    EXPECT_FALSE(verify.can_import);
-    EXPECT_EQ(verify.doc.value("messages", json::array()),
-              json::array({ReadError("Vlm_Parser::ReadStruct")}));
+    EXPECT_EQ(verify.result, 0);
+    EXPECT_TRUE(verify.can_import);
+    EXPECT_EQ(verify.doc.value("messages", json::array()), json::array());
 }
 
 // Every committed fixture, in both single- and double-byte code pages.

@@ -98,13 +98,34 @@ TEST(ManifestFile, AFileThatIsNoListNamesTheFile) {
         const std::string absent = dir.Path("absent.json");
         EXPECT_EQ(ResetError({{config_key, absent}}),
                   "cannot read the " + std::string(key) + " file " + absent);
-        for (const char* text : {"{ not json", "[1]", "{\"media\": 3, \"effects\": 3}", "{}",
-                                 "{\"media\": [], \"effects\": []} x"}) {
+        for (const char* text : {"[1]", "{\"media\": 3, \"effects\": 3}", "{}"}) {
             SCOPED_TRACE(text);
             const std::string path = dir.Write("list.json", text);
             EXPECT_EQ(ResetError({{config_key, path}}),
                       "the " + std::string(key) + " file " + path +
                           " is not a JSON object with an array \"" + key + "\"");
+        }
+        // A text that is no JSON at all: where the parser stopped, as a person
+        // finds it in an editor (lines and columns from 1, characters not bytes).
+        struct Syntax {
+            const char* text;
+            const char* place;
+        } syntax[] = {
+            {"{ not json", "line 1, column 4: syntax error"},
+            {"{\"media\": [], \"effects\": []} x", "line 1, column 30: syntax error"},
+            {"{\n  \"media\": [\n    { \"path\": \"caf\u00e9\" \"width\": 1 } ] }",
+             "line 3, column 28: syntax error"},
+            {"{\"media\": [", "line 1, column 12: syntax error"},
+        };
+        for (const Syntax& c : syntax) {
+            SCOPED_TRACE(c.text);
+            const std::string path = dir.Write("list.json", c.text);
+            const std::string error = ResetError({{config_key, path}});
+            EXPECT_EQ(
+                error.rfind(
+                    "the " + std::string(key) + " file " + path + " is not JSON: " + c.place, 0),
+                0u)
+                << error;
         }
     }
     EXPECT_EQ(ResetError(json::object()), "");

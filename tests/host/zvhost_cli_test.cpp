@@ -20,6 +20,8 @@ TEST(ZvhostCli, CommandLineErrorsExitWithTwo) {
     const std::string file = dir.Write("p.vlj", "not a project");
     const std::string bad_json = dir.Write("bad.json", "{ not json");
     const std::string no_list = dir.WriteJson("nolist.json", {{"media", 3}});
+    const std::string bad_catalog = dir.Write(
+        "bad-catalog.json", "{ \"effects\": [\n  { \"match_name\": \"Blur\" \"params\": [] } ] }");
     struct Case {
         std::vector<std::string> args;
         std::string message;  // part of the message on standard error
@@ -29,8 +31,10 @@ TEST(ZvhostCli, CommandLineErrorsExitWithTwo) {
         {{"import"}, "no FILE"},
         {{"import", file, file}, "more than one FILE"},
         {{"import", "--media", dir.Path("absent.json"), file}, "cannot read the media file"},
-        {{"import", "--media", bad_json, file}, "not a JSON object"},
+        {{"import", "--media", bad_json, file}, "is not JSON: line 1, column 4: syntax error"},
         {{"import", "--effects", no_list, file}, "not a JSON object"},
+        {{"import", "--effects", bad_catalog, file},
+         "the effects file " + bad_catalog + " is not JSON: line 2, column 33: syntax error"},
         {{"import", "--background", "1,0,0", file}, "--background"},
         {{"import", "--background", "1,0,0,2", file}, "--background"},
         {{"import", "--codepage", "1251", file}, "--codepage"},
@@ -49,6 +53,93 @@ TEST(ZvhostCli, CommandLineErrorsExitWithTwo) {
     }
 }
 
+// A mistake on the command line is one line and a pointer to the help, not
+// the whole help again.
+TEST(ZvhostCli, AUsageErrorIsOneLineAndAPointerToTheHelp) {
+    vlm_test::TempFile file("not a project");
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"import", "--bogus", file.path()},
+                                               {"frobnicate"},
+                                               {"import"},
+                                               {"verify", "--svg", "x.svg", file.path()},
+                                               {"import", "--version=1"}}) {
+        const auto run = RunZvhost(args);
+        EXPECT_EQ(run.exit_code, 2) << args[0];
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 2) << run.err;
+        EXPECT_EQ(run.err.rfind("zvhost: ", 0), 0u) << run.err;
+        EXPECT_NE(run.err.find("\nrun 'zvhost --help' for the options\n"), std::string::npos)
+            << run.err;
+        EXPECT_TRUE(run.out.empty()) << run.out;
+    }
+}
+
+// The help: the options by purpose, those that test the plug-in in a section
+// of their own, and the exit statuses.
+TEST(ZvhostCli, HelpListsTheTestingOptionsApartAndTheExitStatuses) {
+    const auto run = RunZvhost({"--help"});
+    EXPECT_EQ(run.exit_code, 0);
+    const std::string& help = run.out;
+    const size_t testing = help.find("\ntesting the plug-in:\n");
+    const size_t status = help.find("\nexit status:\n");
+    ASSERT_NE(testing, std::string::npos) << help;
+    ASSERT_NE(status, std::string::npos) << help;
+    for (const char* option : {"--fail ", "--fail-startup ", "--without-suite ", "--x87-control ",
+                               "--plugin ", "--background "}) {
+        const size_t at = help.find(std::string("  ") + option);
+        EXPECT_TRUE(at > testing && at < status) << option;
+    }
+    for (const char* option : {"--map ", "--media-root ", "--media ", "--json ", "--svg ", "--mlt ",
+                               "--report-only ", "--codepage ", "--version ", "--  "}) {
+        const size_t at = help.find(std::string("  ") + option);
+        EXPECT_NE(at, std::string::npos) << option;
+        EXPECT_FALSE(at > testing && at < help.find("\n\n", testing)) << option;
+    }
+    for (const char* line : {"\n  0  ", "\n  1  ", "\n  2  "}) {
+        EXPECT_NE(help.find(line, status), std::string::npos) << line;
+    }
+}
+
+// `--` ends the options: a file whose name starts with '-' is still a file.
+TEST(ZvhostCli, DoubleDashEndsTheOptions) {
+    vlm_test::TempDir dir;
+    const std::string basic =
+        vlm_test::ReadFileBytes(std::string(VLM_EXAMPLES_DIR) + "/basic/basic.vlj");
+    dir.Write("--json", basic);
+    const std::string here = "cd '" + dir.path() + "' && ";
+    const auto run = vlm_test::RunZvhostWith(
+        here + vlm_test::ZvhostCommandLine(),
+        {"import", "--plugin", vlm_test::PluginPath(), "--json", "--", "--json"});
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    ASSERT_TRUE(run.json.is_object()) << run.out << run.err;
+    EXPECT_EQ(run.json["compositions"][0]["name"], "--json");
+    const auto unknown = RunZvhost({"import", "--", "--json"});
+    EXPECT_EQ(unknown.exit_code, 1);  // a file "--json" that is not there: the host's error
+}
+
+// --version: zvhost's own, the plug-in module's version resource (the Windows
+// module carries one), the media library that probes.
+TEST(ZvhostCli, VersionNamesZvhostTheModuleAndTheMediaLibrary) {
+    const auto run = RunZvhost({"--version"});
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    std::istringstream lines(run.out);
+    std::string zvhost, module, media, more;
+    std::getline(lines, zvhost);
+    std::getline(lines, module);
+    std::getline(lines, media);
+    EXPECT_FALSE(std::getline(lines, more)) << run.out;
+    EXPECT_EQ(zvhost.rfind("zvhost 1.", 0), 0u) << run.out;
+    EXPECT_EQ(module.rfind("plug-in module ", 0), 0u) << run.out;
+    const std::string bytes = vlm_test::ReadFileBytes(vlm_test::PluginPath());
+    if (bytes.compare(0, 2, "MZ") == 0) {
+        EXPECT_NE(module.find(": file version 1.0.96.15, product version 5.0.96.0"),
+                  std::string::npos)
+            << module;
+    } else {
+        EXPECT_NE(module.find(": no version resource"), std::string::npos) << module;
+    }
+    EXPECT_EQ(media.rfind("media library: ", 0), 0u) << run.out;
+}
+
 TEST(ZvhostCli, AFailedCallbackExitsWithOneAndShowsEverything) {
     vlm_test::TempFile file("no header here");
     const auto run = RunZvhost({"verify", "--json", file.path()});
@@ -58,11 +149,44 @@ TEST(ZvhostCli, AFailedCallbackExitsWithOneAndShowsEverything) {
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_EQ(run.json["can_import"], false);
     EXPECT_EQ(run.json["startup_result"], 0);
+    EXPECT_EQ(run.json["format_version"], 1);
     for (const char* key : {"result", "messages", "beeps", "verification_reports", "violations",
                             "file_types", "items", "compositions", "audit"}) {
         EXPECT_TRUE(run.json.contains(key)) << key;
     }
     EXPECT_CLEAN_AUDIT(run.json);
+}
+
+// verify's exit status alone tells a script whether the file can be
+// imported: 1 also when the callback succeeded but said no.
+TEST(ZvhostCli, VerifyExitsWithOneWhenTheFileCannotBeImported) {
+    vlm_test::TempDir dir;
+    struct Case {
+        std::string file;
+        int result;
+        bool can_import;
+        int exit_code;
+    } cases[] = {
+        {std::string(VLM_EXAMPLES_DIR) + "/basic/basic.vlj", 0, true, 0},
+        // Another version of the editor: the probe succeeds and says no.
+        {dir.Write("v4.vlj",
+                   "[HEAD]\r\nFileCode=VLMP\r\nVersion=4\r\nBuild=96\r\n"
+                   "Platform=PWIN\r\n"),
+         0, false, 1},
+        {dir.Write("none.vlj", "no header here"), -39, false, 1},
+    };
+    for (const Case& c : cases) {
+        for (bool json : {true, false}) {
+            std::vector<std::string> args = {"verify", c.file};
+            if (json) args.insert(args.begin() + 1, "--json");
+            const auto run = RunZvhost(args);
+            EXPECT_EQ(run.exit_code, c.exit_code) << c.file << run.err;
+            if (!json) continue;
+            ASSERT_TRUE(run.json.is_object()) << run.err;
+            EXPECT_EQ(run.json["result"], c.result) << c.file;
+            EXPECT_EQ(run.json["can_import"], c.can_import) << c.file;
+        }
+    }
 }
 
 TEST(ZvhostCli, ImportMakesTheTargetFolderFirst) {
@@ -120,6 +244,7 @@ TEST(ZvhostCli, EveryResultIsNamedInTheReadableViewTheDocumentAndTheReport) {
         }
         const auto only = RunZvhost({"import", "--report-only", "--json", c.file});
         ASSERT_TRUE(only.json.is_object()) << only.err;
+        EXPECT_EQ(only.json["format_version"], 1);
         EXPECT_EQ(only.json["result_name"], c.name);
     }
     const auto startup =

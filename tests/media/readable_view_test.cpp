@@ -91,7 +91,8 @@ TEST(ReadableView, ReportAloneIsTheCheckedInReportAndTheDocumentsReport) {
         const auto doc = RunZvhost(With(run.args, {"--report-only", "--json"}));
         ASSERT_TRUE(full.json.is_object()) << full.err;
         ASSERT_TRUE(doc.json.is_object()) << doc.err;
-        EXPECT_EQ(doc.json, (json{{"result", full.json["result"]},
+        EXPECT_EQ(doc.json, (json{{"format_version", full.json["format_version"]},
+                                  {"result", full.json["result"]},
                                   {"result_name", full.json["result_name"]},
                                   {"report", full.json["report"]}}));
         const auto ordered = nlohmann::ordered_json::parse(doc.out);

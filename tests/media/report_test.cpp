@@ -158,7 +158,8 @@ TEST(Report, ReportOnlyPrintsWhatDidNotCarryOverAndWithAllWhatWasFound) {
 
     const auto json_run = RunZvhost({"import", "--report-only", "--json", dir + "every-kind.vlj"});
     ASSERT_TRUE(json_run.json.is_object()) << json_run.err;
-    EXPECT_EQ(json_run.json.size(), 3u);
+    EXPECT_EQ(json_run.json.size(), 4u);
+    EXPECT_EQ(json_run.json["format_version"], 1);
     EXPECT_EQ(json_run.json["result"], 0);
     EXPECT_EQ(json_run.json["result_name"], "success");
     EXPECT_EQ(json_run.json["report"]["placeholders"].size(), 4u);  // nothing listed

@@ -12,6 +12,7 @@
 #include "host_run.h"
 #include "output_file.h"
 #include "outputs.h"
+#include "zv_substitute.h"
 
 #ifndef _WIN32
 #include <unistd.h>
@@ -151,7 +152,9 @@ void RunProjectInChild(const Options& batch_options, const std::string& default_
         };
         std::vector<std::pair<std::string, std::string>> planned;
         for (const std::string& f : formats) planned.push_back({f, out_base + OutputExtension(f)});
-        ProtectInputs(InputFiles(o, o.plugin.empty() ? default_plugin : o.plugin));
+        auto inputs = InputFiles(o, o.plugin.empty() ? default_plugin : o.plugin);
+        for (auto& own : OwnFiles()) inputs.push_back(std::move(own));
+        ProtectInputs(inputs);
         std::string error;
         if (!CheckOutputs(planned, &error)) {
             line["status"] = "error";
@@ -169,6 +172,17 @@ void RunProjectInChild(const Options& batch_options, const std::string& default_
         if (!outcome.ran) {
             line["status"] = "error";
             line["detail"] = outcome.error;
+            finish(2);
+        }
+        // The media files are known now: no output replaces one either.
+        std::vector<std::pair<std::string, std::string>> found;
+        for (int32_t i = 0; ZVSUB_MediaFile(i) != nullptr; ++i) {
+            if (*ZVSUB_MediaFile(i) != '\0') found.push_back({"media file", ZVSUB_MediaFile(i)});
+        }
+        ProtectMoreInputs(found);
+        if (!CheckOutputs(planned, &error)) {
+            line["status"] = "error";
+            line["detail"] = error;
             finish(2);
         }
         line["status"] = outcome.result == 0 ? "imported" : "failed";

@@ -187,6 +187,12 @@ RunOutcome RunHost(const Options& o, const std::string& default_plugin) {
     }
 
     progress.Finish();
+    // The project file's own bytes, read again by the host: where reading
+    // stopped and why, when the callback failed; warnings either way.
+    if (callbacks != nullptr) {
+        const bool failed = result != 0 || (!importing && can_import == 0);
+        ZVSUB_Diagnose(o.file.c_str(), failed ? 1 : 0);
+    }
 
     ZVSUB_SetPhase(kZvSubPhaseShutdown);
     for (int32_t i = 0; ZVSUB_ShutdownHook(i) != nullptr; ++i) {

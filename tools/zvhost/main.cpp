@@ -16,6 +16,7 @@
 #include "output_file.h"
 #include "outputs.h"
 #include "terminal_text.h"
+#include "version_text.h"
 #include "zv_substitute.h"
 
 namespace {
@@ -70,7 +71,7 @@ int main(int argc, char** argv) {
         zvhost::Options options;
         std::string error;
         if (!zvhost::ParseOptions(argc, argv, &options, &error)) {
-            std::cerr << "zvhost: " << error << "\n" << zvhost::UsageText();
+            std::cerr << "zvhost: " << error << "\n" << zvhost::UsageHint();
             return 2;
         }
         if (options.help) {
@@ -78,6 +79,11 @@ int main(int argc, char** argv) {
             return zvhost::FlushStandardOutput(&error) ? 0 : Fail(error);
         }
         const std::string default_plugin = DefaultPlugin(argc > 0 ? argv[0] : nullptr);
+        if (options.version) {
+            std::cout << zvhost::VersionText(options.plugin.empty() ? default_plugin
+                                                                    : options.plugin);
+            return zvhost::FlushStandardOutput(&error) ? 0 : Fail(error);
+        }
         if (options.command == "batch") return zvhost::RunBatch(options, default_plugin);
         auto inputs =
             zvhost::InputFiles(options, options.plugin.empty() ? default_plugin : options.plugin);
@@ -135,7 +141,10 @@ int main(int argc, char** argv) {
         // blocks). The host's own audit was taken before the output.
         std::cerr.flush();
         std::fflush(nullptr);
-        std::_Exit(outcome.result == 0 ? 0 : 1);
+        // A verification that says the file cannot be imported is a failure
+        // too, so that a script can test the file by the exit status alone.
+        const bool failed = outcome.result != 0 || (!outcome.importing && !outcome.can_import);
+        std::_Exit(failed ? 1 : 0);
     } catch (const std::exception& e) {
         std::cerr << "zvhost: " << e.what() << "\n";
         return 2;

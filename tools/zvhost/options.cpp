@@ -128,40 +128,80 @@ std::vector<std::pair<std::string, std::string>> OutputFiles(const Options& o) {
 }
 
 const char* UsageText() {
-    return "usage: zvhost import|verify [options] FILE\n"
+    return "usage: zvhost import|verify [options] [--] FILE\n"
            "       zvhost batch [options] --out OUTDIR PATH...   (zvhost batch --help)\n"
            "       zvhost batch --merge OUTDIR\n"
-           "  --json                 print the JSON document\n"
-           "  --plugin PATH          the plug-in module (default: VlmImport.ZVX beside zvhost)\n"
-           "  --media FILE           media manifest: the files the host can open as footage\n"
-           "  --effects FILE         effects catalog: the effects installed in the host\n"
-           "  --background A,R,G,B   background of new compositions (default 1,0,0,0)\n"
-           "  --without-suite NAME   the BasicSuite answers null for that suite (repeatable)\n"
-           "  --fail CALL[@N]        the Nth call of CALL fails during the callback (repeatable)\n"
-           "  --fail-startup CALL[@N] the same for the calls of the entry point (repeatable)\n"
-           "  --codepage N           1252 (default), 932, 936, 949 or 950\n"
-           "  --media-root DIR       find files the manifest does not list by their name\n"
-           "                         under DIR, and probe them (repeatable)\n"
+           "       zvhost --help | --version\n"
+           "\n"
+           "Runs the import plug-in on a project file (.vlj) as the host application does\n"
+           "and prints what it made in the host project, ending with a report of what did\n"
+           "not carry over.\n"
+           "\n"
+           "commands:\n"
+           "  import                 import FILE into a new folder \"Imported\"\n"
+           "  verify                 ask the plug-in whether it can import FILE\n"
+           "\n"
+           "where the project's media are:\n"
            "  --map FROM=TO          a path prefix as the project writes it (C:\\Media) and the\n"
            "                         local folder that holds its files (repeatable); or a\n"
            "                         file of such rules, one a line (a batch's relink.map)\n"
+           "  --media-root DIR       find files the manifest does not list by their name\n"
+           "                         under DIR, and probe them (repeatable)\n"
+           "  --media FILE           media manifest: the files the host can open as footage\n"
            "  --probe-timeout S      give up probing a file after S seconds, 0 to 3600\n"
            "                         (default 10)\n"
+           "  --codepage N           the code page the project was written in: 1252\n"
+           "                         (default), 932, 936, 949 or 950\n"
+           "  --effects FILE         effects catalog: the effects installed in the host\n"
+           "\n"
+           "what to print and write:\n"
+           "  --json                 print the JSON document\n"
+           "  --report-only          import: print only the report of what did not carry over\n"
+           "  --all                  with --report-only: what was found and made, too\n"
+           "  --raw                  the readable view: the host's own numbers below each layer\n"
            "  --svg OUT.svg          import: draw the compositions' timelines into OUT.svg\n"
            "  --mlt OUT.mlt          import: write the composition as MLT XML (melt plays it)\n"
            "                         (- for either: to standard output, in place of the view)\n"
            "  --html OUT.html        import: write the project's page (timeline, layers, losses)\n"
-           "  --report-only          import: print only the report of what did not carry over\n"
-           "  --all                  with --report-only: what was found and made, too\n"
-           "  --raw                  the readable view: the host's own numbers below each layer\n"
-           "  --x87-control WORD     x86: the x87 control word the plug-in runs under (0x007F)\n";
+           "\n"
+           "testing the plug-in:\n"
+           "  --plugin PATH          the plug-in module (default: VlmImport.ZVX beside zvhost)\n"
+           "  --background A,R,G,B   background of new compositions (default 1,0,0,0)\n"
+           "  --without-suite NAME   the BasicSuite answers null for that suite (repeatable)\n"
+           "  --fail CALL[@N]        the Nth call of CALL fails during the callback (repeatable)\n"
+           "  --fail-startup CALL[@N] the same for the calls of the entry point (repeatable)\n"
+           "  --x87-control WORD     x86: the x87 control word the plug-in runs under (0x007F)\n"
+           "\n"
+           "  --help                 this text\n"
+           "  --version              zvhost's version, the plug-in module's and the media\n"
+           "                         library's\n"
+           "  --                     ends the options: what follows is the command and FILE\n"
+           "\n"
+           "exit status:\n"
+           "  0  the import or verification succeeded (verify: the file can be imported)\n"
+           "  1  the plug-in returned an error, or verify found that the file cannot be\n"
+           "     imported; everything is still printed\n"
+           "  2  zvhost could not run: a mistake on the command line, a manifest or catalog\n"
+           "     that cannot be read, a plug-in that does not load, an output that names an\n"
+           "     input or cannot be written; one line on standard error says which\n";
 }
+
+const char* UsageHint() { return "run 'zvhost --help' for the options\n"; }
 
 bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
     std::vector<std::string> args(argv + 1, argv + argc);
     std::vector<std::string> positional;
+    bool options_ended = false;
     for (size_t i = 0; i < args.size(); ++i) {
         std::string arg = args[i];
+        if (options_ended) {
+            positional.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            options_ended = true;
+            continue;
+        }
         std::string value;
         bool has_inline = false;
         if (arg.size() > 2 && arg.compare(0, 2, "--") == 0) {
@@ -187,6 +227,12 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
         std::string v;
         if (arg == "--help" || arg == "-h") {
             o->help = true;
+        } else if (arg == "--version") {
+            if (has_inline) {
+                *error = "option --version takes no value";
+                return false;
+            }
+            o->version = true;
         } else if (arg == "--json") {
             if (has_inline) {
                 *error = "option --json takes no value";
@@ -297,7 +343,7 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
             positional.push_back(arg);
         }
     }
-    if (o->help) return true;
+    if (o->help || o->version) return true;
     if (positional.empty()) {
         *error = "no command: import or verify";
         return false;

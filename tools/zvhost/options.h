@@ -29,9 +29,10 @@ struct Options {
     std::string file;
     bool json = false;
     bool help = false;
-    std::string plugin;   // empty: the module beside zvhost
-    std::string media;    // manifest path, or empty
-    std::string effects;  // catalog path, or empty
+    bool version = false;  // --version: zvhost's, the module's and the media library's
+    std::string plugin;    // empty: the module beside zvhost
+    std::string media;     // manifest path, or empty
+    std::string effects;   // catalog path, or empty
     bool has_background = false;
     double background[4] = {1, 0, 0, 0};
     std::vector<std::string> without_suites;
@@ -74,6 +75,11 @@ bool CheckBatchOptions(const Options& options, std::string* error);
 // Parses argv[1..]; false with a readable error for a bad command line.
 bool ParseOptions(int argc, char** argv, Options* options, std::string* error);
 
+// The whole help (--help): the usage, the options by purpose, the exit
+// statuses.
 const char* UsageText();
+
+// What follows a command-line error, in place of the whole help.
+const char* UsageHint();
 
 }  // namespace zvhost

@@ -38,6 +38,11 @@ int32_t ZVCALL PutInFile(void* file, const char* bytes, int32_t size) {
     return std::fwrite(bytes, 1, count, static_cast<std::FILE*>(file)) == count ? 0 : 1;
 }
 
+// The form of the JSON document, raised whenever a key changes its meaning or
+// goes; a key that is added leaves it. A reader checks it before it relies
+// on the keys it knows.
+constexpr const char* kFormatVersion = "1";
+
 // A result code's name as a JSON text.
 std::string NameJson(int32_t code) { return nlohmann::json(ZVSUB_ResultName(code)).dump(); }
 
@@ -49,7 +54,8 @@ std::string ResultText(int32_t code) {
 }  // namespace
 
 void WriteDocument(const RunOutcome& o, std::ostream& out) {
-    std::string head = "{\n  \"result\": " + std::to_string(o.result) +
+    std::string head = std::string("{\n  \"format_version\": ") + kFormatVersion +
+                       ",\n  \"result\": " + std::to_string(o.result) +
                        ",\n  \"result_name\": " + NameJson(o.result) + ",\n";
     if (!o.importing)
         head += std::string("  \"can_import\": ") + (o.can_import ? "true" : "false") + ",\n";
@@ -59,8 +65,8 @@ void WriteDocument(const RunOutcome& o, std::ostream& out) {
 }
 
 void WriteReportDocument(const RunOutcome& o, std::ostream& out) {
-    Splice("{\n  \"result\": " + std::to_string(o.result) +
-               ",\n  \"result_name\": " + NameJson(o.result),
+    Splice(std::string("{\n  \"format_version\": ") + kFormatVersion + ",\n  \"result\": " +
+               std::to_string(o.result) + ",\n  \"result_name\": " + NameJson(o.result),
            ZVSUB_ReportDocumentJson(), out);
 }
 

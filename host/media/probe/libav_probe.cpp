@@ -386,6 +386,13 @@ ProbeOutcome ProbeNow(int fd, int64_t size, const std::string& name, int32_t tim
     } else {
         out = Describe(ctx, &reader, library_error, timeout_ms);
     }
+    // A file read only in part, for the deadline, is no answer about the
+    // file: what the library made of the part (a picture of no size, say)
+    // is the deadline's doing.
+    if (reader.CutShort() &&
+        (out.problem == MediaProblem::kNone || out.problem == MediaProblem::kNotProbed)) {
+        out = TimedOut(timeout_ms);
+    }
     if (!nested.first.empty()) {
         // Whatever the format made of the refusal, the file is not whole
         // without what it names.
@@ -417,4 +424,18 @@ extern "C" __attribute__((visibility("default"))) void ZvProbe_Run(int fd, int64
         out->problem = zvh::MediaProblem::kNotProbed;
         out->detail = "the probe failed";
     }
+}
+
+// The media libraries' versions, as the loaded libraries give them (which may
+// be newer than the headers this module was built with).
+extern "C" __attribute__((visibility("default"))) const char* ZvProbe_LibraryVersion() {
+    static const std::string text = [] {
+        auto part = [](const char* name, unsigned v) {
+            return std::string(name) + " " + std::to_string(AV_VERSION_MAJOR(v)) + "." +
+                   std::to_string(AV_VERSION_MINOR(v)) + "." + std::to_string(AV_VERSION_MICRO(v));
+        };
+        return part("libavformat", avformat_version()) + ", " +
+               part("libavcodec", avcodec_version()) + ", " + part("libavutil", avutil_version());
+    }();
+    return text.c_str();
 }
