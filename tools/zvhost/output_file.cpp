@@ -515,8 +515,8 @@ void PrepareStandardStreams() {
         }
     }
 #endif
-    // Never destroyed: the standard streams are flushed at exit after the
-    // statics made later are gone, and std::cout must still have its buffer.
+    // Never destroyed: std::cout is flushed at the very end of the process,
+    // after every static object of this file has gone.
     static StandardOutputBuffer* const buffer = new StandardOutputBuffer;
     std::cout.rdbuf(buffer);
 }
