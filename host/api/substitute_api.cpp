@@ -1,10 +1,12 @@
 // The control interface of the substitute host (zv_substitute.h).
+#include <sys/stat.h>
+
+#include <cstdio>
 #include <memory>
 #include <new>
 #include <string>
 
 #include "config/host_config.h"
-#include "config/manifest_file.h"
 #include "media/media_probe.h"
 #include "media/probe_progress.h"
 #include "outputs/host_document.h"
@@ -67,6 +69,25 @@ ZVCORE_API int32_t ZVCALL ZVSUB_CanProbeMedia(void) {
     return 0;
 }
 
+namespace {
+
+// The whole file, in one read into a text of its size.
+bool ReadFileBytes(const std::string& path, std::string* bytes) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) return false;
+    bool ok = std::fseek(f, 0, SEEK_END) == 0;
+    const long size = ok ? std::ftell(f) : -1;
+    ok = size >= 0 && std::fseek(f, 0, SEEK_SET) == 0;
+    if (ok) {
+        bytes->resize(static_cast<size_t>(size));
+        ok = std::fread(&(*bytes)[0], 1, bytes->size(), f) == bytes->size();
+    }
+    std::fclose(f);
+    return ok;
+}
+
+}  // namespace
+
 ZVCORE_API void ZVCALL ZVSUB_Diagnose(const char* path, int32_t failed) {
     HostState& h = Host();
     ProjectDiagnosis& d = h.diagnosis;
@@ -77,8 +98,21 @@ ZVCORE_API void ZVCALL ZVSUB_Diagnose(const char* path, int32_t failed) {
     for (const FileReads& reads : h.file_reads) {
         if (reads.path == d.file) d.reads = reads;
     }
+    if (!d.failed && d.reads.end > 0 && d.reads.bytes >= d.reads.end) {
+        // An import that read its whole file (the probe's window, then the
+        // rest): what its bytes held is known from the reads, and only names
+        // above ASCII call for the file again.
+        struct stat st {};
+        if (::stat(path, &st) == 0 && st.st_size == d.reads.end) {
+            d.size = d.reads.end;
+            if (!d.reads.high) {
+                if (!d.reads.cr && d.reads.lf) d.warnings.push_back(LfLineEndsWarning());
+                return;
+            }
+        }
+    }
     std::string bytes;
-    if (!ReadWholeFile(d.file, &bytes)) return;
+    if (!ReadFileBytes(d.file, &bytes)) return;
     d.size = static_cast<int64_t>(bytes.size());
     if (d.failed) {
         if (d.reads.reads > 0 && !bytes.empty()) {
