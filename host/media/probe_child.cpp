@@ -81,7 +81,8 @@ void* WatchHost(void* arg) {
 #if ZVH_PROBE_DEATH_SIGNAL
     // A host that ends, however it ends, takes its probe along. One that
     // died during the fork has given the child to another parent already:
-    // the signal would never come.
+    // the signal would never come. (The signal follows the thread that
+    // forked, which waits for the child until it is reaped.)
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != host) _exit(kParentGone);
 #else

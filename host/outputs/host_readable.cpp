@@ -237,10 +237,14 @@ void PrintLayer(const HostState& s, const Layer& layer, size_t position, double 
                Shown(s.effects[static_cast<size_t>(applied.installed)].match_name) + "\"\n";
         for (const auto& param : applied.keys) {
             for (const ParamKey& key : param.second) {
-                out += "       param " + std::to_string(param.first) + " at " +
-                       TimeText(key.time, frames) + " = ";
+                // On the timeline, as the layer's markers are.
+                const double at =
+                    SecondsOf(layer.start_time) + SecondsOf(key.time) * RatioOf(layer.stretch, 1.0);
+                out += "       param " + std::to_string(param.first) + " at " + AtText(at, fps) +
+                       " = ";
                 out += DoublesText(key.value.data(), 4);
                 out += "\n";
+                if (raw) out += "         raw: time " + TimeText(key.time, frames) + "\n";
             }
         }
     }

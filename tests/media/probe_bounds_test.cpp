@@ -2,12 +2,19 @@
 // name swapped for a pipe, a decode bomb, a playlist naming files elsewhere
 // and a raw stream with no duration each end in an answer, never a stall, a
 // blown-up process or a file read from outside the map.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "audit_expect.h"
@@ -123,6 +130,58 @@ TEST(ProbeBounds, ADecodeBombIsRefusedWithinTheMemoryLimit) {
     EXPECT_CLEAN_AUDIT(run.json);
 }
 
+// A little-endian 32-bit field of a RIFF file.
+void Put32(std::string* bytes, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) (*bytes)[at + i] = static_cast<char>((v >> (8 * i)) & 0xff);
+}
+uint32_t Get32(const std::string& bytes, size_t at) {
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<uint8_t>(bytes[at + i]);
+    return v;
+}
+
+// An MJPEG AVI whose headers claim 16000 x 16000 and whose frames hold no
+// picture: the library gives the size but no pixel format. The frame is held
+// to the widest format the decoder could give, far past the probe's memory.
+TEST(ProbeBounds, AHugePictureOfNoKnownPixelFormatIsRefusedForItsMemory) {
+    VLM_NEED_FFMPEG();
+    VLM_NEED_PROBING();
+    MappedMedia m;
+    std::string error;
+    const std::string small = m.dir.Path("small.avi");
+    ASSERT_TRUE(vlm_test::MakeVideo(small, {64, 48, "25", 5, "1/1", "mjpeg"}, &error)) << error;
+    std::string avi = vlm_test::ReadFileBytes(small);
+    const size_t main_header = avi.find("avih");  // its width and height at 32 and 36
+    const size_t format = avi.find("strf");       // the picture's: at 4 and 8
+    ASSERT_NE(main_header, std::string::npos);
+    ASSERT_NE(format, std::string::npos);
+    for (const size_t at :
+         {main_header + 8 + 32, main_header + 8 + 36, format + 8 + 4, format + 8 + 8}) {
+        Put32(&avi, at, 16000);
+    }
+    int frames = 0;
+    for (size_t at = avi.find("00dc", avi.find("movi")); at != std::string::npos;
+         at = avi.find("00dc", at + 8)) {
+        const uint32_t size = Get32(avi, at + 4);
+        if (at + 8 + size > avi.size()) break;
+        std::fill(avi.begin() + static_cast<std::ptrdiff_t>(at + 8),
+                  avi.begin() + static_cast<std::ptrdiff_t>(at + 8 + size), '\0');
+        ++frames;
+    }
+    ASSERT_GT(frames, 0);
+    m.dir.Write("media/huge.avi", avi);
+    const vlm_test::ZvhostRun run = RunZvhost(m.Args(m.Project({"huge.avi"}), "10"));
+    ASSERT_TRUE(run.json.is_object()) << run.err;
+    EXPECT_EQ(run.exit_code, 0);
+    const json* p = Placeholder(run.json, "C:\\Media\\huge.avi");
+    ASSERT_NE(p, nullptr) << run.json["report"].dump(2);
+    EXPECT_EQ((*p)["reason"], "memory_limit") << p->dump();
+    EXPECT_NE((*p)["detail"].get<std::string>().find("16000 x 16000 whose pixel format"),
+              std::string::npos)
+        << p->dump();
+    EXPECT_CLEAN_AUDIT(run.json);
+}
+
 // A picture that fits the memory limit but takes seconds to decode: the
 // probe is stopped at its timeout, whatever the decoder is doing. The decode
 // takes about 3.5 s here and the probe is given 50 ms, so that a probe left
@@ -150,6 +209,95 @@ TEST(ProbeBounds, TheProbeTimeoutBoundsTheWallTimeOfADecode) {
     EXPECT_LT(took - base, 0.05 + 0.25 + 0.4)
         << "with no time " << base << " s, with 0.05 s " << took;
     EXPECT_LT(bounded.peak_rss_kb, 640 * 1024);
+}
+
+// The pids whose parent is parent, from /proc.
+std::vector<pid_t> ChildrenOf(pid_t parent) {
+    std::vector<pid_t> children;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line)) continue;
+        // pid (command) state ppid ...: the command may hold blanks and parentheses.
+        const size_t close = line.rfind(')');
+        if (close == std::string::npos) continue;
+        char state = 0;
+        int ppid = 0;
+        if (std::sscanf(line.c_str() + close + 1, " %c %d", &state, &ppid) == 2 && ppid == parent)
+            children.push_back(static_cast<pid_t>(std::stoi(name)));
+    }
+    return children;
+}
+
+// zvhost stopped by each signal while its probe is stuck in a decode that
+// takes seconds: the probe ends with it, killed at once, not when its decode
+// would have ended. This process takes in the orphans to see how they end.
+TEST(ProbeBounds, TheProbeEndsWithZvhostHoweverZvhostIsStopped) {
+    VLM_NEED_PROBING();
+    MappedMedia m;
+    m.dir.Write("media/slow.png", vlm_media::SlowDecodePng(16000, 16000));
+    const std::vector<std::string> args = {vlm_test::BuiltZvhostPath(),
+                                           "import",
+                                           "--plugin",
+                                           vlm_test::PluginPath(),
+                                           "--json",
+                                           "--probe-timeout",
+                                           "20",
+                                           "--map",
+                                           "C:\\Media=" + m.media,
+                                           m.Project({"slow.png"})};
+    ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    struct Unreap {
+        ~Unreap() { prctl(PR_SET_CHILD_SUBREAPER, 0); }
+    } unreap;
+    for (const int sig : {SIGKILL, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(sigabbrev_np(sig));
+        const pid_t zvhost = fork();
+        ASSERT_GE(zvhost, 0);
+        if (zvhost == 0) {
+            const int null = open("/dev/null", O_RDWR);
+            dup2(null, 1);
+            dup2(null, 2);
+            std::vector<char*> argv;
+            for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        // The probe's child appears once zvhost has found the file.
+        std::vector<pid_t> probe;
+        const auto wait_until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (probe.empty() && std::chrono::steady_clock::now() < wait_until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            probe = ChildrenOf(zvhost);
+        }
+        if (probe.size() != 1) {
+            kill(zvhost, SIGKILL);
+            (void)waitpid(zvhost, nullptr, 0);
+            FAIL() << "zvhost started " << probe.size() << " probes";
+        }
+        ASSERT_EQ(kill(zvhost, sig), 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(zvhost, &status, 0), zvhost);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        pid_t reaped = 0;
+        while (reaped == 0 && std::chrono::steady_clock::now() < give_up) {
+            reaped = waitpid(probe[0], &status, WNOHANG);
+            if (reaped == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        if (reaped != probe[0]) {
+            kill(probe[0], SIGKILL);
+            (void)waitpid(probe[0], nullptr, 0);
+            ADD_FAILURE() << "the probe ran on after zvhost was stopped";
+            continue;
+        }
+        // The signal of its parent's death; a probe left to finish its
+        // decode would end otherwise (its answer written to no one).
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    }
 }
 
 // Files that name other files: each would be read as found (the playlist as

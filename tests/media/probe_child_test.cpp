@@ -97,8 +97,8 @@ TEST(ProbeChild, EveryAnswerIsCheckedBeforeTheHostTakesIt) {
         {"an answer and more", whole + "x", 0, MediaProblem::kNotProbed, "is not a whole answer"},
         {"over 64 KB", std::string(70000, 'z'), 0, MediaProblem::kNotProbed, "ran past 64 KB"},
         {"nothing", "", 0, MediaProblem::kNotProbed, "ended with status 0 without an answer"},
-        {"half an answer, then a signal", whole.substr(0, 30), SIGSEGV, MediaProblem::kNotProbed,
-         "stopped on signal 11"},
+        {"half an answer, then a signal", whole.substr(0, 30), SIGTERM, MediaProblem::kNotProbed,
+         "stopped on signal 15"},
         {"a kill", "", SIGKILL, MediaProblem::kNotProbed, "stopped on signal 9"},
         {"a width past the limit",
          Encoded(Changed([](ProbeOutcome* o) { o->media.width = INT32_MAX; })), 0,
@@ -204,6 +204,9 @@ class ProbeChildOfAHost : public ::testing::TestWithParam<int> {};
 
 TEST_P(ProbeChildOfAHost, EndsWhenTheHostIsStopped) {
     ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    struct Unreap {
+        ~Unreap() { prctl(PR_SET_CHILD_SUBREAPER, 0); }
+    } unreap;
     // The child closes every descriptor it was not given: it tells its pid
     // through memory shared with this process.
     void* shared =

@@ -69,11 +69,6 @@ int RunBatch(const Options&, const std::string&) {
     return 2;
 }
 
-[[noreturn]] void RunProjectInChild(const Options&, const std::string&, const std::string&,
-                                    const std::string&, int) {
-    std::_Exit(2);
-}
-
 #else
 
 namespace {

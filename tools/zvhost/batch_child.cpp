@@ -135,6 +135,8 @@ void RunProjectInChild(const Options& batch_options, const std::string& default_
         line["output_errors"] = output_errors;
 #ifndef _WIN32
         Send(fd, line);
+#else
+        (void)fd;  // the Windows build runs no batch children
 #endif
         std::fflush(nullptr);
         std::_Exit(code);

@@ -515,8 +515,10 @@ void PrepareStandardStreams() {
         }
     }
 #endif
-    static StandardOutputBuffer buffer;
-    std::cout.rdbuf(&buffer);
+    // Never destroyed: std::cout is flushed at the very end of the process,
+    // after every static object of this file has gone.
+    static StandardOutputBuffer* const buffer = new StandardOutputBuffer;
+    std::cout.rdbuf(buffer);
 }
 
 }  // namespace zvhost

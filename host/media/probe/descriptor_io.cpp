@@ -42,7 +42,10 @@ bool DescriptorReader::DeadlinePassed() {
 
 int DescriptorReader::Read(void* opaque, uint8_t* buffer, int size) {
     auto* self = static_cast<DescriptorReader*>(opaque);
-    if (self->DeadlinePassed()) return AVERROR_EXIT;
+    if (self->DeadlinePassed()) {
+        self->cut_short_ = true;
+        return AVERROR_EXIT;
+    }
     for (;;) {
         const ssize_t n = ::read(self->fd_, buffer, static_cast<size_t>(size));
         if (n > 0) return static_cast<int>(n);
@@ -54,7 +57,10 @@ int DescriptorReader::Read(void* opaque, uint8_t* buffer, int size) {
 int64_t DescriptorReader::Seek(void* opaque, int64_t offset, int whence) {
     auto* self = static_cast<DescriptorReader*>(opaque);
     if ((whence & AVSEEK_SIZE) != 0) return self->size_;
-    if (self->DeadlinePassed()) return AVERROR_EXIT;
+    if (self->DeadlinePassed()) {
+        self->cut_short_ = true;
+        return AVERROR_EXIT;
+    }
     whence &= ~AVSEEK_FORCE;
     if (whence != SEEK_SET && whence != SEEK_CUR && whence != SEEK_END) return AVERROR(EINVAL);
     const off_t at = ::lseek(self->fd_, static_cast<off_t>(offset), whence);

@@ -25,6 +25,9 @@ public:
     // belongs to this reader.
     AVIOContext* Open();
     bool DeadlinePassed();
+    // Whether a read or seek was refused for the deadline: whatever the
+    // library made of the file then, it had not all it asked for.
+    bool CutShort() const { return cut_short_; }
 
 private:
     static int Read(void* opaque, uint8_t* buffer, int size);
@@ -34,6 +37,7 @@ private:
     int64_t size_;
     std::chrono::steady_clock::time_point deadline_;
     bool passed_ = false;
+    bool cut_short_ = false;
     AVIOContext* io_ = nullptr;
 };
 

@@ -386,6 +386,13 @@ ProbeOutcome ProbeNow(int fd, int64_t size, const std::string& name, int32_t tim
     } else {
         out = Describe(ctx, &reader, library_error, timeout_ms);
     }
+    // A file read only in part, for the deadline, is no answer about the
+    // file: what the library made of the part (a picture of no size, say)
+    // is the deadline's doing.
+    if (reader.CutShort() &&
+        (out.problem == MediaProblem::kNone || out.problem == MediaProblem::kNotProbed)) {
+        out = TimedOut(timeout_ms);
+    }
     if (!nested.first.empty()) {
         // Whatever the format made of the refusal, the file is not whole
         // without what it names.
