@@ -1,6 +1,7 @@
 // The control interface of the substitute host (zv_substitute.h).
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <new>
@@ -71,13 +72,17 @@ ZVCORE_API int32_t ZVCALL ZVSUB_CanProbeMedia(void) {
 
 namespace {
 
-// The whole file, in one read into a text of its size.
+// The whole file, a regular one that a host time's sizes can describe, in
+// one read into a text of its size.
 bool ReadFileBytes(const std::string& path, std::string* bytes) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > INT32_MAX)
+        return false;
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (f == nullptr) return false;
     bool ok = std::fseek(f, 0, SEEK_END) == 0;
     const long size = ok ? std::ftell(f) : -1;
-    ok = size >= 0 && std::fseek(f, 0, SEEK_SET) == 0;
+    ok = size >= 0 && size <= INT32_MAX && std::fseek(f, 0, SEEK_SET) == 0;
     if (ok) {
         bytes->resize(static_cast<size_t>(size));
         ok = std::fread(&(*bytes)[0], 1, bytes->size(), f) == bytes->size();
@@ -88,8 +93,9 @@ bool ReadFileBytes(const std::string& path, std::string* bytes) {
 
 }  // namespace
 
-ZVCORE_API void ZVCALL ZVSUB_Diagnose(const char* path, int32_t failed) {
-    HostState& h = Host();
+namespace {
+
+void Diagnose(HostState& h, const char* path, int32_t failed) {
     ProjectDiagnosis& d = h.diagnosis;
     d = ProjectDiagnosis();
     if (path == nullptr) return;
@@ -122,6 +128,21 @@ ZVCORE_API void ZVCALL ZVSUB_Diagnose(const char* path, int32_t failed) {
         d.causes = DiagnoseProjectBytes(bytes, h.codepage);
     } else {
         d.warnings = WarnProjectBytes(bytes, h.codepage);
+    }
+}
+
+}  // namespace
+
+ZVCORE_API void ZVCALL ZVSUB_Diagnose(const char* path, int32_t failed) {
+    HostState& h = Host();
+    // Nothing thrown leaves the library: without the memory for it, the
+    // report says only that the import failed, where the host knows it.
+    try {
+        Diagnose(h, path, failed);
+    } catch (...) {
+        h.diagnosis = ProjectDiagnosis();
+        h.diagnosis.failed = failed != 0;
+        if (path != nullptr) h.diagnosis.file = path;
     }
 }
 

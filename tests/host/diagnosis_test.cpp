@@ -157,6 +157,14 @@ TEST(Diagnosis, SaysWhereReadingStoppedAndWhatTheFileLooksLikeThere) {
     EXPECT_EQ(other.json["report"]["diagnosis"]["read"]["end"], 100);
     EXPECT_EQ(other.json["report"]["diagnosis"]["read"]["stopped"]["line"], 1);
 
+    // A folder in place of the file: nothing read, nothing the host can read.
+    vlm_test::TempDir dir;
+    const auto folder = RunZvhost({"import", "--json", dir.path()});
+    ASSERT_TRUE(folder.json.is_object()) << folder.err;
+    EXPECT_EQ(folder.exit_code, 1);
+    EXPECT_TRUE(folder.json["report"]["diagnosis"]["size"].is_null());
+    EXPECT_TRUE(folder.json["report"]["diagnosis"]["read"]["stopped"].is_null());
+
     // A file that cannot be imported in a verification is diagnosed too.
     const auto verify = RunZvhost({"verify", "--json", text.path()});
     ASSERT_TRUE(verify.json.is_object()) << verify.err;
