@@ -70,6 +70,29 @@ ZVCORE_API int32_t ZVCALL ZVSUB_CanProbeMedia(void) {
     return 0;
 }
 
+ZVCORE_API int32_t ZVCALL ZVSUB_ProbeMediaDuration(const char* path, int32_t timeout_ms,
+                                                   double* seconds) {
+    if (path == nullptr || seconds == nullptr) return 0;
+    if (!MediaProbeAvailable()) {
+        LastErrorText() = MediaProbeUnavailableReason();
+        return 0;
+    }
+    try {
+        const ProbeOutcome outcome = ProbeMediaFile(path, timeout_ms < 0 ? 0 : timeout_ms);
+        if (outcome.problem != MediaProblem::kNone) {
+            LastErrorText() =
+                std::string(MediaProblemCode(outcome.problem)) + ": " + outcome.detail;
+            return 0;
+        }
+        const ZvTime& d = outcome.media.duration;
+        *seconds = d.scale == 0 ? 0.0 : static_cast<double>(d.value) / static_cast<double>(d.scale);
+        return 1;
+    } catch (const std::bad_alloc&) {
+        LastErrorText() = "out of memory probing the file";
+        return 0;
+    }
+}
+
 namespace {
 
 // The whole file, a regular one that a host time's sizes can describe, in
@@ -90,10 +113,6 @@ bool ReadFileBytes(const std::string& path, std::string* bytes) {
     std::fclose(f);
     return ok;
 }
-
-}  // namespace
-
-namespace {
 
 void Diagnose(HostState& h, const char* path, int32_t failed) {
     ProjectDiagnosis& d = h.diagnosis;

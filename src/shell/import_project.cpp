@@ -18,30 +18,39 @@ namespace vlm {
 namespace {
 
 // The steps after the file is in memory: header, importer, loading, building.
-// The importer is destroyed on every way out.
-ZvErr LoadAndBuild(const SuiteSet& suites, ZvFile file, const uint8_t* image, int32_t size,
-                   ZvItem target_folder) {
-    StreamCursor cursor;
-    cursor.data = image;
-    cursor.pos = 0;
-    cursor.size = size;
+// The importer is destroyed on every way out. Loading copies out of the file's
+// image all that the building uses, so the image (`buffer`) and its tag index
+// are given back as soon as loading ends: the building's records never share
+// the memory with a copy of the file.
+ZvErr LoadAndBuild(const SuiteSet& suites, ZvFile file, ScopedMemHandle& buffer,
+                   const uint8_t* image, int32_t size, ZvItem target_folder) {
+    std::unique_ptr<Vlm_Importer> importer;
+    ZvErr err = kZvErrNone;
+    {
+        StreamCursor cursor;
+        cursor.data = image;
+        cursor.pos = 0;
+        cursor.size = size;
 
-    HeaderRec header{};
-    StructSpec header_read(&header, kHeaderFormat, kHeaderPacking);
-    ZvErr err = Vlm_Parser(suites).ReadStruct(cursor, FourCC("HEAD"), header_read);
-    if (err != kZvErrNone) return err;
+        HeaderRec header{};
+        StructSpec header_read(&header, kHeaderFormat, kHeaderPacking);
+        err = Vlm_Parser(suites).ReadStruct(cursor, FourCC("HEAD"), header_read);
+        if (err != kZvErrNone) return err;
 
-    std::unique_ptr<Vlm_Importer> importer(
-        CreateImporter(header.version, &suites, header.platform));
-    if (!importer) return kZvErrOutOfMemory;
+        importer.reset(CreateImporter(header.version, &suites, header.platform));
+        if (!importer) return kZvErrOutOfMemory;
 
-    // Every section tag found once, so that the many searches of the loading
-    // are lookups; without the memory for it they walk the bytes instead.
-    TagIndex tags;
-    if (tags.Build(image, size, suites)) cursor.tags = &tags;
+        // Every section tag found once, so that the many searches of the
+        // loading are lookups; without the memory for it they walk the bytes.
+        TagIndex tags;
+        if (tags.Build(image, size, suites)) cursor.tags = &tags;
 
-    cursor.pos = 0;
-    err = importer->LoadProject(cursor);
+        cursor.pos = 0;
+        err = importer->LoadProject(cursor);
+    }
+    // A release that fails still releases; its error is the import's only
+    // when nothing after it fails first, as when it was the last call.
+    const ZvErr released = err == kZvErrNone ? buffer.Release() : ZvErr{kZvErrNone};
 
     char name[kZvFileNameSize] = {};
     if (err == kZvErrNone) {
@@ -54,6 +63,7 @@ ZvErr LoadAndBuild(const SuiteSet& suites, ZvFile file, const uint8_t* image, in
     if (err == kZvErrNone) err = importer->ConvertTrackClipsToLayers();
     if (err == kZvErrNone) err = importer->AddTimelineMarkersToComp();
     if (err == kZvErrNone) err = importer->FinishImport();
+    KeepFirst(err, released);
     return err;
 }
 
@@ -111,7 +121,7 @@ ZvErr ImportWithSuites(const SuiteSet& suites, const char* path, ZvItem target_f
 
     if (result == kZvErrNone) {
         result = RunGuarded(
-            [&]() { return LoadAndBuild(suites, file.get(), image, size, target_folder); });
+            [&]() { return LoadAndBuild(suites, file.get(), buffer, image, size, target_folder); });
     }
 
     KeepFirst(result, buffer.Release());

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host_harness.h"
+#include "temp_files.h"
 
 namespace {
 
@@ -27,26 +28,9 @@ std::vector<uint8_t> Pattern(size_t size) {
     return bytes;
 }
 
-std::string WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) {
-    const std::string path = testing::TempDir() + "/" + name;
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    EXPECT_NE(f, nullptr);
-    if (f == nullptr) return path;
-    EXPECT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
-    std::fclose(f);
-    return path;
-}
-
 std::vector<uint8_t> ReadBack(const std::string& path) {
-    std::vector<uint8_t> bytes;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) return bytes;
-    uint8_t chunk[65536];
-    size_t n = 0;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
-        bytes.insert(bytes.end(), chunk, chunk + n);
-    std::fclose(f);
-    return bytes;
+    const std::string bytes = vlm_test::ReadFileBytes(path);
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
 struct ReadCase {
@@ -71,7 +55,8 @@ TEST(FileReads, ABlockHoldsTheFileBytesAndKeepsTheRest) {
         SCOPED_TRACE(c.name);
         Harness h;
         const std::vector<uint8_t> bytes = Pattern(c.file_size);
-        const std::string path = WriteFile("file_reads.bin", bytes);
+        const vlm_test::TempDir dir;
+        const std::string path = dir.Write("file_reads.bin", bytes);
         const auto block_size = static_cast<uint32_t>(c.file_size + c.block_extra);
         ZvMemHandle handle = nullptr;
         ASSERT_EQ(h.memory->NewHandle(h.id, "image", block_size, 0, &handle), 0);
@@ -110,7 +95,6 @@ TEST(FileReads, ABlockHoldsTheFileBytesAndKeepsTheRest) {
         EXPECT_EQ(ReadBack(path), bytes);
         EXPECT_EQ(h.memory->UnlockHandle(handle), 0);
         EXPECT_EQ(h.memory->DisposeHandle(handle), 0);
-        std::remove(path.c_str());
     }
 }
 
@@ -119,7 +103,8 @@ TEST(FileReads, ABlockHoldsTheFileBytesAndKeepsTheRest) {
 TEST(FileReads, AReadIntoTheMiddleOfALargeBlock) {
     Harness h;
     const std::vector<uint8_t> bytes = Pattern((size_t{6} << 20) + 5);
-    const std::string path = WriteFile("file_reads_middle.bin", bytes);
+    const vlm_test::TempDir dir;
+    const std::string path = dir.Write("file_reads_middle.bin", bytes);
     ZvMemHandle handle = nullptr;
     ASSERT_EQ(
         h.memory->NewHandle(h.id, "image", static_cast<uint32_t>(bytes.size() + 1), 0, &handle), 0);
@@ -138,7 +123,6 @@ TEST(FileReads, AReadIntoTheMiddleOfALargeBlock) {
     EXPECT_EQ(FILE_Dispose(file), 0);
     EXPECT_EQ(h.memory->UnlockHandle(handle), 0);
     EXPECT_EQ(h.memory->DisposeHandle(handle), 0);
-    std::remove(path.c_str());
 }
 
 }  // namespace
