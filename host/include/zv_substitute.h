@@ -37,6 +37,12 @@ ZVCORE_API const char* ZVCALL ZVSUB_LastError(void);
  * supported in this build:" (the build has no media library, or its probing
  * module could not be loaded, and the loader's reason). */
 ZVCORE_API int32_t ZVCALL ZVSUB_CanProbeMedia(void);
+/* Probes one file as the host opens footage (in a child process stopped
+ * after timeout_ms): 1 with its duration in seconds in *seconds (0 for a
+ * still), 0 when it is no media the host can open or this build cannot probe,
+ * ZVSUB_LastError() then saying why. */
+ZVCORE_API int32_t ZVCALL ZVSUB_ProbeMediaDuration(const char* path, int32_t timeout_ms,
+                                                   double* seconds);
 /* The media libraries that probe files and their versions ("libavformat
    59.27.100, libavcodec 59.37.100, libavutil 57.28.100"); "" when this build
    or this machine has none. Valid until the next call. */

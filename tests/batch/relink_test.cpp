@@ -38,6 +38,10 @@ TEST(BatchRelink, MovedMediaAreFoundListedWithCandidatesAndRelinkedByTheMap) {
     fs::rename(media.Path("Stills/poster.png"), moved + "/poster.png");
     fs::rename(media.Path("music.wav"), moved + "/MUSIC.WAV");
     batch_test::WriteFile(moved + "/lost.avi", "");
+    fs::create_directories(moved + "/sub");
+    vlm_test::VideoShape shape;
+    shape.frames = 60;
+    ASSERT_TRUE(vlm_test::MakeVideo(moved + "/sub/LOST.AVI", shape, &error)) << error;
     const std::string project = std::string(VLM_EXAMPLES_DIR) + "/every-kind/every-kind.vlj";
     batch_test::WriteFile(archive.Path("a/every-kind.vlj"), vlm_test::ReadFileBytes(project));
     batch_test::WriteFile(archive.Path("b/every-kind.vlj"), vlm_test::ReadFileBytes(project));
@@ -57,7 +61,15 @@ TEST(BatchRelink, MovedMediaAreFoundListedWithCandidatesAndRelinkedByTheMap) {
     ASSERT_EQ(lost.size(), 7u);
     EXPECT_EQ(lost[3], "missing");
     EXPECT_EQ(lost[5], "empty");
-    EXPECT_EQ(lost[6], moved + "/lost.avi (0 bytes)");
+    // Both files of its name, the one the host took (empty) and a video in
+    // capitals, with what a probe says of each.
+    const std::string video = moved + "/sub/LOST.AVI (" +
+                              std::to_string(fs::file_size(moved + "/sub/LOST.AVI")) +
+                              " bytes, 2.000 s)";
+    EXPECT_EQ(lost[6].substr(0, (moved + "/lost.avi (0 bytes, empty").size()),
+              moved + "/lost.avi (0 bytes, empty")
+        << lost[6];
+    EXPECT_EQ(lost[6].substr(lost[6].size() - video.size()), video) << lost[6];
 
     // The map: the project's folders to where their files are now.
     const std::string map = vlm_test::ReadFileBytes(out.Path("relink.map"));

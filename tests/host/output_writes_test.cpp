@@ -29,15 +29,17 @@ using vlm_test::ShellQuoted;
 
 const std::string kExamples = VLM_EXAMPLES_DIR;
 
-// The shell's own tricks (limits, descriptors, the process id kept by exec)
-// need the native zvhost, not one run through VLM_ZVHOST_CMD.
-#define VLM_NEED_NATIVE_ZVHOST()                                                        \
-    do {                                                                                \
-        const char* cmd = std::getenv("VLM_ZVHOST_CMD");                                \
-        if (cmd != nullptr && *cmd != '\0')                                             \
-            GTEST_SKIP() << "zvhost runs through VLM_ZVHOST_CMD: the shell cannot set " \
-                            "its limits or descriptors";                                \
+// What needs the native zvhost, not one run through VLM_ZVHOST_CMD (the
+// Windows build under wine): the shell's own tricks (limits, descriptors, the
+// process id kept by exec, tracing), and names a Windows path cannot hold.
+#define VLM_NEED_NATIVE_ZVHOST(why)                                          \
+    do {                                                                     \
+        const char* cmd = std::getenv("VLM_ZVHOST_CMD");                     \
+        if (cmd != nullptr && *cmd != '\0')                                  \
+            GTEST_SKIP() << "zvhost runs through VLM_ZVHOST_CMD: " << (why); \
     } while (0)
+
+const char* const kShellTricks = "the shell cannot set its limits, descriptors or process id";
 
 // The basic example, copied into a folder of the test's own.
 struct Basic {
@@ -118,7 +120,7 @@ TEST(OutputWrites, AFailedOutputReplacesNoneOfTheOthers) {
 // that the write returns an error and the process goes on) ends the run with
 // 2 and leaves the old file.
 TEST(OutputWrites, AWriteThatFailsPartWayKeepsTheOldFile) {
-    VLM_NEED_NATIVE_ZVHOST();
+    VLM_NEED_NATIVE_ZVHOST(kShellTricks);
     Basic b;
     const std::string svg = b.dir.Write("t.svg", "old picture");
     std::string out;
@@ -135,7 +137,7 @@ TEST(OutputWrites, AWriteThatFailsPartWayKeepsTheOldFile) {
 // process id is easy to guess) is neither followed nor replaced, and the
 // output still lands under its name as a file of its own.
 TEST(OutputWrites, ALinkAtTheTemporaryNameDoesNotRedirectTheWrite) {
-    VLM_NEED_NATIVE_ZVHOST();
+    VLM_NEED_NATIVE_ZVHOST(kShellTricks);
     Basic b;
     const std::string victim = b.dir.Write("victim.txt", "not to be touched");
     const std::string svg = b.dir.Path("t.svg");
@@ -158,7 +160,7 @@ TEST(OutputWrites, ALinkAtTheTemporaryNameDoesNotRedirectTheWrite) {
 // a crash leaves the old file or the new one, never an empty one. Seen in
 // the calls zvhost makes.
 TEST(OutputWrites, EachOutputIsFlushedBeforeItsRenameAndTheFolderAfter) {
-    VLM_NEED_NATIVE_ZVHOST();
+    VLM_NEED_NATIVE_ZVHOST(kShellTricks);
     if (!vlm_test::HaveProgram("strace"))
         GTEST_SKIP() << "strace is not installed (apt-get install strace)";
     Basic b;
@@ -208,6 +210,9 @@ TEST(OutputWrites, EachOutputIsFlushedBeforeItsRenameAndTheFolderAfter) {
 // A name of 240 to 255 bytes is a valid name: its temporary name is cut to
 // fit, and two such names alike in their first bytes stay apart.
 TEST(OutputWrites, LongNamesAreWritten) {
+    VLM_NEED_NATIVE_ZVHOST(
+        "Windows bounds a whole path at 260 characters: no such name fits "
+        "in a temporary folder there");
     Basic b;
     for (const size_t length : {239u, 250u, 255u}) {
         SCOPED_TRACE(length);
@@ -226,7 +231,7 @@ TEST(OutputWrites, LongNamesAreWritten) {
 // standard output goes (a pipe, or a file, after which the view follows); "-"
 // puts an output on standard output in place of the view.
 TEST(OutputWrites, PipesDevicesAndStandardOutputAreWrittenAsTheyAre) {
-    VLM_NEED_NATIVE_ZVHOST();
+    VLM_NEED_NATIVE_ZVHOST(kShellTricks);
     Basic b;
     const auto alone = RunZvhost(b.Import({"--svg", b.dir.Path("alone.svg")}));
     ASSERT_EQ(alone.exit_code, 0) << alone.err;
@@ -288,7 +293,7 @@ TEST(OutputWrites, PipesDevicesAndStandardOutputAreWrittenAsTheyAre) {
 // Standard output full, or closed: a message naming it and 2, in every form
 // of output; the picture written to "-" likewise.
 TEST(OutputWrites, AFailedWriteToStandardOutputEndsWithTwo) {
-    VLM_NEED_NATIVE_ZVHOST();
+    VLM_NEED_NATIVE_ZVHOST(kShellTricks);
     Basic b;
     struct Case {
         std::vector<std::string> options;
@@ -322,7 +327,7 @@ TEST(OutputWrites, AFailedWriteToStandardOutputEndsWithTwo) {
 // inputs of every run: an output over one would leave a build that no longer
 // runs. A copy of the build is used, found through LD_LIBRARY_PATH.
 TEST(OutputWrites, TheExecutableAndTheHostLibrariesAreInputs) {
-    VLM_NEED_NATIVE_ZVHOST();
+    VLM_NEED_NATIVE_ZVHOST(kShellTricks);
     Basic b;
     const fs::path built = fs::path(vlm_test::BuiltZvhostPath()).parent_path();
     const std::string bin = b.dir.Path("bin");
@@ -365,7 +370,7 @@ TEST(OutputWrites, TheExecutableAndTheHostLibrariesAreInputs) {
 
 // A project given to standard output as well (`>> p.vlj`) is an input still.
 TEST(OutputWrites, StandardOutputThatIsAnInputIsRefused) {
-    VLM_NEED_NATIVE_ZVHOST();
+    VLM_NEED_NATIVE_ZVHOST(kShellTricks);
     Basic b;
     const std::string before = ReadFileBytes(b.project);
     std::string out;

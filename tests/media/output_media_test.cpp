@@ -5,6 +5,8 @@
 // the export stays well-formed XML whatever the composition is called.
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
 #include "media_support.h"
@@ -20,6 +22,18 @@ using vlm_test::RunZvhost;
 using vlm_test::ShellQuoted;
 
 const std::string kExamples = VLM_EXAMPLES_DIR;
+
+// The Windows build under wine (VLM_ZVHOST_CMD): file names are the system's
+// own there, and its lines end in CR LF.
+bool ThroughWine() {
+    const char* cmd = std::getenv("VLM_ZVHOST_CMD");
+    return cmd != nullptr && *cmd != '\0';
+}
+
+std::string WithoutCr(std::string text) {
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    return text;
+}
 
 // An output over a file that the run found (by a map rule or under a root)
 // is refused before anything is written, the file as it was.
@@ -134,6 +148,7 @@ TEST(OutputMedia, AFileTheExportCannotNameIsAPlaceholderThere) {
 TEST(OutputMedia, AQuotationMarkInTheCompositionsNameKeepsTheExportWellFormed) {
     if (!vlm_test::HaveProgram("xmllint"))
         GTEST_SKIP() << "xmllint is not installed (apt-get install libxml2-utils)";
+    if (ThroughWine()) GTEST_SKIP() << "a Windows file name cannot hold a quotation mark";
     vlm_test::TempDir dir;
     const std::string project =
         dir.Write("say \"hi\" & <bye>.vlj", ReadFileBytes(kExamples + "/basic/basic.vlj"));
@@ -181,7 +196,9 @@ TEST(OutputMedia, ControlCharactersReachTheTerminalVisibly) {
     // A C1 control (U+009B, a one-character escape) in a code page 1252 name
     // is no control there (0x9B is a quotation mark): only the UTF-8 form of
     // U+0080 to U+009F is, which a project's names never hold after
-    // conversion. The file's own name on the first line is checked instead.
+    // conversion. The file's own name on the first line is checked instead
+    // (natively: Windows passes a command line through its code page).
+    if (ThroughWine()) return;
     const std::string named = dir.Write(
         "c1\xc2\x9b"
         "2J.vlj",
@@ -200,25 +217,26 @@ TEST(OutputMedia, AProjectThatCannotBeOpenedIsNamedWithTheReason) {
     struct Case {
         std::string file;
         std::string line;
-        int32_t result;
+        int32_t result;  // natively; the Windows host says "no such file" for a folder
     } const cases[] = {
         {missing, "zvhost: cannot open " + missing + ": No such file or directory\n", 0x5A06},
         {dir.Path("folder.vlj"),
-         "zvhost: cannot open " + dir.Path("folder.vlj") + ": it is a folder\n", 0x5A08},
+         "zvhost: cannot open " + dir.Path("folder.vlj") + ": it is a folder\n",
+         ThroughWine() ? 0x5A06 : 0x5A08},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         for (const char* mode : {"--json", "--report-only"}) {
             const auto run = RunZvhost({"import", mode, c.file});
             EXPECT_EQ(run.exit_code, 1);
-            EXPECT_EQ(run.err, c.line);
+            EXPECT_EQ(WithoutCr(run.err), c.line);
             if (run.json.is_object()) {
                 EXPECT_EQ(run.json["result"], c.result);
             }
         }
         const auto verify = RunZvhost({"verify", c.file});
         EXPECT_EQ(verify.exit_code, 1);
-        EXPECT_EQ(verify.err, c.line);
+        EXPECT_EQ(WithoutCr(verify.err), c.line);
     }
     // A project that opens and fails otherwise gets no such line.
     const auto empty = RunZvhost({"import", dir.Write("empty.vlj", "")});

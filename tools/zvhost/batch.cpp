@@ -190,6 +190,7 @@ std::string OptionsKey(const Options& o, const std::string& plugin) {
     for (const auto& m : o.maps) maps.push_back({m.first, m.second});
     k["maps"] = maps;
     k["probe_timeout_ms"] = o.probe_timeout_ms;
+    k["raw"] = o.raw;
     if (o.has_x87_control) k["x87_control"] = o.x87_control;
     std::vector<std::string> formats = o.batch.formats;
     std::sort(formats.begin(), formats.end());

@@ -12,6 +12,7 @@
 #include "host_run.h"
 #include "output_file.h"
 #include "outputs.h"
+#include "zv_substitute.h"
 
 #ifndef _WIN32
 #include <unistd.h>
@@ -153,7 +154,9 @@ void RunProjectInChild(const Options& batch_options, const std::string& default_
         };
         std::vector<std::pair<std::string, std::string>> planned;
         for (const std::string& f : formats) planned.push_back({f, out_base + OutputExtension(f)});
-        ProtectInputs(InputFiles(o, o.plugin.empty() ? default_plugin : o.plugin));
+        auto inputs = InputFiles(o, o.plugin.empty() ? default_plugin : o.plugin);
+        for (auto& own : OwnFiles()) inputs.push_back(std::move(own));
+        ProtectInputs(inputs);
         std::string error;
         if (!CheckOutputs(planned, &error)) {
             line["status"] = "error";
@@ -173,50 +176,70 @@ void RunProjectInChild(const Options& batch_options, const std::string& default_
             line["detail"] = outcome.error;
             finish(2);
         }
+        // The media files are known now: no output replaces one either.
+        std::vector<std::pair<std::string, std::string>> found;
+        for (int32_t i = 0; ZVSUB_MediaFile(i) != nullptr; ++i) {
+            if (*ZVSUB_MediaFile(i) != '\0') found.push_back({"media file", ZVSUB_MediaFile(i)});
+        }
+        ProtectMoreInputs(found);
+        if (!CheckOutputs(planned, &error)) {
+            line["status"] = "error";
+            line["detail"] = error;
+            finish(2);
+        }
         line["status"] = outcome.result == 0 ? "imported" : "failed";
         line["result"] = outcome.result;
-        auto written = [&](const std::string& f, bool ok, const std::string& why) {
+        // All of a project's outputs or none: each staged, then committed
+        // together. As import does: the export, then the picture, then the
+        // page, then the document and the view, whose report says what the
+        // export could not carry. One that cannot be made (no composition to
+        // export) is named, and the others are written.
+        OutputBatch batch;
+        std::vector<std::string> staged;
+        auto stage = [&](const std::string& f, bool ok) {
             if (ok) {
-                outputs.push_back(f);
+                staged.push_back(f);
             } else {
-                output_errors.push_back(why);
+                output_errors.push_back(error);
             }
+            error.clear();
         };
-        // As import does: the export, then the picture, then the page, then
-        // the document and the view, whose report says what the export
-        // could not carry.
-        if (wants("mlt")) {
-            error.clear();
-            const bool ok = WriteMlt(out_base + ".mlt", project, &error);
-            written("mlt", ok, error);
-        }
-        if (wants("svg")) {
-            error.clear();
-            const bool ok = WriteTimeline(out_base + ".svg", &error);
-            written("svg", ok, error);
-        }
-        if (wants("html")) {
-            error.clear();
-            const bool ok = WritePage(out_base + ".html", project, &error);
-            written("html", ok, error);
-        }
+        error.clear();
+        if (wants("mlt")) stage("mlt", StageMlt(batch, out_base + ".mlt", project, &error));
+        if (wants("svg")) stage("svg", StageTimeline(batch, out_base + ".svg", &error));
+        if (wants("html")) stage("html", StagePage(batch, out_base + ".html", project, &error));
         std::ostringstream doc_text;
         WriteDocument(outcome, doc_text);
         const std::string doc_string = doc_text.str();
+        const std::string doc_line = doc_string + "\n";
         if (wants("json")) {
-            error.clear();
-            const bool ok =
-                WriteOutputFile(out_base + ".json", doc_string + "\n", "JSON document", &error);
-            written("json", ok, error);
+            stage("json", batch.Stage(out_base + ".json", "JSON document", &error,
+                                      [&doc_line](std::FILE* file) {
+                                          return std::fwrite(doc_line.data(), 1, doc_line.size(),
+                                                             file) == doc_line.size();
+                                      }));
         }
+        std::string view_text;
         if (wants("view")) {
             std::ostringstream view;
             std::string stopped;
-            error.clear();
-            bool ok = WriteReadable(outcome, "import", project, false, view, &stopped);
-            if (!ok) error = "the readable view of " + project + " stopped: " + stopped;
-            if (ok) ok = WriteOutputFile(out_base + ".txt", view.str(), "readable view", &error);
-            written("view", ok, error);
+            bool ok = WriteReadable(outcome, "import", project, o.raw, view, &stopped);
+            view_text = view.str();
+            if (!ok) {
+                error = "the readable view of " + project + " stopped: " + stopped;
+            } else {
+                ok = batch.Stage(
+                    out_base + ".txt", "readable view", &error, [&view_text](std::FILE* file) {
+                        return std::fwrite(view_text.data(), 1, view_text.size(), file) ==
+                               view_text.size();
+                    });
+            }
+            stage("view", ok);
+        }
+        if (batch.Commit(&error)) {
+            for (const std::string& f : staged) outputs.push_back(f);
+        } else {
+            output_errors.push_back(error);
         }
         const Json doc = Json::parse(doc_string);
         line["result_name"] = doc.value("result_name", "");

@@ -129,7 +129,7 @@ var mb=document.querySelector("#media tbody");
 media.forEach(function(m){var tr=document.createElement("tr");tr.className=m.status;
  [m.path,m.projects,m.status,m.where,m.reason].forEach(function(v){
   tr.appendChild(el("td",v,typeof v==="number"?"n":""));});
- var td=el("td");m.candidates.forEach(function(c){td.appendChild(el("div",c.path+" ("+c.size+" bytes)"));});
+ var td=el("td");m.candidates.forEach(function(c){td.appendChild(el("div",c.text));});
  tr.appendChild(td);mb.appendChild(tr);});
 fromAddress();
 })();

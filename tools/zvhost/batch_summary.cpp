@@ -8,6 +8,7 @@
 #include <queue>
 
 #include "batch_index.h"
+#include "zv_substitute.h"
 
 #ifndef _WIN32
 #include <fcntl.h>
@@ -128,9 +129,10 @@ std::string FoldedName(const std::string& path) {
     return name;
 }
 
-std::string ExactName(const std::string& path) {
-    const size_t cut = path.find_last_of("\\/:");
-    return cut == std::string::npos ? path : path.substr(cut + 1);
+std::string Absolute(const fs::path& p) {
+    std::error_code ec;
+    const fs::path a = fs::absolute(p, ec);
+    return (ec ? p : a).lexically_normal().u8string();
 }
 
 std::string FolderOf(const std::string& path) {
@@ -141,7 +143,23 @@ std::string FolderOf(const std::string& path) {
 struct Candidate {
     std::string path;
     long long size = 0;
+    bool probed = false;
+    double seconds = 0;
+    std::string why;  // not probed: why
 };
+
+// "/data/moved/lost.avi (1920078 bytes, 10.000 s)", or why it is no media.
+std::string CandidateText(const Candidate& c) {
+    std::string text = c.path + " (" + std::to_string(c.size) + " bytes";
+    if (c.probed) {
+        char seconds[48];
+        std::snprintf(seconds, sizeof seconds, ", %.3f s", c.seconds);
+        text += seconds;
+    } else if (!c.why.empty()) {
+        text += ", " + c.why;
+    }
+    return text + ")";
+}
 
 }  // namespace
 
@@ -213,9 +231,20 @@ bool SummaryWriter::Finish(std::string* error) {
                 Candidate found;
                 found.path = it->path().u8string();
                 found.size = static_cast<long long>(it->file_size(ec));
+                // Probed as the host would open it, for its duration.
+                if (ZVSUB_CanProbeMedia() != 0) {
+                    const int32_t timeout =
+                        options_.probe_timeout_ms >= 0 ? options_.probe_timeout_ms : 10000;
+                    found.probed =
+                        ZVSUB_ProbeMediaDuration(found.path.c_str(), timeout, &found.seconds) != 0;
+                    if (!found.probed) found.why = ZVSUB_LastError();
+                }
                 c->second.push_back(std::move(found));
             }
         }
+        for (auto& [name, list] : candidates)
+            std::sort(list.begin(), list.end(),
+                      [](const Candidate& a, const Candidate& b) { return a.path < b.path; });
     }
 
     StreamedFile media_csv;
@@ -223,7 +252,7 @@ bool SummaryWriter::Finish(std::string* error) {
     media_csv.Put("path,projects,project_list,status,where,reason,candidates\n");
     // Relinking: a folder as the projects write it, and the local folder that
     // holds its files, where the batch saw them (found elsewhere by the
-    // search, or a candidate of exactly that name).
+    // search, or a candidate that the host can open).
     std::map<std::string, std::map<std::string, size_t>> relink;
     Json media_rows = Json::array();
     for (const auto& [path, media] : media_) {
@@ -234,19 +263,24 @@ bool SummaryWriter::Finish(std::string* error) {
         Json cand_rows = Json::array();
         if (!media.found) {
             for (const Candidate& c : candidates[FoldedName(path)]) {
-                cands += (cands.empty() ? "" : "; ") + c.path + " (" + std::to_string(c.size) +
-                         " bytes)";
-                cand_rows.push_back(Json{{"path", c.path}, {"size", c.size}});
-                if (fs::u8path(c.path).filename().u8string() == ExactName(path) &&
-                    !FolderOf(path).empty())
-                    ++relink[FolderOf(path)][fs::u8path(c.path).parent_path().u8string()];
+                cands += (cands.empty() ? "" : "; ") + CandidateText(c);
+                cand_rows.push_back(Json{{"path", c.path},
+                                         {"size", c.size},
+                                         {"seconds", c.probed ? Json(c.seconds) : Json()},
+                                         {"text", CandidateText(c)}});
+                // A rule only toward a file the host can open (where this
+                // build can tell), found under its name as the search folds it.
+                const bool usable = c.probed || ZVSUB_CanProbeMedia() == 0;
+                if (usable && !FolderOf(path).empty())
+                    ++relink[FolderOf(path)][Absolute(fs::u8path(c.path).parent_path())];
             }
         } else {
             for (const std::string& w : media.where) {
                 const fs::path local = fs::u8path(w);
-                if (local.is_absolute() && local.filename().u8string() == ExactName(path) &&
+                if (local.is_absolute() &&
+                    FoldedName(local.filename().u8string()) == FoldedName(path) &&
                     !FolderOf(path).empty())
-                    ++relink[FolderOf(path)][local.parent_path().u8string()];
+                    ++relink[FolderOf(path)][Absolute(local.parent_path())];
             }
         }
         const char* status = media.found ? "found" : "missing";
