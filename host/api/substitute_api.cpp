@@ -1,10 +1,13 @@
 // The control interface of the substitute host (zv_substitute.h).
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <new>
 #include <string>
 
 #include "config/host_config.h"
-#include "config/manifest_file.h"
 #include "media/media_probe.h"
 #include "media/probe_progress.h"
 #include "outputs/host_document.h"
@@ -90,8 +93,28 @@ ZVCORE_API int32_t ZVCALL ZVSUB_ProbeMediaDuration(const char* path, int32_t tim
     }
 }
 
-ZVCORE_API void ZVCALL ZVSUB_Diagnose(const char* path, int32_t failed) {
-    HostState& h = Host();
+namespace {
+
+// The whole file, a regular one that a host time's sizes can describe, in
+// one read into a text of its size.
+bool ReadFileBytes(const std::string& path, std::string* bytes) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > INT32_MAX)
+        return false;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) return false;
+    bool ok = std::fseek(f, 0, SEEK_END) == 0;
+    const long size = ok ? std::ftell(f) : -1;
+    ok = size >= 0 && size <= INT32_MAX && std::fseek(f, 0, SEEK_SET) == 0;
+    if (ok) {
+        bytes->resize(static_cast<size_t>(size));
+        ok = std::fread(&(*bytes)[0], 1, bytes->size(), f) == bytes->size();
+    }
+    std::fclose(f);
+    return ok;
+}
+
+void Diagnose(HostState& h, const char* path, int32_t failed) {
     ProjectDiagnosis& d = h.diagnosis;
     d = ProjectDiagnosis();
     if (path == nullptr) return;
@@ -100,8 +123,21 @@ ZVCORE_API void ZVCALL ZVSUB_Diagnose(const char* path, int32_t failed) {
     for (const FileReads& reads : h.file_reads) {
         if (reads.path == d.file) d.reads = reads;
     }
+    if (!d.failed && d.reads.end > 0 && d.reads.bytes >= d.reads.end) {
+        // An import that read its whole file (the probe's window, then the
+        // rest): what its bytes held is known from the reads, and only names
+        // above ASCII call for the file again.
+        struct stat st {};
+        if (::stat(path, &st) == 0 && st.st_size == d.reads.end) {
+            d.size = d.reads.end;
+            if (!d.reads.high) {
+                if (!d.reads.cr && d.reads.lf) d.warnings.push_back(LfLineEndsWarning());
+                return;
+            }
+        }
+    }
     std::string bytes;
-    if (!ReadWholeFile(d.file, &bytes)) return;
+    if (!ReadFileBytes(d.file, &bytes)) return;
     d.size = static_cast<int64_t>(bytes.size());
     if (d.failed) {
         if (d.reads.reads > 0 && !bytes.empty()) {
@@ -111,6 +147,21 @@ ZVCORE_API void ZVCALL ZVSUB_Diagnose(const char* path, int32_t failed) {
         d.causes = DiagnoseProjectBytes(bytes, h.codepage);
     } else {
         d.warnings = WarnProjectBytes(bytes, h.codepage);
+    }
+}
+
+}  // namespace
+
+ZVCORE_API void ZVCALL ZVSUB_Diagnose(const char* path, int32_t failed) {
+    HostState& h = Host();
+    // Nothing thrown leaves the library: without the memory for it, the
+    // report says only that the import failed, where the host knows it.
+    try {
+        Diagnose(h, path, failed);
+    } catch (...) {
+        h.diagnosis = ProjectDiagnosis();
+        h.diagnosis.failed = failed != 0;
+        if (path != nullptr) h.diagnosis.file = path;
     }
 }
 

@@ -54,7 +54,7 @@ int64_t RoundedProduct(const ZvRatio& a, const ZvRatio& b, const ZvRatio& c) {
     // rem / den against a half, without overflow: rem against den - rem.
     const int64_t rest = den - rem;
     if (rem > rest || (rem == rest && (q & 1) != 0)) ++q;
-    return q;
+    return std::clamp<int64_t>(q, -static_cast<int64_t>(kLimit), static_cast<int64_t>(kLimit));
 }
 
 double HostClock::At(int64_t f) const {

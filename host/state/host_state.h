@@ -141,6 +141,10 @@ struct FileReads {
     int64_t bytes = 0;    // in all
     int64_t end = 0;      // the byte after the furthest one read
     int32_t refused = 0;  // reads of more than remained, which read nothing
+    // What the bytes read hold: a byte above ASCII, a CR, an LF.
+    bool high = false;
+    bool cr = false;
+    bool lf = false;
 };
 
 // What the host tells of the project file after the callback
@@ -239,7 +243,10 @@ public:
     ExportRecord exported;
     std::vector<FileReads> file_reads;  // in the order the files were first read
     ProjectDiagnosis diagnosis;
-    void RecordRead(const std::string& path, int64_t offset, int64_t count, bool refused);
+    // Notes a read of `count` bytes at `offset` of the file, the bytes read at
+    // `bytes` (null for a read refused).
+    void RecordRead(const std::string& path, int64_t offset, const void* bytes, int64_t count,
+                    bool refused);
 
     // --- audit counts, kept as the tables change ---
     int64_t live_mem = 0;

@@ -135,22 +135,24 @@ ZVCORE_API ZvErr ZVCALL FILE_NRead(ZvFile handle, int32_t count, void* buffer) {
     if (here < 0 || size < 0) return kHostErrIo;
     // More than remains fails and reads nothing.
     if (static_cast<int64_t>(count) > size - here) {
-        h.RecordRead(file->path, here, count, true);
+        h.RecordRead(file->path, here, nullptr, count, true);
         return kHostErrIo;
     }
     if (count == 0) return kZvErrNone;
-    h.RecordRead(file->path, here, count, false);
 #if defined(__linux__)
     // A read of the whole rest of the file into a large block takes the
     // file's pages themselves instead of zeroed pages and a copy over them.
-    if (MapFileIntoBlock(h, buffer, static_cast<size_t>(count), fileno(file->data), here, size))
-        return std::fseek(file->data, here + count, SEEK_SET) == 0 ? ZvErr{kZvErrNone}
-                                                                   : ZvErr{kHostErrIo};
+    if (MapFileIntoBlock(h, buffer, static_cast<size_t>(count), fileno(file->data), here, size)) {
+        if (std::fseek(file->data, here + count, SEEK_SET) != 0) return kHostErrIo;
+        h.RecordRead(file->path, here, buffer, count, false);
+        return kZvErrNone;
+    }
 #endif
     if (std::fread(buffer, 1, static_cast<size_t>(count), file->data) !=
         static_cast<size_t>(count)) {
         return kHostErrIo;
     }
+    h.RecordRead(file->path, here, buffer, count, false);
     return kZvErrNone;
 }
 

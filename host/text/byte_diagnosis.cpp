@@ -163,14 +163,9 @@ bool HasHighByte(std::string_view line) {
 // one in force and they read clearly so: a cause (message, place) or false.
 bool GuessCodepage(std::string_view bytes, int32_t codepage, DiagnosisCause* out) {
     // Any byte above ASCII at all? Most files have none: one pass decides.
-    bool any = false;
-    for (char c : bytes) {
-        if (static_cast<uint8_t>(c) >= 0x80) {
-            any = true;
-            break;
-        }
-    }
-    if (!any) return false;
+    uint8_t any = 0;
+    for (char c : bytes) any |= static_cast<uint8_t>(c);
+    if ((any & 0x80) == 0) return false;
     int score[4] = {0, 0, 0, 0};
     bool alive[4] = {true, true, true, true};
     int in_force = 0;
@@ -379,12 +374,16 @@ std::vector<DiagnosisCause> WarnProjectBytes(std::string_view bytes, int32_t cod
     if (GuessCodepage(bytes, codepage, &cause)) warnings.push_back(cause);
     if (!bytes.empty() && std::memchr(bytes.data(), kCR, bytes.size()) == nullptr &&
         std::memchr(bytes.data(), kLF, bytes.size()) != nullptr) {
-        DiagnosisCause lf;
-        lf.cause = "lf_line_ends";
-        lf.message = "the file's lines end in LF alone, not CR LF: read with LF as the line end";
-        warnings.push_back(lf);
+        warnings.push_back(LfLineEndsWarning());
     }
     return warnings;
+}
+
+DiagnosisCause LfLineEndsWarning() {
+    DiagnosisCause lf;
+    lf.cause = "lf_line_ends";
+    lf.message = "the file's lines end in LF alone, not CR LF: read with LF as the line end";
+    return lf;
 }
 
 }  // namespace zvh

@@ -37,6 +37,9 @@ std::vector<DiagnosisCause> DiagnoseProjectBytes(std::string_view bytes, int32_t
 // page, lines that end in LF alone (read so).
 std::vector<DiagnosisCause> WarnProjectBytes(std::string_view bytes, int32_t codepage);
 
+// The warning of a file whose lines all end in LF alone (it holds no CR).
+DiagnosisCause LfLineEndsWarning();
+
 // The place of byte `offset` (the end: the last line).
 FilePlace PlaceIn(std::string_view bytes, int64_t offset, int32_t codepage);
 

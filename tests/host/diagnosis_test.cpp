@@ -23,6 +23,12 @@ std::string Basic() {
     return vlm_test::ReadFileBytes(std::string(VLM_EXAMPLES_DIR) + "/basic/basic.vlj");
 }
 
+// What zvhost printed, its line ends as LF (zvhost.exe ends them with CR LF).
+std::string Printed(std::string text) {
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    return text;
+}
+
 std::string WithoutCR(const std::string& bytes) {
     std::string out;
     for (char c : bytes) {
@@ -117,12 +123,11 @@ TEST(Diagnosis, EachDamagedProjectIsDiagnosedWithItsCause) {
         }
 
         // The readable view and the report alone say the same.
-        const auto view = RunZvhost({"import", file.path()});
-        EXPECT_NE(view.out.find("  diagnosis of " + file.path() + ":\n"), std::string::npos)
-            << view.out;
-        EXPECT_NE(view.out.find("    " + message + "\n"), std::string::npos) << view.out;
-        const auto report = RunZvhost({"import", "--report-only", file.path()});
-        EXPECT_NE(report.out.find("    " + message + "\n"), std::string::npos) << report.out;
+        const std::string view = Printed(RunZvhost({"import", file.path()}).out);
+        EXPECT_NE(view.find("  diagnosis of " + file.path() + ":\n"), std::string::npos) << view;
+        EXPECT_NE(view.find("    " + message + "\n"), std::string::npos) << view;
+        const std::string report = Printed(RunZvhost({"import", "--report-only", file.path()}).out);
+        EXPECT_NE(report.find("    " + message + "\n"), std::string::npos) << report;
     }
 }
 
@@ -151,6 +156,14 @@ TEST(Diagnosis, SaysWhereReadingStoppedAndWhatTheFileLooksLikeThere) {
     ASSERT_TRUE(other.json.is_object()) << other.err;
     EXPECT_EQ(other.json["report"]["diagnosis"]["read"]["end"], 100);
     EXPECT_EQ(other.json["report"]["diagnosis"]["read"]["stopped"]["line"], 1);
+
+    // A folder in place of the file: nothing read, nothing the host can read.
+    vlm_test::TempDir dir;
+    const auto folder = RunZvhost({"import", "--json", dir.path()});
+    ASSERT_TRUE(folder.json.is_object()) << folder.err;
+    EXPECT_EQ(folder.exit_code, 1);
+    EXPECT_TRUE(folder.json["report"]["diagnosis"]["size"].is_null());
+    EXPECT_TRUE(folder.json["report"]["diagnosis"]["read"]["stopped"].is_null());
 
     // A file that cannot be imported in a verification is diagnosed too.
     const auto verify = RunZvhost({"verify", "--json", text.path()});
@@ -217,13 +230,13 @@ TEST(Diagnosis, NamesOfAnotherCodePageAreAWarningOfASuccessfulImport) {
     }
     // The Japanese line reads in Japanese letters.
     vlm_test::TempFile file(JapaneseProject(false), "named.vlj");
-    const auto view = RunZvhost({"import", file.path()});
-    EXPECT_NE(view.out.find("    the project file: codepage: looks like code page 932 (Japanese): "
-                            "try --codepage 932\n"),
+    const std::string view = Printed(RunZvhost({"import", file.path()}).out);
+    EXPECT_NE(view.find("    the project file: codepage: looks like code page 932 (Japanese): "
+                        "try --codepage 932\n"),
               std::string::npos)
-        << view.out;
-    EXPECT_NE(view.out.find("\xe3\x83\x86\xe3\x82\xb9\xe3\x83\x88"), std::string::npos)  // テスト
-        << view.out;
+        << view;
+    EXPECT_NE(view.find("\xe3\x83\x86\xe3\x82\xb9\xe3\x83\x88"), std::string::npos)  // テスト
+        << view;
 }
 
 // A file whose lines all end in LF alone imports (it is read so) and says so.

@@ -15,6 +15,12 @@ namespace {
 
 using vlm_test::RunZvhost;
 
+// What zvhost printed, its line ends as LF (zvhost.exe ends them with CR LF).
+std::string Printed(std::string text) {
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    return text;
+}
+
 TEST(ZvhostCli, CommandLineErrorsExitWithTwo) {
     vlm_test::TempDir dir;
     const std::string file = dir.Write("p.vlj", "not a project");
@@ -64,11 +70,11 @@ TEST(ZvhostCli, AUsageErrorIsOneLineAndAPointerToTheHelp) {
                                                {"verify", "--svg", "x.svg", file.path()},
                                                {"import", "--version=1"}}) {
         const auto run = RunZvhost(args);
+        const std::string err = Printed(run.err);
         EXPECT_EQ(run.exit_code, 2) << args[0];
-        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 2) << run.err;
-        EXPECT_EQ(run.err.rfind("zvhost: ", 0), 0u) << run.err;
-        EXPECT_NE(run.err.find("\nrun 'zvhost --help' for the options\n"), std::string::npos)
-            << run.err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << err;
+        EXPECT_EQ(err.rfind("zvhost: ", 0), 0u) << err;
+        EXPECT_NE(err.find("\nrun 'zvhost --help' for the options\n"), std::string::npos) << err;
         EXPECT_TRUE(run.out.empty()) << run.out;
     }
 }
@@ -78,7 +84,7 @@ TEST(ZvhostCli, AUsageErrorIsOneLineAndAPointerToTheHelp) {
 TEST(ZvhostCli, HelpListsTheTestingOptionsApartAndTheExitStatuses) {
     const auto run = RunZvhost({"--help"});
     EXPECT_EQ(run.exit_code, 0);
-    const std::string& help = run.out;
+    const std::string help = Printed(run.out);
     const size_t testing = help.find("\ntesting the plug-in:\n");
     const size_t status = help.find("\nexit status:\n");
     ASSERT_NE(testing, std::string::npos) << help;

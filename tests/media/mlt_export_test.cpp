@@ -888,6 +888,74 @@ TEST(MltExport, OutputsTogetherAndBadPaths) {
     }
 }
 
+// Extreme speeds, times and lengths (a manifest's longest duration, rates of
+// a few hundredths of a percent and of a million percent, forward and
+// reversed, clips far out on the timeline): the export is written whole,
+// every entry's in and out are frames of its producer, in before out, and
+// nothing overflows (the sanitizer build runs this too).
+TEST(MltExport, ExtremeTimesAndSpeedsAreWrittenWhole) {
+    vlm_test::TempDir dir;
+    vljw::ProjectBuilder p(5);
+    p.Settings(25, 160, 120, 25);
+    const struct {
+        double rate;
+        bool reverse;
+        int start, end, in, out;
+    } clips[] = {{0.05, false, 0, 100, 0, 1},
+                 {0.05, true, 100, 200, 0, 1},
+                 {1e6, false, 200, 300, 0, 2000000000},
+                 {1e6, true, 300, 400, 0, 2000000000},
+                 {100, false, 2000000000, 2100000000, 0, 100000000},
+                 {33.3, true, 400, 500, 7, 40}};
+    int32_t id = 1;
+    for (const auto& c : clips) {
+        vljw::FileSpec& f = p.AddFile(id, "AVI ", 1);
+        f.file_name = "C:\\Media\\far" + std::to_string(id) + ".avi";
+        f.frame = {0, 0, 160, 120};
+        vljw::ClipSpec& clip = p.AddClip(100 + id, id);
+        clip.rate = c.rate;
+        clip.direction = c.reverse ? 1 : 0;
+        clip.scale = 25;
+        clip.in_point = c.in;
+        clip.out_point = c.out;
+        clip.duration = 1000000000;
+        clip.source_range = true;
+        p.AddBinItem(100 + id, "far");
+        p.Track("TRAK", id).clips.push_back({100 + id, c.start, c.end, ""});
+        ++id;
+    }
+    json media = json::array();
+    for (int32_t k = 1; k < id; ++k) {
+        media.push_back({{"path", "C:\\Media\\far" + std::to_string(k) + ".avi"},
+                         {"width", 160},
+                         {"height", 120},
+                         {"pixel_aspect", {1, 1}},
+                         {"duration", {1000000000, 25}},
+                         {"flags", 0}});
+    }
+    const std::string manifest = dir.WriteJson("media.json", {{"media", media}});
+    const std::string project = dir.Write("far.vlj", p.Build());
+    const std::string mlt = dir.Path("far.mlt");
+    const vlm_test::ZvhostRun run =
+        RunZvhost({"import", "--json", "--media", manifest, "--mlt", mlt, project});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    const std::string xml = vlm_test::ReadFileBytes(mlt);
+    ASSERT_NE(xml.find("</tractor>\n</mlt>\n"), std::string::npos) << xml;
+    const std::regex entry("<entry producer=\"([^\"]+)\" in=\"(-?[0-9]+)\" out=\"(-?[0-9]+)\"");
+    int entries = 0;
+    for (std::sregex_iterator it(xml.begin(), xml.end(), entry), end; it != end; ++it) {
+        ++entries;
+        const long long in = std::stoll((*it)[2]);
+        const long long out = std::stoll((*it)[3]);
+        EXPECT_GE(in, 0) << (*it)[0];
+        EXPECT_LE(in, out) << (*it)[0];
+        EXPECT_NE(xml.find("<producer id=\"" + (*it)[1].str() + "\""), std::string::npos)
+            << (*it)[1];
+    }
+    // The layers' entries and the background's.
+    EXPECT_EQ(entries, run.json["report"]["export"]["entries"].get<int>() + 1);
+}
+
 // The walk-through of the README: the every-kind example with its media
 // folder, out to MLT and played by melt. Its hidden solids (title, bars,
 // leader) never show, the still lies in its fitted box, the placeholder shows
