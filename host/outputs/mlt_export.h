@@ -142,6 +142,16 @@ struct Producer {
     int64_t length = -1;  // written where an entry asks for more than melt counts
 };
 
+// What the export needs of an item, found once.
+struct ItemFacts {
+    bool known = false;
+    const FileLookup* lookup = nullptr;
+    double rate = 0;          // source frames per second (the timeline's when unknown)
+    std::string unreachable;  // why a probed file cannot be named; empty: it can
+    mutable bool has_local = false;
+    mutable std::string local;  // the resource's path, once a producer is written
+};
+
 struct Track {
     std::string id;  // the playlist's
     Group group = kVideo;
@@ -163,8 +173,7 @@ private:
     // host_mlt_producers.cpp
     int64_t ProducerLength(const Item& item, const ZvRatio& stretch) const;
     double SourceRate(const Item& item);
-    // Unreachable() of the item, found once per item (a lookup hashes its path).
-    const std::string& UnreachableOnce(const Item& item) const;
+    const ItemFacts& Facts(const Item& item) const;
     void AssignProducers();
     void WriteProducers(XmlOut& xml) const;
     void WriteProducer(XmlOut& xml, const Item& item, const Producer& p) const;
@@ -196,9 +205,7 @@ private:
     std::vector<size_t> order_;  // placed_ by track, each track's entries in time order
     std::vector<Track> tracks_;  // above the background's, bottom up
     std::vector<Producer> producers_;
-    std::vector<double> source_rates_;               // by item id; -1: not yet looked up
-    mutable std::vector<int8_t> unreachable_known_;  // by item id; 1: found
-    mutable std::vector<std::string> unreachable_;   // by item id, when found
+    mutable std::vector<ItemFacts> facts_;  // by item id
 };
 
 }  // namespace mlt
