@@ -109,9 +109,11 @@ TEST(ProjectPage, NamesInJapaneseKoreanAndWithMarkupShowAsText) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shown);
         vlm_test::TempDir dir;
-        const std::string project =
-            dir.Write("<a & \"b\">.vlj",
-                      vlm_test::NamedProject({"clip.avi", "Bin", c.title, {"m", "", "", ""}}));
+        // A Windows name holds no '<', '>' or '"'.
+        const bool windows = batch_test::WindowsZvhost();
+        const std::string name = windows ? "a & 'b'.vlj" : "<a & \"b\">.vlj";
+        const std::string project = dir.Write(
+            name, vlm_test::NamedProject({"clip.avi", "Bin", c.title, {"m", "", "", ""}}));
         const auto run =
             vlm_test::RunZvhost({"import", "--json", "--codepage", std::to_string(c.codepage),
                                  "--html", dir.Path("page.html"), project});
@@ -126,7 +128,9 @@ TEST(ProjectPage, NamesInJapaneseKoreanAndWithMarkupShowAsText) {
         size_t scripts = 0;
         for (size_t at = 0; (at = dom.find("<script", at)) != std::string::npos; ++at) ++scripts;
         EXPECT_EQ(scripts, 1u);
-        EXPECT_NE(dom.find("<title>&lt;a &amp; \"b\"&gt;.vlj</title>"), std::string::npos);
+        const std::string title =
+            windows ? "<title>a &amp; 'b'.vlj</title>" : "<title>&lt;a &amp; \"b\"&gt;.vlj</title>";
+        EXPECT_NE(dom.find(title), std::string::npos);
     }
 }
 
