@@ -12,9 +12,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <thread>
+#include <unordered_map>
 
 #include "batch_summary.h"
 #include "output_file.h"
@@ -223,6 +225,7 @@ bool AlreadyDone(const std::string& project, const std::string& out_base, const 
         b.value("project_mtime_ns", -1LL) != p.mtime_ns)
         return false;
     const Json& l = record["line"];
+    if (l.value("path", "") != project) return false;
     const std::string status = l.value("status", "");
     if (status == "timeout" && timeout_s > b.value("timeout_s", 0.0)) return false;
     if (status == "memory" && memory_bytes > b.value("memory_bytes", 0LL)) return false;
@@ -495,6 +498,8 @@ int RunBatch(const Options& o, const std::string& default_plugin) {
     };
 
     size_t done = 0, failed = 0, skipped = 0;
+    std::unordered_map<std::string, size_t> mirrors;
+    std::map<size_t, Json> clashes;
     BatchProgress progress(projects.size());
     std::vector<Running> running;
     size_t next = 0;
@@ -521,6 +526,21 @@ int RunBatch(const Options& o, const std::string& default_plugin) {
             const std::string out_base = base_of(i);
             const long long memory_bytes = memory_of(i);
             Json line;
+            // Two paths whose outputs would share names ("../a/p.vlj" and
+            // "a/p.vlj"): the second is not run, and says why.
+            const auto first = mirrors.emplace(MirrorOf(projects[i]), i);
+            if (!first.second) {
+                ++done;
+                ++failed;
+                clashes[i] =
+                    OrderedLine(Json{{"path", projects[i]},
+                                     {"status", "error"},
+                                     {"detail", "its outputs would have the names of those of " +
+                                                    projects[first.first->second] + " (" +
+                                                    MirrorOf(projects[i]) + "): not imported"}});
+                progress.Show(done, failed, skipped);
+                continue;
+            }
             if (!b.force &&
                 AlreadyDone(projects[i], out_base, key, b.timeout_s, memory_bytes, &line)) {
                 ++done;
@@ -610,6 +630,11 @@ int RunBatch(const Options& o, const std::string& default_plugin) {
     SummaryWriter summary(o, out_dir, b.shard_n > 0 ? ShardSuffix(b.shard_k, b.shard_n) : "");
     size_t not_imported = 0;
     for (size_t i = 0; i < projects.size(); ++i) {
+        if (const auto clash = clashes.find(i); clash != clashes.end()) {
+            ++not_imported;
+            summary.Add(clash->second);
+            continue;
+        }
         std::ifstream in(fs::u8path(RecordPath(base_of(i))), std::ios::binary);
         Json line;
         try {
