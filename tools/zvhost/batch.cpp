@@ -232,7 +232,8 @@ bool AlreadyDone(const std::string& project, const std::string& out_base, const 
     for (const Json& f : l.value("outputs", Json::array())) {
         if (!f.is_string()) return false;
         const FileStamp o = StampOf(out_base + OutputExtension(f.get<std::string>()));
-        if (!o.exists || o.mtime_ns < p.mtime_ns) return false;
+        // Never empty when whole: an empty one is what a power cut can leave.
+        if (!o.exists || o.size == 0 || o.mtime_ns < p.mtime_ns) return false;
     }
     *line = l;
     return true;
@@ -483,6 +484,9 @@ int RunBatch(const Options& o, const std::string& default_plugin) {
         return 2;
     }
     RemoveStaleTemporaries(out_dir);
+    // Thousands of outputs: the file system flushed once, before the summary,
+    // not each file on its own (SetFlushEachOutput).
+    SetFlushEachOutput(false);
     const std::string plugin = o.plugin.empty() ? default_plugin : o.plugin;
     const std::string key = OptionsKey(o, plugin);
     const int jobs =
@@ -625,6 +629,15 @@ int RunBatch(const Options& o, const std::string& default_plugin) {
     }
     progress.Show(done, failed, skipped, true);
     progress.Finish();
+
+    // Every output and record on the disk before the summary that names them.
+    if (const int dir_fd = open(out_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir_fd >= 0) {
+        if (syncfs(dir_fd) != 0)
+            std::cerr << "zvhost: cannot flush " << b.out
+                      << " to the disk: " << std::strerror(errno) << "\n";
+        close(dir_fd);
+    }
+    SetFlushEachOutput(true);
 
     // The summary: each project's line read back from its record, in order.
     SummaryWriter summary(o, out_dir, b.shard_n > 0 ? ShardSuffix(b.shard_k, b.shard_n) : "");
