@@ -71,7 +71,7 @@ void Exporter::PlaceLayer(int32_t index) {
         return;
     }
 
-    const std::string unreachable = Unreachable(s_, item);
+    const std::string& unreachable = Facts(item).unreachable;
     if (!unreachable.empty()) Note(record_.unreachable, index, unreachable);
 
     Placed p;

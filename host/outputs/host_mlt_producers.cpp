@@ -50,19 +50,28 @@ int64_t Exporter::ProducerLength(const Item& item, const ZvRatio& stretch) const
     return RoundedProduct(duration, comp_.frame_rate, size);
 }
 
-// Looked up once per item: a lookup hashes the item's path.
-double Exporter::SourceRate(const Item& item) {
-    if (source_rates_.empty()) source_rates_.assign(s_.items.size() + 1, -1.0);
-    double& known = source_rates_[static_cast<size_t>(item.id)];
-    if (known >= 0) return known;
-    known = fps_;  // unknown: as if at the composition's rate
-    const FileLookup* lookup = LookupOf(s_, item);
-    if (lookup != nullptr && lookup->media.has_frame_rate) {
-        const double rate = AspectOf(lookup->media.frame_rate, 0.0);
-        if (rate > 0) known = rate;
+// Once per item: a lookup hashes the item's path, and an item's producers
+// on several tracks name it alike.
+const ItemFacts& Exporter::Facts(const Item& item) const {
+    if (facts_.empty()) facts_.resize(s_.items.size() + 1);
+    ItemFacts& f = facts_[static_cast<size_t>(item.id)];
+    if (f.known) return f;
+    f.known = true;
+    // Footage and placeholders answer a request of the plug-in; solids none.
+    const bool requested =
+        (item.kind == ItemKind::kFootage || item.kind == ItemKind::kPlaceholder) &&
+        item.footage >= 0 && static_cast<size_t>(item.footage) < s_.footage.size();
+    f.lookup = requested ? LookupOf(s_, item) : nullptr;
+    f.rate = fps_;  // unknown: as if at the composition's rate
+    if (f.lookup != nullptr && f.lookup->media.has_frame_rate) {
+        const double rate = AspectOf(f.lookup->media.frame_rate, 0.0);
+        if (rate > 0) f.rate = rate;
     }
-    return known;
+    f.unreachable = Unreachable(s_, item);
+    return f;
 }
+
+double Exporter::SourceRate(const Item& item) { return Facts(item).rate; }
 
 void Exporter::AssignProducers() {
     std::map<std::pair<int32_t, double>, int32_t> warps;  // an item's speeds, numbered
@@ -150,19 +159,23 @@ void Exporter::WriteProducer(XmlOut& xml, const Item& item, const Producer& p) c
     const bool still = item.kind == ItemKind::kFootage && IsStill(item);
     const int64_t hold = std::max<int64_t>(frames_, 1);
     bool path_differs = false;
+    const ItemFacts& facts = Facts(item);
     // A file that the export cannot name stands in it as a placeholder.
-    const bool placeholder = item.kind == ItemKind::kPlaceholder || !Unreachable(s_, item).empty();
+    const bool placeholder = item.kind == ItemKind::kPlaceholder || !facts.unreachable.empty();
     if (item.kind != ItemKind::kFootage || placeholder) {
         Property(xml, "mlt_service", "color");
         Property(xml, "resource",
                  item.kind == ItemKind::kSolid ? ColourText(item.color, true) : missing_colour_);
         IntProperty(xml, "length", hold);
     } else {
-        const FileLookup* lookup = LookupOf(s_, item);
+        const FileLookup* lookup = facts.lookup;
         const bool probed =
             lookup != nullptr && !lookup->from_manifest && !lookup->trace.file.empty();
-        const std::string local =
-            probed ? AbsoluteLocal(lookup->trace.file) : HostTextToUtf8(item.path);
+        if (!facts.has_local) {
+            facts.local = probed ? AbsoluteLocal(lookup->trace.file) : HostTextToUtf8(item.path);
+            facts.has_local = true;
+        }
+        const std::string& local = facts.local;
         path_differs = probed;
         if (p.speed != 1.0) {
             Property(xml, "mlt_service", "timewarp");
@@ -185,7 +198,7 @@ void Exporter::WriteProducer(XmlOut& xml, const Item& item, const Producer& p) c
     // A placeholder stands for the file the plug-in asked for: its request
     // holds the whole path, the placeholder itself often only the name.
     if (item.kind == ItemKind::kPlaceholder) {
-        const FileLookup* request = LookupOf(s_, item);
+        const FileLookup* request = facts.lookup;
         TextProperty(xml, "zvhost:path", request != nullptr ? request->path : item.path);
     } else if (path_differs || placeholder) {
         TextProperty(xml, "zvhost:path", item.path);

@@ -142,6 +142,16 @@ struct Producer {
     int64_t length = -1;  // written where an entry asks for more than melt counts
 };
 
+// What the export needs of an item, found once.
+struct ItemFacts {
+    bool known = false;
+    const FileLookup* lookup = nullptr;
+    double rate = 0;          // source frames per second (the timeline's when unknown)
+    std::string unreachable;  // why a probed file cannot be named; empty: it can
+    mutable bool has_local = false;
+    mutable std::string local;  // the resource's path, once a producer is written
+};
+
 struct Track {
     std::string id;  // the playlist's
     Group group = kVideo;
@@ -163,6 +173,7 @@ private:
     // host_mlt_producers.cpp
     int64_t ProducerLength(const Item& item, const ZvRatio& stretch) const;
     double SourceRate(const Item& item);
+    const ItemFacts& Facts(const Item& item) const;
     void AssignProducers();
     void WriteProducers(XmlOut& xml) const;
     void WriteProducer(XmlOut& xml, const Item& item, const Producer& p) const;
@@ -194,7 +205,7 @@ private:
     std::vector<size_t> order_;  // placed_ by track, each track's entries in time order
     std::vector<Track> tracks_;  // above the background's, bottom up
     std::vector<Producer> producers_;
-    std::vector<double> source_rates_;  // by item id; -1: not yet looked up
+    mutable std::vector<ItemFacts> facts_;  // by item id
 };
 
 }  // namespace mlt

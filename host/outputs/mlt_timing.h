@@ -69,8 +69,8 @@ struct MeltClip {
 // The producer frame to start an entry at, so that melt shows at each of its
 // `*count` frames (from output frame `begin`) the source frame the host
 // shows, or the nearest it can; never a white frame (reversed in slow motion
-// the entry may begin *skip frames later instead, where melt's frames then
-// fall on the host's). Reversed, never past the
+// the entry may begin *skip frames later instead, or end earlier, where
+// melt's frames then fall on the host's). Reversed, never past the
 // producer's end (*count is lowered where it holds fewer frames); forward the
 // entry may end past it (the producer then needs the length *in + *count).
 // False when no frame of the producer can start it.

@@ -28,11 +28,7 @@ TEST(BatchIsolation, ACrashAHangAndRunawayMemoryAreRecordedAndTheBatchGoesOn) {
     }
     ASSERT_EQ(by_name.size(), 6u);
     const std::map<std::string, std::pair<std::string, std::string>> expected = {
-        // A sanitizer build reports the fault, then exits or aborts as its
-        // options say.
-        {"crash.vlj",
-         {"crashed",
-          vlm_test::kAddressSanitizer ? "the import " : "the import crashed: signal 11"}},
+        {"crash.vlj", {"crashed", "the import crashed: signal 11"}},
         {"hang.vlj", {"timeout", "stopped after 2 s, the time limit (--timeout)"}},
         {"grow.vlj", {"memory", "stopped at the memory limit of 300 MB (--memory)"}},
         {"vanish.vlj", {"crashed", "the import ended (exit status 0) without a result"}},
@@ -43,7 +39,16 @@ TEST(BatchIsolation, ACrashAHangAndRunawayMemoryAreRecordedAndTheBatchGoesOn) {
         SCOPED_TRACE(name);
         const json& line = by_name[name];
         EXPECT_EQ(line["status"], want.first);
-        EXPECT_EQ(line["detail"].get<std::string>().substr(0, want.second.size()), want.second);
+        const std::string detail = line["detail"];
+        if (vlm_test::kAddressSanitizer && name == "crash.vlj") {
+            // A sanitizer build reports the fault itself and then exits or
+            // aborts, as its options say; either way it is a crash.
+            EXPECT_TRUE(detail.rfind("the import crashed: signal", 0) == 0 ||
+                        detail.rfind("the import ended (exit status", 0) == 0)
+                << detail;
+        } else {
+            EXPECT_EQ(detail.substr(0, want.second.size()), want.second);
+        }
         if (want.first != "imported") {
             EXPECT_TRUE(line["result"].is_null());
             EXPECT_EQ(line["outputs"], json::array());

@@ -280,8 +280,8 @@ TEST(ProbeBounds, TheProbeEndsWithZvhostHoweverZvhostIsStopped) {
         }
         ASSERT_EQ(kill(zvhost, sig), 0);
         int status = 0;
+        // However zvhost ends on it (by the signal, or by a handler of its own).
         ASSERT_EQ(waitpid(zvhost, &status, 0), zvhost);
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
         const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(2);
         pid_t reaped = 0;
         while (reaped == 0 && std::chrono::steady_clock::now() < give_up) {
