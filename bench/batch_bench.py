@@ -95,6 +95,8 @@ def main():
     ap.add_argument("--projects", type=int, default=2000)
     ap.add_argument("--small", type=int, default=100000)
     ap.add_argument("--overhead-projects", type=int, default=1000)
+    ap.add_argument("--smoke", action="store_true",
+                    help="a run that only checks the script: figures printed, goals not judged")
     args = ap.parse_args()
     zvhost = os.path.join(args.bin, "zvhost")
     plugin = os.path.join(args.bin, "VlmImport.ZVX")
@@ -208,10 +210,11 @@ def main():
     shutil.rmtree(archive, ignore_errors=True)
 
     say()
-    say("Goals (batch):")
+    say("Goals (batch)%s:" % (" (a smoke run: not judged)" if args.smoke else ""))
     lines = []
     for name, passed, detail in goals:
-        lines.append("  %s  %s: %s" % ("PASS" if passed else "FAIL", name, detail))
+        verdict = "----" if args.smoke else ("PASS" if passed else "FAIL")
+        lines.append("  %s  %s: %s" % (verdict, name, detail))
         say(lines[-1])
     with open(os.path.join(args.data, "results.md"), "a") as f:
         f.write("\n## zvhost batch\n\n" + "\n".join(results) + "\n\n" + "\n".join(lines) + "\n")

@@ -114,6 +114,21 @@ bool ReadFileBytes(const std::string& path, std::string* bytes) {
     return ok;
 }
 
+// Whether an item's name or path holds a byte above ASCII: the texts of the
+// project that a code page reads.
+bool NamesAboveAscii(const HostState& h) {
+    const auto above = [](const std::string& text) {
+        for (char c : text) {
+            if (static_cast<unsigned char>(c) >= 0x80) return true;
+        }
+        return false;
+    };
+    for (const Item& item : h.items) {
+        if (above(item.name) || above(item.path)) return true;
+    }
+    return false;
+}
+
 void Diagnose(HostState& h, const char* path, int32_t failed) {
     ProjectDiagnosis& d = h.diagnosis;
     d = ProjectDiagnosis();
@@ -125,12 +140,13 @@ void Diagnose(HostState& h, const char* path, int32_t failed) {
     }
     if (!d.failed && d.reads.end > 0 && d.reads.bytes >= d.reads.end) {
         // An import that read its whole file (the probe's window, then the
-        // rest): what its bytes held is known from the reads, and only names
-        // above ASCII call for the file again.
+        // rest): its line ends are known from the reads, and only names that
+        // the plug-in gave the host with bytes above ASCII call for the file
+        // again, to be read in the other code pages.
         struct stat st {};
         if (::stat(path, &st) == 0 && st.st_size == d.reads.end) {
             d.size = d.reads.end;
-            if (!d.reads.high) {
+            if (!NamesAboveAscii(h)) {
                 if (!d.reads.cr && d.reads.lf) d.warnings.push_back(LfLineEndsWarning());
                 return;
             }

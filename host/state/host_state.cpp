@@ -375,15 +375,10 @@ void HostState::RecordRead(const std::string& path, int64_t offset, const void* 
     ++entry->reads;
     entry->bytes += count;
     if (offset + count > entry->end) entry->end = offset + count;
-    // One pass that the compiler makes wide, then the two searches, which
-    // in a project of CR LF lines stop at its first line's end.
+    // Two searches, which in a project of CR LF lines stop at its first
+    // line's end.
     const auto* data = static_cast<const uint8_t*>(bytes);
     const auto size = static_cast<size_t>(count);
-    if (!entry->high) {
-        uint8_t any = 0;
-        for (size_t i = 0; i < size; ++i) any |= data[i];
-        entry->high = (any & 0x80) != 0;
-    }
     if (!entry->cr) entry->cr = std::memchr(data, '\r', size) != nullptr;
     if (!entry->lf) entry->lf = std::memchr(data, '\n', size) != nullptr;
 }

@@ -141,8 +141,7 @@ struct FileReads {
     int64_t bytes = 0;    // in all
     int64_t end = 0;      // the byte after the furthest one read
     int32_t refused = 0;  // reads of more than remained, which read nothing
-    // What the bytes read hold: a byte above ASCII, a CR, an LF.
-    bool high = false;
+    // What the bytes read hold: a CR, an LF.
     bool cr = false;
     bool lf = false;
 };

@@ -4,7 +4,8 @@
 # zvhost imports each cleanly: result 0, no contract violation, audit clean,
 # one layer per clip plus the "Timeline markers" layer; and the lookup
 # benchmark's small case (100 names in a folder of 2,000 files) gives every
-# name its reason. The benchmark itself (bench/run.sh) is not part of the tests.
+# name its reason; the batch benchmark runs on a tiny archive. The benchmark
+# itself (bench/run.sh) is not part of the tests.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 bin="${VLM_BENCH_SMOKE_BIN:-$root/build/ci/bin}"
@@ -46,3 +47,8 @@ done
 
 # The lookups: correctness and a generous time, not the benchmark's goal.
 "$bin/lookup_bench" --files 2000 --lookups 100 --runs 1 --goal-ms 10000 --work "$work/lookup"
+
+# The batch benchmark's script on a tiny archive: it runs through and prints
+# its goals (their figures mean nothing at this size).
+python3 "$root/bench/batch_bench.py" --bin "$bin" --data "$work/batch-data" --source "$root" \
+    --projects 20 --small 200 --overhead-projects 20 --smoke | tail -7

@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include "batch_support.h"
 #include "temp_files.h"
 
@@ -138,6 +140,36 @@ TEST(BatchWindows, SaysItIsNotAvailable) {
     EXPECT_EQ(run.exit_code, 2);
     EXPECT_NE(run.err.find("batch is not available in the Windows build"), std::string::npos)
         << run.err;
+}
+
+}  // namespace
+
+namespace {
+
+// "../x/p.vlj" and "x/p.vlj" would write the same outputs: the second in
+// path order is not run, and its line says why.
+TEST(BatchUsage, TwoPathsWhoseOutputsWouldShareNamesRunOnlyTheFirst) {
+    NEED_NATIVE_BATCH();
+    vlm_test::TempDir dir, out;
+    const std::string basic =
+        vlm_test::ReadFileBytes(std::string(VLM_EXAMPLES_DIR) + "/basic/basic.vlj");
+    batch_test::WriteFile(dir.Path("x/p.vlj"), basic);
+    batch_test::WriteFile(dir.Path("a/x/p.vlj"), basic);
+    char* was = getcwd(nullptr, 0);
+    ASSERT_EQ(chdir(dir.Path("a").c_str()), 0);
+    const auto run =
+        batch_test::RunBatch({"--out", out.path(), "--formats", "json", "x/p.vlj", "../x/p.vlj"});
+    EXPECT_EQ(chdir(was), 0);
+    std::free(was);
+    EXPECT_EQ(run.exit_code, 1) << run.err;
+    const auto lines = batch_test::ReadJsonLines(out.Path("summary.jsonl"));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0]["path"], "../x/p.vlj");
+    EXPECT_EQ(lines[0]["status"], "imported");
+    EXPECT_EQ(lines[1]["path"], "x/p.vlj");
+    EXPECT_EQ(lines[1]["status"], "error");
+    EXPECT_EQ(lines[1]["detail"],
+              "its outputs would have the names of those of ../x/p.vlj (x/p.vlj): not imported");
 }
 
 }  // namespace

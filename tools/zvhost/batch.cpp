@@ -12,9 +12,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <thread>
+#include <unordered_map>
 
 #include "batch_summary.h"
 #include "output_file.h"
@@ -223,13 +225,15 @@ bool AlreadyDone(const std::string& project, const std::string& out_base, const 
         b.value("project_mtime_ns", -1LL) != p.mtime_ns)
         return false;
     const Json& l = record["line"];
+    if (l.value("path", "") != project) return false;
     const std::string status = l.value("status", "");
     if (status == "timeout" && timeout_s > b.value("timeout_s", 0.0)) return false;
     if (status == "memory" && memory_bytes > b.value("memory_bytes", 0LL)) return false;
     for (const Json& f : l.value("outputs", Json::array())) {
         if (!f.is_string()) return false;
         const FileStamp o = StampOf(out_base + OutputExtension(f.get<std::string>()));
-        if (!o.exists || o.mtime_ns < p.mtime_ns) return false;
+        // Never empty when whole: an empty one is what a power cut can leave.
+        if (!o.exists || o.size == 0 || o.mtime_ns < p.mtime_ns) return false;
     }
     *line = l;
     return true;
@@ -480,6 +484,9 @@ int RunBatch(const Options& o, const std::string& default_plugin) {
         return 2;
     }
     RemoveStaleTemporaries(out_dir);
+    // Thousands of outputs: the file system flushed once, before the summary,
+    // not each file on its own (SetFlushEachOutput).
+    SetFlushEachOutput(false);
     const std::string plugin = o.plugin.empty() ? default_plugin : o.plugin;
     const std::string key = OptionsKey(o, plugin);
     const int jobs =
@@ -495,6 +502,8 @@ int RunBatch(const Options& o, const std::string& default_plugin) {
     };
 
     size_t done = 0, failed = 0, skipped = 0;
+    std::unordered_map<std::string, size_t> mirrors;
+    std::map<size_t, Json> clashes;
     BatchProgress progress(projects.size());
     std::vector<Running> running;
     size_t next = 0;
@@ -521,6 +530,21 @@ int RunBatch(const Options& o, const std::string& default_plugin) {
             const std::string out_base = base_of(i);
             const long long memory_bytes = memory_of(i);
             Json line;
+            // Two paths whose outputs would share names ("../a/p.vlj" and
+            // "a/p.vlj"): the second is not run, and says why.
+            const auto first = mirrors.emplace(MirrorOf(projects[i]), i);
+            if (!first.second) {
+                ++done;
+                ++failed;
+                clashes[i] =
+                    OrderedLine(Json{{"path", projects[i]},
+                                     {"status", "error"},
+                                     {"detail", "its outputs would have the names of those of " +
+                                                    projects[first.first->second] + " (" +
+                                                    MirrorOf(projects[i]) + "): not imported"}});
+                progress.Show(done, failed, skipped);
+                continue;
+            }
             if (!b.force &&
                 AlreadyDone(projects[i], out_base, key, b.timeout_s, memory_bytes, &line)) {
                 ++done;
@@ -606,10 +630,24 @@ int RunBatch(const Options& o, const std::string& default_plugin) {
     progress.Show(done, failed, skipped, true);
     progress.Finish();
 
+    // Every output and record on the disk before the summary that names them.
+    if (const int dir_fd = open(out_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir_fd >= 0) {
+        if (syncfs(dir_fd) != 0)
+            std::cerr << "zvhost: cannot flush " << b.out
+                      << " to the disk: " << std::strerror(errno) << "\n";
+        close(dir_fd);
+    }
+    SetFlushEachOutput(true);
+
     // The summary: each project's line read back from its record, in order.
     SummaryWriter summary(o, out_dir, b.shard_n > 0 ? ShardSuffix(b.shard_k, b.shard_n) : "");
     size_t not_imported = 0;
     for (size_t i = 0; i < projects.size(); ++i) {
+        if (const auto clash = clashes.find(i); clash != clashes.end()) {
+            ++not_imported;
+            summary.Add(clash->second);
+            continue;
+        }
         std::ifstream in(fs::u8path(RecordPath(base_of(i))), std::ios::binary);
         Json line;
         try {

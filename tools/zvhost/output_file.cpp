@@ -186,8 +186,14 @@ std::FILE* CreateTemporaryBeside(const std::string& path, std::string* temp) {
 
 // The file's bytes on the disk, not only in the system's cache: a crash
 // after the rename then finds the new content under the name.
+bool& FlushEachOutput() {
+    static bool on = true;
+    return on;
+}
+
 bool FlushToDisk(std::FILE* file) {
     if (std::fflush(file) != 0) return false;
+    if (!FlushEachOutput()) return true;
 #ifdef _WIN32
     const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
     if (FlushFileBuffers(handle) == 0) {
@@ -233,7 +239,8 @@ bool ReplaceFile(const std::string& from, const std::string& to) {
     // flushed (some network file systems) is left as it is.
     const size_t cut = to.rfind('/');
     const std::string folder = cut == std::string::npos ? "." : cut == 0 ? "/" : to.substr(0, cut);
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd =
+        FlushEachOutput() ? open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
     if (fd >= 0) {
         (void)fsync(fd);
         close(fd);
@@ -520,6 +527,8 @@ bool FlushStandardOutput(std::string* error) {
     *error = std::string("cannot write to standard output: ") + std::strerror(g_stdout_errno);
     return false;
 }
+
+void SetFlushEachOutput(bool on) { FlushEachOutput() = on; }
 
 void PrepareStandardStreams() {
 #ifndef _WIN32

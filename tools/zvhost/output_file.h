@@ -68,6 +68,12 @@ private:
     std::vector<std::unique_ptr<Pending>> pending_;
 };
 
+// Whether each output is flushed to the disk before its rename (the
+// default), or left to the system's cache: zvhost batch writes thousands
+// and flushes the whole file system once at its end instead (a kill leaves
+// every output whole either way; only a power cut needs the flush).
+void SetFlushEachOutput(bool on);
+
 // One output written the same way, alone.
 bool WriteOutputFile(const std::string& path, std::string_view content, const char* what,
                      std::string* error);
