@@ -130,16 +130,28 @@ def main():
         "--benchmark_min_time=%s" % args.min_time, "--benchmark_out=" + out_json,
         "--benchmark_out_format=json", "--benchmark_repetitions=%d" % args.repetitions]
     if args.repetitions > 1:
-        cmd.append("--benchmark_report_aggregates_only=true")
+        # Every repetition still goes to the file, for the spread of the pairs.
+        cmd.append("--benchmark_display_aggregates_only=true")
     print("+ " + " ".join(cmd), flush=True)
     subprocess.run(cmd, check=True)
     with open(out_json) as f:
         results = {}
+        spread = {}  # run name -> (lowest, highest) paired ratio over every repetition
         for b in json.load(f)["benchmarks"]:
+            name = b.get("run_name", b["name"])
+            if b.get("run_type") != "aggregate":
+                if "floor_ratio_lo" in b:
+                    lo, hi = spread.get(name, (b["floor_ratio_lo"], b["floor_ratio_hi"]))
+                    spread[name] = (min(lo, b["floor_ratio_lo"]), max(hi, b["floor_ratio_hi"]))
+                if args.repetitions > 1:
+                    continue
             # With repetitions: the median of each (its name ends in _median).
-            if b.get("run_type") == "aggregate" and b.get("aggregate_name") != "median":
+            elif b.get("aggregate_name") != "median":
                 continue
-            results[b.get("run_name", b["name"])] = b
+            results[name] = b
+        for name, (lo, hi) in spread.items():
+            if name in results:
+                results[name] = dict(results[name], floor_ratio_lo=lo, floor_ratio_hi=hi)
 
     def bench_ms(name):
         b = results.get(name) or results.get(name + "/manual_time")

@@ -325,8 +325,17 @@ std::string Exporter::Write(const std::string& file_name) {
 
     PackTracks();
     AssignProducers();
-    // The rest of a layer (its producer, entry, blank) takes about 210 bytes.
-    out.Reserve(out.size() + entry_texts_.size() + 256 * comp_.layers.size() + 4096);
+    // The room for the rest, from what it holds: a producer about 200 bytes
+    // and its item's name and path (the path twice at most), an entry and
+    // the blank before it about 100, a key of a track's boxes under 64. Too
+    // little costs a copy of the whole text, too much only untouched room.
+    size_t room =
+        out.size() + entry_texts_.size() + 4096 + 64 * tracks_.size() + (112 + 64) * placed_.size();
+    for (const Producer& p : producers_) {
+        const Item& item = s_.items[static_cast<size_t>(p.item - 1)];
+        room += 224 + item.name.size() + 2 * item.path.size();
+    }
+    out.Reserve(room);
     WriteProducers(out);
     WritePlaylists(out);
 
