@@ -95,6 +95,7 @@ def main():
     ap.add_argument("--projects", type=int, default=2000)
     ap.add_argument("--small", type=int, default=100000)
     ap.add_argument("--overhead-projects", type=int, default=1000)
+    ap.add_argument("--parts", default="1,2,3", help="which measurements, such as 3")
     ap.add_argument("--smoke", action="store_true",
                     help="a run that only checks the script: figures printed, goals not judged")
     args = ap.parse_args()
@@ -108,106 +109,115 @@ def main():
     results = []
     goals = []
 
-    # 1. The archive of 2,000 projects.
-    rng = random.Random(29)
-    sources = []
-    for k in range(48):
-        clips = int(math.exp(rng.uniform(math.log(200), math.log(5000))))
-        path = os.path.join(work, "src-%02d.vlj" % k)
-        generate(vljgen, path, clips, 1000 + k, 5 if k % 3 else 6)
-        sources.append(path)
-    for k in range(4):  # truncated
-        with open(sources[k], "rb") as f:
-            data = f.read()
-        path = os.path.join(work, "truncated-%d.vlj" % k)
-        with open(path, "wb") as f:
-            f.write(data[: len(data) * (k + 1) // 6])
-        sources.append(path)
-    fixtures = os.path.join(args.source, "tests", "corrupt", "fixtures")
-    for name in sorted(os.listdir(fixtures)):
-        if name.endswith(".vlj"):
-            sources.append(os.path.join(fixtures, name))
+    parts = set(args.parts.split(","))
     archive = os.path.join(work, "archive")
     out = os.path.join(work, "out")
-    link_archive(sources, archive, args.projects)
-    size_mb = sum(os.path.getsize(s) for s in sources) / len(sources) / 1e6
-    say("zvhost batch: %d projects (%d distinct files, %.2f MB on average), --formats json"
-        % (args.projects, len(sources), size_mb))
-    say("| jobs | seconds | projects/s | speed-up | goal |")
-    say("|---:|---:|---:|---:|---:|")
-    base = None
-    for jobs in sorted(set([1, 4, 8, cores])):
-        status, seconds, _ = run_batch(zvhost, plugin, out, archive, jobs)
-        if status not in (0, 1):
-            say("zvhost batch failed with status %d at --jobs %d" % (status, jobs))
-            return 1
-        rate = args.projects / seconds
-        base = base or rate
-        speedup = rate / base
-        goal = SPEEDUP_FACTOR * jobs if jobs <= 8 else None
-        line = "| %d | %.2f | %.1f | %.2f | %s |" % (
-            jobs, seconds, rate, speedup, ">= %.1f" % goal if goal else "-")
-        say(line)
-        results.append(line)
-        if goal and jobs > 1:
-            goals.append(("speed-up at --jobs %d" % jobs, speedup >= goal,
-                          "%.2f (goal >= %.1f)" % (speedup, goal)))
-    shutil.rmtree(out, ignore_errors=True)
 
-    # 2. The time per project beyond its import.
-    tiny = os.path.join(work, "tiny.vlj")
-    generate(vljgen, tiny, 1, 7, 5)
-    link_archive([tiny], archive, args.overhead_projects)
-    status, seconds, _ = run_batch(zvhost, plugin, out, archive, 1)
-    per_ms = 1000.0 * seconds / args.overhead_projects
-    say()
-    say("time per project beyond its import (%d one-clip projects, --jobs 1): %.2f ms"
-        % (args.overhead_projects, per_ms))
-    goals.append(("time per project beyond its import", per_ms < OVERHEAD_MS,
-                  "%.2f ms (goal < %.0f ms)" % (per_ms, OVERHEAD_MS)))
+    if "1" in parts:
+        # 1. The archive of 2,000 projects.
+        rng = random.Random(29)
+        sources = []
+        for k in range(48):
+            clips = int(math.exp(rng.uniform(math.log(200), math.log(5000))))
+            path = os.path.join(work, "src-%02d.vlj" % k)
+            generate(vljgen, path, clips, 1000 + k, 5 if k % 3 else 6)
+            sources.append(path)
+        for k in range(4):  # truncated
+            with open(sources[k], "rb") as f:
+                data = f.read()
+            path = os.path.join(work, "truncated-%d.vlj" % k)
+            with open(path, "wb") as f:
+                f.write(data[: len(data) * (k + 1) // 6])
+            sources.append(path)
+        fixtures = os.path.join(args.source, "tests", "corrupt", "fixtures")
+        for name in sorted(os.listdir(fixtures)):
+            if name.endswith(".vlj"):  # copied: links stay within the work folder
+                sources.append(os.path.join(work, "hostile-" + name))
+                shutil.copyfile(os.path.join(fixtures, name), sources[-1])
+        link_archive(sources, archive, args.projects)
+        size_mb = sum(os.path.getsize(s) for s in sources) / len(sources) / 1e6
+        say("zvhost batch: %d projects (%d distinct files, %.2f MB on average), --formats json"
+            % (args.projects, len(sources), size_mb))
+        say("| jobs | seconds | projects/s | speed-up | goal |")
+        say("|---:|---:|---:|---:|---:|")
+        base = None
+        for jobs in sorted(set([1, 4, 8, cores])):
+            status, seconds, _ = run_batch(zvhost, plugin, out, archive, jobs)
+            if status not in (0, 1):
+                say("zvhost batch failed with status %d at --jobs %d" % (status, jobs))
+                return 1
+            rate = args.projects / seconds
+            base = base or rate
+            speedup = rate / base
+            goal = SPEEDUP_FACTOR * jobs if jobs <= 8 else None
+            line = "| %d | %.2f | %.1f | %.2f | %s |" % (
+                jobs, seconds, rate, speedup, ">= %.1f" % goal if goal else "-")
+            say(line)
+            results.append(line)
+            if goal and jobs > 1:
+                goals.append(("speed-up at --jobs %d" % jobs, speedup >= goal,
+                              "%.2f (goal >= %.1f)" % (speedup, goal)))
+        shutil.rmtree(out, ignore_errors=True)
 
-    # 3. 100,000 small projects: the batch's own memory, the index page.
-    small = os.path.join(work, "small.vlj")
-    generate(vljgen, small, 5, 11, 5)
-    peaks = {}
-    for count in (args.small // 10, args.small):
-        link_archive([small], archive, count)
-        status, seconds, peak = run_batch(zvhost, plugin, out, archive, cores)
-        peaks[count] = peak
-        say("%d small projects at --jobs %d: %.1f s, the batch's own peak %.1f MB"
-            % (count, cores, seconds, peak / 1024.0))
-    low, high = peaks[args.small // 10], peaks[args.small]
-    limit = MEMORY_FACTOR * low + MEMORY_EXTRA_KB
-    goals.append(("the batch's own memory at %d projects" % args.small, high <= limit,
-                  "%.1f MB against %.1f MB at %d (goal <= %.1f MB)"
-                  % (high / 1024.0, low / 1024.0, args.small // 10, limit / 1024.0)))
-    index = os.path.join(out, "index.html")
-    if shutil.which("chromium") and os.path.exists(index):
-        def shot(page):
-            profile = tempfile.mkdtemp()
-            png = os.path.join(profile, "shot.png")
-            start = time.monotonic()
-            subprocess.run(["chromium", "--headless", "--no-sandbox", "--disable-gpu",
-                            "--user-data-dir=" + profile, "--screenshot=" + png,
-                            "--window-size=1400,900", "file://" + page],
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            seconds = time.monotonic() - start
-            shutil.rmtree(profile, ignore_errors=True)
-            return seconds
-        empty = os.path.join(work, "empty.html")
-        with open(empty, "w") as f:
-            f.write("<!DOCTYPE html><title>empty</title>")
-        blank = min(shot(empty) for _ in range(2))
-        paint = min(shot(index) for _ in range(2)) - blank
-        size = os.path.getsize(index) / 1e6
-        say("index.html of %d rows (%.1f MB): first paint %.2f s in chromium"
-            % (args.small, size, paint))
-        goals.append(("index of %d rows, first paint" % args.small, paint < FIRST_PAINT_S,
-                      "%.2f s (goal < %.0f s)" % (paint, FIRST_PAINT_S)))
-    else:
-        say("chromium is not installed: the index page's first paint is not measured")
-    shutil.rmtree(out, ignore_errors=True)
-    shutil.rmtree(archive, ignore_errors=True)
+    if "2" in parts:
+        # 2. The time per project beyond its import.
+        tiny = os.path.join(work, "tiny.vlj")
+        generate(vljgen, tiny, 1, 7, 5)
+        link_archive([tiny], archive, args.overhead_projects)
+        status, seconds, _ = run_batch(zvhost, plugin, out, archive, 1)
+        per_ms = 1000.0 * seconds / args.overhead_projects
+        say()
+        say("time per project beyond its import (%d one-clip projects, --jobs 1): %.2f ms"
+            % (args.overhead_projects, per_ms))
+        goals.append(("time per project beyond its import", per_ms < OVERHEAD_MS,
+                      "%.2f ms (goal < %.0f ms)" % (per_ms, OVERHEAD_MS)))
+
+    if "3" in parts:
+        # 3. 100,000 small projects: the batch's own memory, the index page.
+        # A file holds at most 65,000 links on ext4: copies of the one project.
+        smalls = []
+        for k in range(args.small // 50000 + 1):
+            smalls.append(os.path.join(work, "small-%d.vlj" % k))
+            generate(vljgen, smalls[-1], 5, 11, 5)
+        peaks = {}
+        for count in (args.small // 10, args.small):
+            link_archive(smalls, archive, count)
+            status, seconds, peak = run_batch(zvhost, plugin, out, archive, cores)
+            peaks[count] = peak
+            say("%d small projects at --jobs %d: %.1f s, the batch's own peak %.1f MB"
+                % (count, cores, seconds, peak / 1024.0))
+        low, high = peaks[args.small // 10], peaks[args.small]
+        limit = MEMORY_FACTOR * low + MEMORY_EXTRA_KB
+        goals.append(("the batch's own memory at %d projects" % args.small, high <= limit,
+                      "%.1f MB against %.1f MB at %d (goal <= %.1f MB)"
+                      % (high / 1024.0, low / 1024.0, args.small // 10, limit / 1024.0)))
+        index = os.path.join(out, "index.html")
+        if shutil.which("chromium") and os.path.exists(index):
+            def shot(page):
+                profile = tempfile.mkdtemp()
+                png = os.path.join(profile, "shot.png")
+                start = time.monotonic()
+                subprocess.run(["chromium", "--headless", "--no-sandbox", "--disable-gpu",
+                                "--user-data-dir=" + profile, "--screenshot=" + png,
+                                "--window-size=1400,900", "file://" + page],
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                seconds = time.monotonic() - start
+                shutil.rmtree(profile, ignore_errors=True)
+                return seconds
+            empty = os.path.join(work, "empty.html")
+            with open(empty, "w") as f:
+                f.write("<!DOCTYPE html><title>empty</title>")
+            blank = min(shot(empty) for _ in range(2))
+            paint = min(shot(index) for _ in range(2)) - blank
+            size = os.path.getsize(index) / 1e6
+            say("index.html of %d rows (%.1f MB): first paint %.2f s in chromium"
+                % (args.small, size, paint))
+            goals.append(("index of %d rows, first paint" % args.small, paint < FIRST_PAINT_S,
+                          "%.2f s (goal < %.0f s)" % (paint, FIRST_PAINT_S)))
+        else:
+            say("chromium is not installed: the index page's first paint is not measured")
+        shutil.rmtree(out, ignore_errors=True)
+        shutil.rmtree(archive, ignore_errors=True)
 
     say()
     say("Goals (batch)%s:" % (" (a smoke run: not judged)" if args.smoke else ""))

@@ -502,7 +502,7 @@ int RunBatch(const Options& o, const std::string& default_plugin) {
     };
 
     size_t done = 0, failed = 0, skipped = 0;
-    std::unordered_map<std::string, size_t> mirrors;
+    std::unordered_multimap<uint64_t, size_t> mirrors;
     std::map<size_t, Json> clashes;
     BatchProgress progress(projects.size());
     std::vector<Running> running;
@@ -532,16 +532,21 @@ int RunBatch(const Options& o, const std::string& default_plugin) {
             Json line;
             // Two paths whose outputs would share names ("../a/p.vlj" and
             // "a/p.vlj"): the second is not run, and says why.
-            const auto first = mirrors.emplace(MirrorOf(projects[i]), i);
-            if (!first.second) {
+            // Held as a hash of the names, each hit checked against the names.
+            const std::string mirror = MirrorOf(projects[i]);
+            const auto range = mirrors.equal_range(ShardHash(mirror));
+            size_t clash_with = projects.size();
+            for (auto it = range.first; it != range.second; ++it)
+                if (MirrorOf(projects[it->second]) == mirror) clash_with = it->second;
+            if (clash_with == projects.size()) mirrors.emplace(ShardHash(mirror), i);
+            if (clash_with != projects.size()) {
                 ++done;
                 ++failed;
-                clashes[i] =
-                    OrderedLine(Json{{"path", projects[i]},
-                                     {"status", "error"},
-                                     {"detail", "its outputs would have the names of those of " +
-                                                    projects[first.first->second] + " (" +
-                                                    MirrorOf(projects[i]) + "): not imported"}});
+                clashes[i] = OrderedLine(
+                    Json{{"path", projects[i]},
+                         {"status", "error"},
+                         {"detail", "its outputs would have the names of those of " +
+                                        projects[clash_with] + " (" + mirror + "): not imported"}});
                 progress.Show(done, failed, skipped);
                 continue;
             }

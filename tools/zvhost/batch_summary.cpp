@@ -188,6 +188,9 @@ void SummaryWriter::Add(const Json& line) {
     csv_.Put(row + "\n");
     if (index_) index_->AddProject(line);
     const std::string project = line.value("path", "");
+    const auto number = static_cast<uint32_t>(path_starts_.size());
+    path_starts_.push_back(paths_.size());
+    paths_ += project;
     std::set<std::string> seen;
     for (const Json& m : line.value("media", Json::array())) {
         const std::string path = m.value("path", "");
@@ -195,7 +198,7 @@ void SummaryWriter::Add(const Json& line) {
         Media& media = media_[path];
         if (seen.insert(path).second) {
             ++media.projects;
-            media.names.push_back(project);
+            media.names.push_back(number);
         }
         if (m.value("found", false)) {
             media.found = true;
@@ -257,7 +260,12 @@ bool SummaryWriter::Finish(std::string* error) {
     Json media_rows = Json::array();
     for (const auto& [path, media] : media_) {
         std::string list, where, reasons, cands;
-        for (const std::string& n : media.names) list += (list.empty() ? "" : "; ") + n;
+        for (const uint32_t n : media.names) {
+            const size_t from = path_starts_[n];
+            const size_t to = n + 1 < path_starts_.size() ? path_starts_[n + 1] : paths_.size();
+            if (!list.empty()) list += "; ";
+            list.append(paths_, from, to - from);
+        }
         for (const std::string& w : media.where) where += (where.empty() ? "" : "; ") + w;
         for (const std::string& r : media.reasons) reasons += (reasons.empty() ? "" : "; ") + r;
         Json cand_rows = Json::array();

@@ -3,6 +3,7 @@
 // the relink map from what the lines name, and the index page.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -50,7 +51,7 @@ public:
 private:
     struct Media {
         size_t projects = 0;
-        std::vector<std::string> names;  // the projects' paths
+        std::vector<uint32_t> names;  // the projects, by their number in paths_
         bool found = false;
         std::set<std::string> where;
         std::set<std::string> reasons;
@@ -63,6 +64,10 @@ private:
     StreamedFile csv_;
     std::unique_ptr<IndexPage> index_;
     std::map<std::string, Media> media_;
+    // Every project's path once, end to end, and where each begins: the
+    // media table names them without a string of its own for each.
+    std::string paths_;
+    std::vector<size_t> path_starts_;
 };
 
 // zvhost batch --merge OUTDIR: the shards' summaries joined into one.
