@@ -19,11 +19,11 @@ namespace {
 
 // The steps after the file is in memory: header, importer, loading, building.
 // The importer is destroyed on every way out. Loading copies out of the file's
-// image all that the building uses, so the image (`buffer`) and its tag index
-// are given back as soon as loading ends: the building's records never share
-// the memory with a copy of the file.
-ZvErr LoadAndBuild(const SuiteSet& suites, ZvFile file, ScopedMemHandle& buffer,
-                   const uint8_t* image, int32_t size, ZvItem target_folder) {
+// image all that the building uses, so the tag index over the image is freed
+// as soon as loading ends. The image itself is the host's handle, and the
+// host sees it released in the import's clean-up, after everything else.
+ZvErr LoadAndBuild(const SuiteSet& suites, ZvFile file, const uint8_t* image, int32_t size,
+                   ZvItem target_folder) {
     std::unique_ptr<Vlm_Importer> importer;
     ZvErr err = kZvErrNone;
     {
@@ -48,9 +48,6 @@ ZvErr LoadAndBuild(const SuiteSet& suites, ZvFile file, ScopedMemHandle& buffer,
         cursor.pos = 0;
         err = importer->LoadProject(cursor);
     }
-    // A release that fails still releases; its error is the import's only
-    // when nothing after it fails first, as when it was the last call.
-    const ZvErr released = err == kZvErrNone ? buffer.Release() : ZvErr{kZvErrNone};
 
     char name[kZvFileNameSize] = {};
     if (err == kZvErrNone) {
@@ -63,7 +60,6 @@ ZvErr LoadAndBuild(const SuiteSet& suites, ZvFile file, ScopedMemHandle& buffer,
     if (err == kZvErrNone) err = importer->ConvertTrackClipsToLayers();
     if (err == kZvErrNone) err = importer->AddTimelineMarkersToComp();
     if (err == kZvErrNone) err = importer->FinishImport();
-    KeepFirst(err, released);
     return err;
 }
 
@@ -121,7 +117,7 @@ ZvErr ImportWithSuites(const SuiteSet& suites, const char* path, ZvItem target_f
 
     if (result == kZvErrNone) {
         result = RunGuarded(
-            [&]() { return LoadAndBuild(suites, file.get(), buffer, image, size, target_folder); });
+            [&]() { return LoadAndBuild(suites, file.get(), image, size, target_folder); });
     }
 
     KeepFirst(result, buffer.Release());

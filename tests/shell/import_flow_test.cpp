@@ -208,6 +208,31 @@ TEST(ImportFlowTest, TwoImportsInARowShareNothing) {
     EXPECT_CLEAN_AUDIT(doc);
 }
 
+// The file buffer lives for the whole import: the clean-up unlocks and
+// disposes of it after the last step, just before the file object goes.
+TEST(ImportFlowTest, TheFileBufferIsReleasedInTheCleanUpAfterTheLastStep) {
+    HostFixture host;
+    const auto run = host.Import(VLM_EXAMPLES_DIR "/basic/basic.vlj", json::object());
+    ASSERT_EQ(run.result, 0);
+    const json log = host.CallLog();
+    const auto at = [&](const std::string& call) -> long {
+        for (size_t i = 0; i < log.size(); ++i)
+            if (log[i] == call) return static_cast<long>(i);
+        return -1;
+    };
+    const long file_dispose = at("FILE_Dispose@1");
+    ASSERT_GE(file_dispose, 2) << log;
+    const auto starts = [&](long i, const char* prefix) {
+        return log[static_cast<size_t>(i)].get<std::string>().rfind(prefix, 0) == 0;
+    };
+    EXPECT_TRUE(starts(file_dispose - 2, "Memory 3@")) << log[file_dispose - 2];
+    EXPECT_TRUE(starts(file_dispose - 1, "Memory 1@")) << log[file_dispose - 1];
+    const long name = at("FILE_InqName@1");
+    ASSERT_GE(name, 0) << log;
+    EXPECT_LT(name, file_dispose - 2);
+    EXPECT_CLEAN_AUDIT(run.doc);
+}
+
 // ---- Missing suites ----
 
 TEST(MissingSuiteTest, LayerSuiteMissingIsToldOnceAndGives13) {
