@@ -239,30 +239,10 @@ bool AlreadyDone(const std::string& project, const std::string& out_base, const 
     return true;
 }
 
-const char* const kLineKeys[] = {"path",
-                                 "header_version",
-                                 "status",
-                                 "result",
-                                 "result_name",
-                                 "detail",
-                                 "clips",
-                                 "layers",
-                                 "footage",
-                                 "placeholders",
-                                 "effects_not_carried",
-                                 "markers",
-                                 "missing",
-                                 "warnings",
-                                 "time_s",
-                                 "peak_memory_kb",
-                                 "outputs",
-                                 "output_errors",
-                                 "media"};
-
 // The summary line in its fixed order of keys, unknown figures null.
 Json OrderedLine(const Json& from) {
     Json line = Json::object();
-    for (const char* key : kLineKeys) {
+    for (const char* key : kSummaryKeys) {
         const auto it = from.find(key);
         if (it != from.end()) {
             line[key] = *it;

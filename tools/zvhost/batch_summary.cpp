@@ -100,25 +100,6 @@ std::string Field(const Json& v) {
     return v.dump();
 }
 
-const char* const kCsvKeys[] = {"path",
-                                "header_version",
-                                "status",
-                                "result",
-                                "result_name",
-                                "detail",
-                                "clips",
-                                "layers",
-                                "footage",
-                                "placeholders",
-                                "effects_not_carried",
-                                "markers",
-                                "missing",
-                                "warnings",
-                                "time_s",
-                                "peak_memory_kb",
-                                "outputs",
-                                "output_errors"};
-
 // The name of a path as the project writes it (Windows, Mac or POSIX), case
 // folded for the search of candidates.
 std::string FoldedName(const std::string& path) {
@@ -168,7 +149,8 @@ SummaryWriter::SummaryWriter(const Options& o, const fs::path& out_dir, std::str
     if (!jsonl_.Open(out_dir_ / ("summary" + suffix_ + ".jsonl"), &error_)) return;
     if (!csv_.Open(out_dir_ / ("summary" + suffix_ + ".csv"), &error_)) return;
     std::string header;
-    for (const char* key : kCsvKeys) header += std::string(header.empty() ? "" : ",") + key;
+    for (size_t i = 0; i < kSummaryCsvColumns; ++i)
+        header += std::string(header.empty() ? "" : ",") + kSummaryKeys[i];
     csv_.Put(header + "\n");
     if (suffix_.empty()) {
         index_ = std::make_unique<IndexPage>();
@@ -181,7 +163,8 @@ SummaryWriter::~SummaryWriter() = default;
 void SummaryWriter::Add(const Json& line) {
     jsonl_.Put(line.dump() + "\n");
     std::string row;
-    for (const char* key : kCsvKeys) {
+    for (size_t i = 0; i < kSummaryCsvColumns; ++i) {
+        const char* const key = kSummaryKeys[i];
         if (!row.empty()) row += ',';
         row += Csv(Field(line.contains(key) ? line[key] : Json()));
     }

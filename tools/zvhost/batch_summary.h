@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -16,6 +17,29 @@
 #include "options.h"
 
 namespace zvhost {
+
+// The keys of a summary line in their order. summary.csv has a column for
+// each but the last, the project's media, which the media table carries.
+inline constexpr const char* kSummaryKeys[] = {"path",
+                                               "header_version",
+                                               "status",
+                                               "result",
+                                               "result_name",
+                                               "detail",
+                                               "clips",
+                                               "layers",
+                                               "footage",
+                                               "placeholders",
+                                               "effects_not_carried",
+                                               "markers",
+                                               "missing",
+                                               "warnings",
+                                               "time_s",
+                                               "peak_memory_kb",
+                                               "outputs",
+                                               "output_errors",
+                                               "media"};
+inline constexpr size_t kSummaryCsvColumns = std::size(kSummaryKeys) - 1;
 
 // ".shard-K-of-N", the suffix of a shard's own summary files.
 std::string ShardSuffix(int k, int n);
