@@ -1,15 +1,12 @@
 // The batch's command line: what it refuses (exit status 2, one line saying
 // why), --list, and the progress shown on a terminal only.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <pty.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 
 #include "batch_support.h"
 #include "temp_files.h"
+#include "terminal_run.h"
 
 using batch_test::json;
 
@@ -76,37 +73,6 @@ TEST(BatchUsage, AListOfPathsIsReadLineByLineAndAnAbsentOneIsRecorded) {
     EXPECT_EQ(lines[2]["status"], "failed");
 }
 
-// zvhost batch with standard error on a terminal: what the terminal showed.
-std::string OnATerminal(const std::vector<std::string>& args, int* exit_code) {
-    int master = -1, slave = -1;
-    if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return "";
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int null_fd = open("/dev/null", O_RDWR);
-        if (null_fd < 0 || dup2(slave, 2) < 0 || dup2(null_fd, 1) < 0 || dup2(null_fd, 0) < 0)
-            _exit(127);
-        close(master);
-        std::vector<char*> argv;
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    close(slave);
-    std::string shown;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t n = read(master, buffer, sizeof buffer);
-        if (n <= 0) break;
-        shown.append(buffer, static_cast<size_t>(n));
-    }
-    close(master);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    *exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return shown;
-}
-
 TEST(BatchUsage, ProgressIsShownOnATerminalAndNothingOnAPipe) {
     NEED_NATIVE_BATCH();
     vlm_test::TempDir dir, out, out2;
@@ -114,10 +80,11 @@ TEST(BatchUsage, ProgressIsShownOnATerminalAndNothingOnAPipe) {
         dir.Write("p" + std::to_string(i) + ".vlj", batch_test::GeneratedProject(5, 5, i + 1u));
     dir.Write("broken.vlj", "[HEAD]\r\n");
     int code = -1;
-    const std::string shown =
-        OnATerminal({vlm_test::BuiltZvhostPath(), "batch", "--plugin", vlm_test::PluginPath(),
-                     "--out", out.path(), "--formats", "json", dir.path()},
-                    &code);
+    std::string shown;
+    ASSERT_TRUE(vlm_test::RunOnTerminal(
+        {vlm_test::BuiltZvhostPath(), "batch", "--plugin", vlm_test::PluginPath(), "--out",
+         out.path(), "--formats", "json", dir.path()},
+        "/dev/null", &shown, &code));
     EXPECT_EQ(code, 1);
     EXPECT_NE(shown.find("6 of 6 projects, 1 failed"), std::string::npos) << shown;
     const auto piped =

@@ -1,55 +1,16 @@
 // Progress while real media is looked for and probed: one line rewritten on a
 // terminal, nothing when standard error is not one, the same JSON either way;
 // a name's control characters shown visibly.
-#include <fcntl.h>
-#include <pty.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <filesystem>
 
 #include "media_support.h"
 #include "temp_files.h"
+#include "terminal_run.h"
 #include "zvhost_runner.h"
 
 namespace {
 
 using nlohmann::json;
-
-// zvhost with standard error on a pseudo-terminal and standard output into
-// out_path; what it wrote to the terminal.
-bool RunOnTerminal(const std::vector<std::string>& args, const std::string& out_path,
-                   std::string* terminal, int* exit_code) {
-    int master = -1;
-    int slave = -1;
-    if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return false;
-    const pid_t pid = fork();
-    if (pid < 0) return false;
-    if (pid == 0) {
-        const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int in = open("/dev/null", O_RDONLY);
-        if (out < 0 || in < 0 || dup2(slave, 2) < 0 || dup2(out, 1) < 0 || dup2(in, 0) < 0)
-            _exit(127);
-        close(master);
-        std::vector<char*> argv;
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    close(slave);
-    char buffer[4096];
-    for (;;) {
-        const ssize_t n = read(master, buffer, sizeof buffer);
-        if (n <= 0) break;  // EIO once zvhost has ended and the terminal is closed
-        terminal->append(buffer, static_cast<size_t>(n));
-    }
-    close(master);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    *exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return true;
-}
 
 TEST(Progress, ShownOnATerminalOnlyAndTheJsonStaysTheSame) {
     VLM_NEED_PROBING();
@@ -75,7 +36,7 @@ TEST(Progress, ShownOnATerminalOnlyAndTheJsonStaysTheSame) {
     std::string terminal;
     int exit_code = -1;
     const std::string out_path = dir.Path("out.json");
-    if (!RunOnTerminal(full, out_path, &terminal, &exit_code))
+    if (!vlm_test::RunOnTerminal(full, out_path, &terminal, &exit_code))
         GTEST_SKIP() << "no pseudo-terminal to be had here";
     EXPECT_EQ(exit_code, quiet.exit_code);
     EXPECT_NE(terminal.find("zvhost: file 1: first.avi"), std::string::npos) << terminal;
