@@ -141,15 +141,9 @@ Fill LayerFill(const Item* source) {
         return {"url(#placeholder)", "placeholder", false, true};
     if (source->kind == ItemKind::kComposition) return {"#7d5ba6", "composition", true};
     if (source->kind == ItemKind::kSolid) {
-        const double r = source->color.red;
-        const double g = source->color.green;
-        const double b = source->color.blue;
-        char text[16];
-        std::snprintf(text, sizeof text, "#%02x%02x%02x", static_cast<int>(std::lround(r * 255)),
-                      static_cast<int>(std::lround(g * 255)),
-                      static_cast<int>(std::lround(b * 255)));
-        const double light = 0.299 * r + 0.587 * g + 0.114 * b;
-        return {text, "solid", light < 0.55};
+        const ZvColor& c = source->color;
+        const double light = 0.299 * c.red + 0.587 * c.green + 0.114 * c.blue;
+        return {HexColour(c), "solid", light < 0.55};
     }
     if (source->kind == ItemKind::kFootage) {
         if (source->width == 0) return {"#2e8b57", "sound", true};
