@@ -344,37 +344,28 @@ std::string ExportText(const HostState& s) {
                       ", " +
                       Plural(e.other_tracks, "hidden or sound track", "hidden or sound tracks") +
                       ", " + Plural(e.entries, "entry", "entries") + "\n";
-    const auto notes = [&](const std::vector<ExportNote>& list, const char* head, bool with_what) {
+    // What a note says stands before its layer (an effect on it) or after
+    // it (why it was not written, or why its file could not be named).
+    enum class What { kNone, kBefore, kAfter };
+    const auto notes = [&](const std::vector<ExportNote>& list, const char* head, What what) {
         if (list.empty()) return;
         out += std::string("    ") + head + ":\n";
         for (const ExportNote& note : list) {
             const Layer& layer = s.layers[static_cast<size_t>(note.layer)];
             out += "      ";
-            if (with_what) out += "\"" + Shown(note.what) + "\" on ";
+            if (what == What::kBefore) out += "\"" + Shown(note.what) + "\" on ";
             out +=
                 "layer \"" + Shown(s, layer.name) + "\" (made " + std::to_string(layer.made) + ")";
+            if (what == What::kAfter) out += ": " + note.what;
             out += "\n";
         }
     };
-    notes(e.effects, "effects not carried", true);
-    notes(e.rounded, "start or end between two frames, on the frames that start inside", false);
-    notes(e.shortened, "shown only where their source has frames", false);
-    if (!e.skipped.empty()) {
-        out += "    not written:\n";
-        for (const ExportNote& note : e.skipped) {
-            const Layer& layer = s.layers[static_cast<size_t>(note.layer)];
-            out += "      layer \"" + Shown(s, layer.name) + "\" (made " +
-                   std::to_string(layer.made) + "): " + note.what + "\n";
-        }
-    }
-    if (!e.unreachable.empty()) {
-        out += "    placeholders for files the MLT file cannot name:\n";
-        for (const ExportNote& note : e.unreachable) {
-            const Layer& layer = s.layers[static_cast<size_t>(note.layer)];
-            out += "      layer \"" + Shown(s, layer.name) + "\" (made " +
-                   std::to_string(layer.made) + "): " + note.what + "\n";
-        }
-    }
+    notes(e.effects, "effects not carried", What::kBefore);
+    notes(e.rounded, "start or end between two frames, on the frames that start inside",
+          What::kNone);
+    notes(e.shortened, "shown only where their source has frames", What::kNone);
+    notes(e.skipped, "not written", What::kAfter);
+    notes(e.unreachable, "placeholders for files the MLT file cannot name", What::kAfter);
     return out;
 }
 
