@@ -20,12 +20,6 @@ std::string Html(const std::string& utf8) {
     return out;
 }
 
-std::string Exact(double v) {
-    char text[48];
-    std::snprintf(text, sizeof text, "%.17g", v);
-    return text;
-}
-
 const Item* ItemAt(const HostState& s, int32_t id) {
     if (id < 1 || static_cast<size_t>(id) > s.items.size()) return nullptr;
     return &s.items[static_cast<size_t>(id - 1)];
@@ -127,9 +121,10 @@ void LayerTable(Page& p, const HostState& s) {
             p.Put(std::string("<tr class=\"layer") + (missing ? " missing" : "") +
                   "\" data-composition=\"" + std::to_string(comp.item) + "\" data-made=\"" +
                   std::to_string(layer.made) + "\" data-source=\"" + std::to_string(layer.source) +
-                  "\" data-from-seconds=\"" + Exact(from) + "\" data-to-seconds=\"" + Exact(to) +
-                  "\" data-stretch=\"" + Exact(RatioOf(layer.stretch, 1.0)) + "\"><td>" +
-                  Html(comp_name) + "</td><td class=\"n\">" + std::to_string(layer.made) +
+                  "\" data-from-seconds=\"" + ExactNumberText(from) + "\" data-to-seconds=\"" +
+                  ExactNumberText(to) + "\" data-stretch=\"" +
+                  ExactNumberText(RatioOf(layer.stretch, 1.0)) + "\"><td>" + Html(comp_name) +
+                  "</td><td class=\"n\">" + std::to_string(layer.made) +
                   "</td><td class=\"name\">" + Html(HostTextToUtf8(layer.name)) +
                   "</td><td class=\"source\">" +
                   (source ? Html(HostTextToUtf8(source->name)) : "") + " <small>(" +

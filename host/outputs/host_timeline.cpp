@@ -53,13 +53,6 @@ std::string Num(double v) {
     return s == "-0" ? "0" : s;
 }
 
-// A number for a reader of the picture: as precise as the double.
-std::string Exact(double v) {
-    char text[48];
-    std::snprintf(text, sizeof text, "%.17g", v);
-    return text;
-}
-
 // Text for XML on one line: labels and tooltips come UTF-8 from the host's
 // texts, and a control character is shown as a blank.
 std::string Escape(const std::string& text) {
@@ -406,8 +399,8 @@ double DrawComposition(Picture& p, const HostState& s, const Composition& comp, 
     const double bottom = y0 + l.height - (l.left_out_rows != 0 ? kNoteHeight : 0);
 
     p.Raw("<g class=\"composition\" data-item=\"" + std::to_string(comp.item) + "\" data-x0=\"" +
-          Exact(X(0.0)) + "\" data-t0=\"" + Exact(t0) + "\" data-px-per-second=\"" + Exact(pps) +
-          "\">\n");
+          ExactNumberText(X(0.0)) + "\" data-t0=\"" + ExactNumberText(t0) +
+          "\" data-px-per-second=\"" + ExactNumberText(pps) + "\">\n");
     const auto plural = [](size_t n, const char* one, const char* many) {
         return std::to_string(n) + " " + (n == 1 ? one : many);
     };

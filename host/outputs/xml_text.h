@@ -3,6 +3,7 @@
 // characters that XML 1.0 cannot hold replaced as the writer asks.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -60,6 +61,14 @@ void AppendXmlEscaped(Out& out, std::string_view utf8, XmlControls controls) {
         run = i + 1;
     }
     out.append(utf8.data() + run, utf8.size() - run);
+}
+
+// A number in an attribute for a program that reads the markup (the
+// picture's and the page's data-* values): as precise as the double.
+inline std::string ExactNumberText(double v) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%.17g", v);
+    return text;
 }
 
 }  // namespace zvh
