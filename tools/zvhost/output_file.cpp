@@ -13,6 +13,9 @@
 #include "zv_substitute.h"
 
 #ifdef _WIN32
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
@@ -372,6 +375,24 @@ private:
         return true;
     }
 
+    // The first LF in [from, end), or nullptr. Sixteen bytes at a time: the
+    // C library's memchr under wine looks at one at a time, and a document
+    // of many megabytes may hold a handful of line ends.
+    static const char* FindLineEnd(const char* from, const char* end) {
+#if defined(__SSE2__)
+        const __m128i lf = _mm_set1_epi8('\n');
+        for (; end - from >= 16; from += 16) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+            const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(block, lf));
+            if (mask != 0) return from + __builtin_ctz(static_cast<unsigned>(mask));
+        }
+#endif
+        for (; from != end; ++from) {
+            if (*from == '\n') return from;
+        }
+        return nullptr;
+    }
+
     // The bytes with every LF as CR LF, in pieces of up to a quarter of a
     // megabyte.
     static bool PutWithCrLf(int fd, const char* bytes, size_t n) {
@@ -384,7 +405,7 @@ private:
             const size_t room = kPiece - used;
             const size_t left = static_cast<size_t>(end - bytes);
             const size_t span = left < room ? left : room;
-            const char* line_end = static_cast<const char*>(std::memchr(bytes, '\n', span));
+            const char* line_end = FindLineEnd(bytes, bytes + span);
             const char* const stop = line_end == nullptr ? bytes + span : line_end;
             std::memcpy(piece + used, bytes, static_cast<size_t>(stop - bytes));
             used += static_cast<size_t>(stop - bytes);
