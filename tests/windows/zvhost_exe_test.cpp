@@ -117,6 +117,46 @@ TEST(ZvhostExeDocuments, LeadBytesComeFromTheSystemCodePage) {
     }
 }
 
+// A project file of several megabytes is read through a copy-on-write view
+// of the file at the address of the plug-in's block: the documents are the
+// native ones, for a project of CR LF lines and for one of LF lines alone
+// (whose line ends the plug-in rewrites in its image: the file itself stays
+// as it was).
+TEST(ZvhostExeDocuments, LargeProjectsGiveTheNativeDocumentsAndStayAsTheyWere) {
+    VLM_REQUIRE_WINE();
+    const vlm_test::TempDir dir;
+    for (const int version : {5, 6}) {
+        vljgen::GeneratorOptions options;
+        options.version = version;
+        options.clips = version == 5 ? 9000 : 6000;
+        options.seed = 11;
+        const vljgen::GeneratedProject generated = vljgen::GenerateProject(options);
+        ASSERT_GT(generated.text.size(), size_t{5} << 20) << "version " << version;
+        std::string lf_only;
+        lf_only.reserve(generated.text.size());
+        for (size_t i = 0; i < generated.text.size(); ++i) {
+            if (generated.text[i] == '\r' && i + 1 < generated.text.size() &&
+                generated.text[i + 1] == '\n')
+                continue;
+            lf_only += generated.text[i];
+        }
+        const std::string name = "v" + std::to_string(version);
+        const std::string media = dir.Write(name + ".media.json", generated.media_json);
+        const std::string effects = dir.Write(name + ".effects.json", generated.effects_json);
+        const struct {
+            const char* suffix;
+            const std::string& text;
+        } files[] = {{"", generated.text}, {"-lf", lf_only}};
+        for (const auto& file : files) {
+            const std::string label = name + file.suffix;
+            const std::string project = dir.Write(label + ".vlj", file.text);
+            ExpectSameRun({"import", "--json", "--media", media, "--effects", effects, project},
+                          label);
+            EXPECT_TRUE(vlm_test::ReadFileBytes(project) == file.text) << label;
+        }
+    }
+}
+
 // Standard output is in text mode on Windows: what the native zvhost prints
 // with every LF as CR LF and nothing else changed, whether it goes to a file
 // or a pipe, in every form of output. The project's view and documents are
