@@ -95,7 +95,7 @@ struct AppliedEffect {
 struct Layer {
     int32_t comp = 0;  // composition index
     int32_t made = 0;  // 1 for the first layer made in its composition
-    std::string name;
+    std::string_view name;  // in the host's arena of layer names
     int32_t source = 0;  // item id
     int32_t flags = 3;
     ZvTime in_point{0, 1};
