@@ -231,7 +231,7 @@ public:
 
     // --- what the report tells ---
     BlockTable<FileLookup, 8> lookups;  // in blocks: no copy of them all as it grows
-    int32_t pending_lookup = -1;     // the failed request that the next placeholder stands for
+    int32_t pending_lookup = -1;        // the failed request that the next placeholder stands for
     std::vector<EffectSearch> missing_effects;
     bool effect_search_open = false;
     EffectSearch effect_search;
@@ -302,7 +302,7 @@ public:
 
     // --- makers ---
     int32_t NewItem(ItemKind kind, const std::string& name, int32_t parent);  // the id
-    int32_t NewLayer(int32_t comp, int32_t source, std::string_view name);  // the index
+    int32_t NewLayer(int32_t comp, int32_t source, std::string_view name);    // the index
     ZvCoreHandle NewCoreHandle(uint32_t size, CoreHandleKind kind);           // null: no memory
 
     bool IsFolderId(int32_t id) const;
