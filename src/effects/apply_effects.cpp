@@ -33,7 +33,7 @@ ZvErr Vlm_Importer6::ApplyEffects(const TrackRec* track, ZvLayer layer, int32_t*
         VLM_REPORT_INVALID("Velmora Import:ApplyEffects: invalid parameters.");
         return kZvErrBadParameter;
     }
-    const VideoFilterList* filters = reinterpret_cast<const TrackRec6*>(track)->video_filters;
+    const VideoFilterList* filters = reinterpret_cast<const TrackKeep6*>(track)->video_filters;
     if (!filters) return kZvErrNone;
     const ZvEffectSuite1& effects = *suites_->effect;
 

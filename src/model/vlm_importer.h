@@ -184,6 +184,8 @@ protected:
     mutable RecordBlocks item_blocks_;
     // The file entries' volume names.
     RecordBlocks name_blocks_;
+    // The footage table's paths.
+    RecordBlocks footage_paths_;
 
     ZvCompRef walk_comp_ref_ = nullptr;
     ZvTime latest_clip_end_{0, 600};
