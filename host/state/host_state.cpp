@@ -1,5 +1,6 @@
 #include "state/host_state.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -260,15 +261,8 @@ int32_t HostState::NewItem(ItemKind kind, const std::string& name, int32_t paren
     return id;
 }
 
-int32_t HostState::NewLayer(int32_t comp_index, int32_t source, const std::string& name) {
+int32_t HostState::NewLayer(int32_t comp_index, int32_t source, std::string_view name) {
     Composition& comp = comps[static_cast<size_t>(comp_index)];
-    Layer layer;
-    layer.comp = comp_index;
-    layer.made = static_cast<int32_t>(comp.layers.size()) + 1;
-    layer.name = name;
-    layer.source = source;
-    layer.position = {
-        {static_cast<double>(comp.width) / 2.0, static_cast<double>(comp.height) / 2.0, 0.0}};
     const Item& src = ItemById(source);
     ZvTime length = comp.duration;
     if ((src.kind == ItemKind::kFootage || src.kind == ItemKind::kPlaceholder ||
@@ -276,11 +270,22 @@ int32_t HostState::NewLayer(int32_t comp_index, int32_t source, const std::strin
         src.duration.value > 0) {
         length = src.duration;
     }
+    const std::string_view kept = layer_names.Add(name);
+    const int32_t index = static_cast<int32_t>(layers.size());
+    comp.layers.reserve(comp.layers.size() + 1 > comp.layers.capacity()
+                            ? std::max<size_t>(16, comp.layers.capacity() * 2)
+                            : comp.layers.capacity());
+    // Made in place: the record is never moved or copied.
+    Layer& layer = layers.emplace_back();
+    layer.comp = comp_index;
+    layer.made = static_cast<int32_t>(comp.layers.size()) + 1;
+    layer.name = kept;
+    layer.source = source;
+    layer.position = {
+        {static_cast<double>(comp.width) / 2.0, static_cast<double>(comp.height) / 2.0, 0.0}};
     layer.in_point = {0, length.scale};
     layer.out_point = length;
     layer.start_time = {0, length.scale};
-    const int32_t index = static_cast<int32_t>(layers.size());
-    layers.push_back(std::move(layer));
     comp.layers.push_back(index);
     return index;
 }

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
 #include <map>
 #include <memory>
 #include <set>
@@ -19,6 +18,7 @@
 #include "media/media_lookup.h"
 #include "media/media_probe.h"
 #include "state/address_table.h"
+#include "state/block_table.h"
 #include "state/byte_log.h"
 #include "state/call_ids.h"
 #include "state/handle_codec.h"
@@ -192,25 +192,26 @@ public:
     std::vector<size_t> call_log_restarts;
 
     // --- project ---
-    // The large tables grow in blocks (a deque): never copied to grow, so a
-    // project of any size needs no room for two copies of them.
-    std::deque<Item> items;  // items[id - 1]
-    std::deque<Footage> footage;
+    // The large tables grow in blocks: never copied to grow, so a project of
+    // any size needs no room for two copies of them.
+    BlockTable<Item> items;  // items[id - 1]
+    BlockTable<Footage> footage;
     std::vector<Composition> comps;
-    std::deque<Layer> layers;
+    BlockTable<Layer> layers;
+    TextArena layer_names;  // what Layer::name views
     std::vector<AppliedEffect> applied;
 
     // --- handle tables ---
-    std::deque<MemBlock> mem;
+    BlockTable<MemBlock> mem;
     // The indices of the blocks in mappings of their own (few: the large ones).
     std::vector<uint32_t> mapped_mem;
     std::vector<StringTable> tables;
     std::vector<FileObject> files;
     // The records in blocks (their addresses never move: the plug-in holds
     // them), found by the address the plug-in was given.
-    std::deque<CoreHandle> core_records;
+    BlockTable<CoreHandle> core_records;
     AddressTable<CoreHandle> core;
-    std::deque<Stream> streams;
+    BlockTable<Stream> streams;
     std::vector<EffectRef> effect_refs;
     // Value address -> values held there; the map's nodes from blocks.
     std::unordered_map<const void*, int32_t, std::hash<const void*>, std::equal_to<const void*>,
@@ -229,8 +230,8 @@ public:
     std::vector<std::string> violations;
 
     // --- what the report tells ---
-    std::deque<FileLookup> lookups;  // a deque: no copy of them all as it grows
-    int32_t pending_lookup = -1;     // the failed request that the next placeholder stands for
+    BlockTable<FileLookup, 8> lookups;  // in blocks: no copy of them all as it grows
+    int32_t pending_lookup = -1;        // the failed request that the next placeholder stands for
     std::vector<EffectSearch> missing_effects;
     bool effect_search_open = false;
     EffectSearch effect_search;
@@ -301,7 +302,7 @@ public:
 
     // --- makers ---
     int32_t NewItem(ItemKind kind, const std::string& name, int32_t parent);  // the id
-    int32_t NewLayer(int32_t comp, int32_t source, const std::string& name);  // the index
+    int32_t NewLayer(int32_t comp, int32_t source, std::string_view name);    // the index
     ZvCoreHandle NewCoreHandle(uint32_t size, CoreHandleKind kind);           // null: no memory
 
     bool IsFolderId(int32_t id) const;

@@ -2,9 +2,9 @@
 // them. Ids and indexes are positions in the tables of HostState, never reused.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
-#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -83,20 +83,40 @@ struct ParamKey {
     std::array<double, 4> value{};
 };
 
+// An applied effect's keyframes, by parameter index (in the order of the
+// index), each parameter's in time order: a flat array of the parameters
+// that have any, as an effect has a few.
+class ParamKeyTable {
+public:
+    using Entry = std::pair<int32_t, TimeOrdered<ParamKey>>;
+    // The parameter's keyframes, made empty at the first use.
+    TimeOrdered<ParamKey>& operator[](int32_t param) {
+        auto at = std::lower_bound(entries_.begin(), entries_.end(), param,
+                                   [](const Entry& e, int32_t p) { return e.first < p; });
+        if (at == entries_.end() || at->first != param) {
+            at = entries_.emplace(at, param, TimeOrdered<ParamKey>());
+        }
+        return at->second;
+    }
+    size_t size() const { return entries_.size(); }
+    std::vector<Entry>::const_iterator begin() const { return entries_.begin(); }
+    std::vector<Entry>::const_iterator end() const { return entries_.end(); }
+
+private:
+    std::vector<Entry> entries_;
+};
+
 struct AppliedEffect {
     int32_t installed = 0;  // catalog index
     int32_t layer = 0;      // layer index
-    // By parameter index, each in time order; the map's nodes from blocks.
-    std::map<int32_t, TimeOrdered<ParamKey>, std::less<int32_t>,
-             NodePool<std::pair<const int32_t, TimeOrdered<ParamKey>>>>
-        keys;
+    ParamKeyTable keys;
 };
 
 struct Layer {
-    int32_t comp = 0;  // composition index
-    int32_t made = 0;  // 1 for the first layer made in its composition
-    std::string name;
-    int32_t source = 0;  // item id
+    int32_t comp = 0;       // composition index
+    int32_t made = 0;       // 1 for the first layer made in its composition
+    std::string_view name;  // in the host's arena of layer names
+    int32_t source = 0;     // item id
     int32_t flags = 3;
     ZvTime in_point{0, 1};
     ZvTime out_point{0, 1};

@@ -1,9 +1,13 @@
 // The keyframes of one stream (layer markers, an effect parameter's keys) in
-// time order, each reached by its position in that order. Insertion and the
-// lookup of a position take logarithmic time, so that tens of thousands of
-// markers at a few hundred distinct times go in without moving the others.
+// time order, each reached by its position in that order. Most streams hold
+// a few entries: those lie in one flat array in time order, a record each and
+// no more. A stream that grows past a few dozen moves into a tree, where
+// insertion and the lookup of a position take logarithmic time, so that tens
+// of thousands of markers at a few hundred distinct times go in without
+// moving the others.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <ext/pb_ds/assoc_container.hpp>
@@ -11,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "state/node_pool.h"
 #include "values/time_math.h"
@@ -34,36 +39,51 @@ class TimeOrdered {
     // The nodes come from blocks of their own (node_pool.h).
     using Tree = __gnu_pbds::tree<Key, T, KeyLess, __gnu_pbds::rb_tree_tag,
                                   __gnu_pbds::tree_order_statistics_node_update, NodePool<char>>;
+    struct Big {
+        Tree tree;
+        uint64_t next_arrival = 0;
+    };
+    // Up to this many entries stay flat: an insertion moves at most these.
+    static constexpr size_t kFlatMost = 32;
 
-    template <class Base, class Value>
+    // Walks the flat array or, once there is one, the tree.
+    template <class Flat, class Branch, class Value>
     class Iterator {
     public:
-        explicit Iterator(Base at) : at_(at) {}
-        Value& operator*() const { return at_->second; }
-        Value* operator->() const { return &at_->second; }
+        Iterator(Flat flat, Branch branch, bool in_tree)
+            : flat_(flat), branch_(branch), in_tree_(in_tree) {}
+        Value& operator*() const { return in_tree_ ? branch_->second : *flat_; }
+        Value* operator->() const { return &**this; }
         Iterator& operator++() {
-            ++at_;
+            if (in_tree_) {
+                ++branch_;
+            } else {
+                ++flat_;
+            }
             return *this;
         }
-        bool operator==(const Iterator& other) const { return at_ == other.at_; }
-        bool operator!=(const Iterator& other) const { return at_ != other.at_; }
+        bool operator==(const Iterator& other) const {
+            return in_tree_ ? branch_ == other.branch_ : flat_ == other.flat_;
+        }
+        bool operator!=(const Iterator& other) const { return !(*this == other); }
 
     private:
-        Base at_;
+        Flat flat_;
+        Branch branch_;
+        bool in_tree_;
     };
 
 public:
-    using iterator = Iterator<typename Tree::iterator, T>;
-    using const_iterator = Iterator<typename Tree::const_iterator, const T>;
+    using iterator = Iterator<T*, typename Tree::iterator, T>;
+    using const_iterator = Iterator<const T*, typename Tree::const_iterator, const T>;
 
-    // Most streams never get an entry: the tree is made at the first one, so
-    // that an empty stream costs a pointer and moves without allocating.
+    // An empty stream costs an empty array and a pointer and moves without
+    // allocating.
     TimeOrdered() = default;
     TimeOrdered(TimeOrdered&&) noexcept = default;
     TimeOrdered& operator=(TimeOrdered&&) noexcept = default;
     TimeOrdered(const TimeOrdered& other)
-        : tree_(other.tree_ ? NewTree(*other.tree_) : nullptr),
-          next_arrival_(other.next_arrival_) {}
+        : flat_(other.flat_), big_(other.big_ ? NewBig(*other.big_) : nullptr) {}
     TimeOrdered& operator=(const TimeOrdered& other) {
         if (this != &other) *this = TimeOrdered(other);
         return *this;
@@ -71,70 +91,103 @@ public:
 
     // Adds the entry after every entry at an equal time; gives its position.
     size_t InsertAfterEqual(T entry) {
-        const Key key{entry.time, next_arrival_++};
-        Tree& tree = Made();
-        tree.insert(std::make_pair(key, std::move(entry)));
-        return tree.order_of_key(key);
+        if (!big_ && flat_.size() >= kFlatMost) MakeTree();
+        if (big_) {
+            const Key key{entry.time, big_->next_arrival++};
+            big_->tree.insert(std::make_pair(key, std::move(entry)));
+            return big_->tree.order_of_key(key);
+        }
+        const auto at = std::upper_bound(
+            flat_.begin(), flat_.end(), entry.time,
+            [](const ZvTime& time, const T& e) { return CompareTimes(time, e.time) < 0; });
+        const auto position = static_cast<size_t>(at - flat_.begin());
+        flat_.insert(at, std::move(entry));
+        return position;
     }
 
     // The position of the entry at a time equal to the given entry's; the
     // entry is added there when there is none.
     size_t FindOrInsert(T entry) {
-        const Key first{entry.time, 0};
-        if (tree_) {
-            const auto found = tree_->lower_bound(first);
-            if (found != tree_->end() && CompareTimes(found->first.time, entry.time) == 0) {
-                return tree_->order_of_key(found->first);
+        if (big_) {
+            const Key first{entry.time, 0};
+            const auto found = big_->tree.lower_bound(first);
+            if (found != big_->tree.end() && CompareTimes(found->first.time, entry.time) == 0) {
+                return big_->tree.order_of_key(found->first);
             }
+            return InsertAfterEqual(std::move(entry));
+        }
+        const auto at = std::lower_bound(
+            flat_.begin(), flat_.end(), entry.time,
+            [](const T& e, const ZvTime& time) { return CompareTimes(e.time, time) < 0; });
+        if (at != flat_.end() && CompareTimes(at->time, entry.time) == 0) {
+            return static_cast<size_t>(at - flat_.begin());
         }
         return InsertAfterEqual(std::move(entry));
     }
 
-    size_t size() const { return tree_ ? tree_->size() : 0; }
+    size_t size() const { return big_ ? big_->tree.size() : flat_.size(); }
     bool empty() const { return size() == 0; }
     // position < size()
-    T& operator[](size_t position) { return tree_->find_by_order(position)->second; }
-    const T& operator[](size_t position) const { return tree_->find_by_order(position)->second; }
+    T& operator[](size_t position) {
+        return big_ ? big_->tree.find_by_order(position)->second : flat_[position];
+    }
+    const T& operator[](size_t position) const {
+        return big_ ? big_->tree.find_by_order(position)->second : flat_[position];
+    }
 
-    iterator begin() { return iterator(Walked().begin()); }
-    iterator end() { return iterator(Walked().end()); }
-    const_iterator begin() const { return const_iterator(Walked().begin()); }
-    const_iterator end() const { return const_iterator(Walked().end()); }
+    iterator begin() { return iterator(flat_.data(), Walked().begin(), big_ != nullptr); }
+    iterator end() {
+        return iterator(flat_.data() + flat_.size(), Walked().end(), big_ != nullptr);
+    }
+    const_iterator begin() const {
+        return const_iterator(flat_.data(), Walked().begin(), big_ != nullptr);
+    }
+    const_iterator end() const {
+        return const_iterator(flat_.data() + flat_.size(), Walked().end(), big_ != nullptr);
+    }
 
 private:
-    // The trees themselves come from blocks too: one per stream with entries.
-    using TreeBlocks = NodeBlocks<sizeof(Tree), alignof(Tree)>;
-    struct TreeGone {
-        void operator()(Tree* tree) const noexcept {
-            tree->~Tree();
-            TreeBlocks::Get().Give(tree);
+    // The trees themselves come from blocks too: one per large stream.
+    using BigBlocks = NodeBlocks<sizeof(Big), alignof(Big)>;
+    struct BigGone {
+        void operator()(Big* big) const noexcept {
+            big->~Big();
+            BigBlocks::Get().Give(big);
         }
     };
-    using TreePtr = std::unique_ptr<Tree, TreeGone>;
+    using BigPtr = std::unique_ptr<Big, BigGone>;
     template <class... Args>
-    static TreePtr NewTree(Args&&... args) {
-        void* room = TreeBlocks::Get().Take();
+    static BigPtr NewBig(Args&&... args) {
+        void* room = BigBlocks::Get().Take();
         try {
-            return TreePtr(::new (room) Tree(std::forward<Args>(args)...));
+            return BigPtr(::new (room) Big(std::forward<Args>(args)...));
         } catch (...) {
-            TreeBlocks::Get().Give(room);
+            BigBlocks::Get().Give(room);
             throw;
         }
     }
 
-    Tree& Made() {
-        if (!tree_) tree_ = NewTree();
-        return *tree_;
+    // The flat entries into a tree, in their order; the array is given back
+    // (and is whole still when the tree could not be made).
+    void MakeTree() {
+        BigPtr big = NewBig();
+        for (const T& entry : flat_) {
+            const Key key{entry.time, big->next_arrival++};
+            big->tree.insert(std::make_pair(key, entry));
+        }
+        std::vector<T>().swap(flat_);
+        big_ = std::move(big);
     }
-    // The tree to walk: an empty stream walks a shared empty tree, which
+
+    // The tree to walk: a flat stream walks a shared empty tree, which
     // nothing ever changes.
     Tree& Walked() const {
         static Tree none;
-        return tree_ ? *tree_ : none;
+        return big_ ? big_->tree : none;
     }
 
-    TreePtr tree_;
-    uint64_t next_arrival_ = 0;
+    std::vector<T> flat_;
+    BigPtr big_;
 };
 
 }  // namespace zvh
