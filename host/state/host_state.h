@@ -92,7 +92,7 @@ struct FileType {
 // One request of the plug-in for a file (Footage Suite slot 4) and how it
 // ended: the report's record of what was found and what was not.
 struct FileLookup {
-    std::string path;  // as the plug-in gave it
+    std::string_view path;  // as the plug-in gave it, in the host's arena (HostState::names)
     bool found = false;
     bool from_manifest = false;
     LookupTrace trace;  // with probing: where the file was looked for
@@ -192,13 +192,15 @@ public:
     std::vector<size_t> call_log_restarts;
 
     // --- project ---
+    // The names and paths of items, footage, layers and file requests: kept
+    // once, each a view into this arena.
+    TextArena names;
     // The large tables grow in blocks: never copied to grow, so a project of
     // any size needs no room for two copies of them.
     BlockTable<Item> items;  // items[id - 1]
     BlockTable<Footage> footage;
     std::vector<Composition> comps;
     BlockTable<Layer> layers;
-    TextArena layer_names;  // what Layer::name views
     std::vector<AppliedEffect> applied;
 
     // --- handle tables ---
@@ -301,9 +303,9 @@ public:
     int32_t last_lookup_error = kHostErrBadHandle;
 
     // --- makers ---
-    int32_t NewItem(ItemKind kind, const std::string& name, int32_t parent);  // the id
-    int32_t NewLayer(int32_t comp, int32_t source, std::string_view name);    // the index
-    ZvCoreHandle NewCoreHandle(uint32_t size, CoreHandleKind kind);           // null: no memory
+    int32_t NewItem(ItemKind kind, std::string_view name, int32_t parent);  // the id
+    int32_t NewLayer(int32_t comp, int32_t source, std::string_view name);  // the index
+    ZvCoreHandle NewCoreHandle(uint32_t size, CoreHandleKind kind);         // null: no memory
 
     bool IsFolderId(int32_t id) const;
     Item& ItemById(int32_t id) { return items[static_cast<size_t>(id - 1)]; }

@@ -20,9 +20,9 @@ enum class ItemKind { kFolder, kFootage, kPlaceholder, kSolid, kComposition };
 struct Item {
     int32_t id = 0;
     ItemKind kind = ItemKind::kFolder;
-    std::string name;
-    int32_t parent = 0;  // item id of the folder; 0: the root folder (or none, for the root)
-    std::string path;    // footage and placeholder
+    std::string_view name;  // texts in the host's arena (HostState::names)
+    int32_t parent = 0;     // item id of the folder; 0: the root folder (or none, for the root)
+    std::string_view path;  // footage and placeholder
     int32_t width = 0;
     int32_t height = 0;
     ZvRatio pixel_aspect{1, 1};
@@ -37,8 +37,8 @@ struct Item {
 
 struct Footage {
     bool placeholder = false;
-    std::string path;
-    std::string name;
+    std::string_view path;  // texts in the host's arena (HostState::names)
+    std::string_view name;
     int32_t width = 0;
     int32_t height = 0;
     ZvRatio pixel_aspect{1, 1};
@@ -115,7 +115,7 @@ struct AppliedEffect {
 struct Layer {
     int32_t comp = 0;       // composition index
     int32_t made = 0;       // 1 for the first layer made in its composition
-    std::string_view name;  // in the host's arena of layer names
+    std::string_view name;  // in the host's arena (HostState::names)
     int32_t source = 0;     // item id
     int32_t flags = 3;
     ZvTime in_point{0, 1};
