@@ -82,7 +82,7 @@ ZvErr ZVCALL SetKeyframeValue(ZvStream handle, int32_t key_index, const ZvStream
                                       : static_cast<size_t>(static_cast<const char*>(end) - field);
             texts[i] = std::string_view(field, length);
         }
-        m.texts.Set(texts);
+        m.texts.Set(texts, h.names);
         return kZvErrNone;
     }
     if (stream->kind == StreamKind::kEffectParam) {
