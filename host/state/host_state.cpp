@@ -282,21 +282,13 @@ ZvCoreHandle HostState::NewCoreHandle(uint32_t size, CoreHandleKind kind) {
     std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[size == 0 ? 1 : size]());
     if (!block) return nullptr;
     try {
-        core_records.emplace_back();
-        CoreHandle* handle = &core_records.back();
-        handle->block = std::move(block);
-        handle->size = size;
-        handle->kind = kind;
-        handle->rec.block = handle->block.get();
-        ZvCoreHandle result = &handle->rec;
-        try {
-            core.Add(result, handle);
-        } catch (...) {
-            core_records.pop_back();
-            throw;
-        }
+        CoreHandle& handle = core.Add();
+        handle.block = block.release();
+        handle.size = size;
+        handle.kind = kind;
+        handle.rec.block = handle.block;
         ++live_core;
-        return result;
+        return &handle.rec;
     } catch (const std::bad_alloc&) {
         return nullptr;
     }

@@ -3,6 +3,7 @@
 // log. One instance, replaced by ZVSUB_Reset.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -56,15 +58,23 @@ struct FileObject {
     bool alive = true;
 };
 
-enum class CoreHandleKind { kPlain, kLayeredOptions, kVectorOptions };
+enum class CoreHandleKind : uint8_t { kPlain, kLayeredOptions, kVectorOptions };
 
 struct CoreHandle {
     ZvCoreHandleRec rec{nullptr};  // the plug-in sees the address of this field
-    std::unique_ptr<uint8_t[]> block;
+    uint8_t* block = nullptr;      // owned (rec.block is the plug-in's to change)
     uint32_t size = 0;
     CoreHandleKind kind = CoreHandleKind::kPlain;
     bool alive = true;
+
+    CoreHandle() = default;
+    CoreHandle(const CoreHandle&) = delete;
+    CoreHandle& operator=(const CoreHandle&) = delete;
+    ~CoreHandle() { delete[] block; }
 };
+// Found by the address of its first field.
+static_assert(std::is_standard_layout<CoreHandle>::value && offsetof(CoreHandle, rec) == 0,
+              "a core handle's record begins with the field the plug-in sees");
 
 enum class StreamKind { kPosition, kScale, kMarkers, kEffectParam };
 
@@ -211,7 +221,6 @@ public:
     std::vector<FileObject> files;
     // The records in blocks (their addresses never move: the plug-in holds
     // them), found by the address the plug-in was given.
-    BlockTable<CoreHandle> core_records;
     AddressTable<CoreHandle> core;
     BlockTable<Stream> streams;
     std::vector<EffectRef> effect_refs;

@@ -67,10 +67,9 @@ ZvErr ZVCALL NewFootageFromFile(ZvPluginId id, const char* path, ZvBool8 is_sequ
         if (handle == nullptr) return h.last_lookup_error;
         int32_t layer_id = 0;
         if (handle->kind == CoreHandleKind::kLayeredOptions) {
-            std::memcpy(&layer_id, handle->block.get() + kZvLayeredOptionsLayerOffset,
-                        sizeof layer_id);
+            std::memcpy(&layer_id, handle->block + kZvLayeredOptionsLayerOffset, sizeof layer_id);
         } else if (handle->kind == CoreHandleKind::kVectorOptions) {
-            std::memcpy(&layer_id, handle->block.get() + kZvVectorOptionsOffset, sizeof layer_id);
+            std::memcpy(&layer_id, handle->block + kZvVectorOptionsOffset, sizeof layer_id);
         } else {
             return h.Violation(kFootageFromFile, "options handle not made by an options maker",
                                kHostErrWrongKind);
