@@ -216,7 +216,6 @@ ZvErr Vlm_Importer::ConvertTrackClipsToLayers() {
             if (id != kNoFile) {
                 if (const FileEntry* e = file_map_.Peek(static_cast<int16_t>(id))) {
                     PrefetchLine(e);
-                    PrefetchLine(e->file_name);
                     PrefetchLine(&e->footage_node);
                 }
             }
@@ -229,6 +228,7 @@ ZvErr Vlm_Importer::ConvertTrackClipsToLayers() {
                         PrefetchLine(e->file);
                         PrefetchLine(reinterpret_cast<const char*>(e->file) + 64);
                     }
+                    PrefetchLine(e->file_name);
                     // The footage table's key and item; its path below.
                     PrefetchLine(e->footage_node);
                 }

@@ -16,11 +16,11 @@ namespace {
 
 constexpr const char* kContext = "Vlm_Importer6::ApplyEffects";
 
-// The file name from its first blank on, or null when it has none.
-const char* FromFirstBlank(const char (&name)[256]) {
-    for (const char& c : name) {
-        if (c == '\0') return nullptr;
-        if (c == ' ') return &c;
+// The file name (at most 255 bytes and its zero) from its first blank on, or
+// null when it has none.
+const char* FromFirstBlank(const char* name) {
+    for (const char* c = name; *c != '\0'; ++c) {
+        if (*c == ' ') return c;
     }
     return nullptr;
 }

@@ -116,7 +116,9 @@ struct FileEntry {
     // none), else a text of the importer's that lives as long as it does.
     // Most files have none, and those that have one mostly share it.
     const char* volume_name = "";
-    char file_name[256] = {};
+    // The file's name (at most 255 bytes): "" when it has none, else a text
+    // of the importer's of its own length that lives as long as it does.
+    const char* file_name = "";
     // The footage table's entry that the footage or layer step last found or
     // made under this file's key. The table never drops or moves an entry
     // while the importer lives (a later item of the same key takes the

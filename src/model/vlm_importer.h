@@ -182,7 +182,7 @@ protected:
     mutable RecordBlocks clip_blocks_;
     mutable RecordBlocks track_blocks_;
     mutable RecordBlocks item_blocks_;
-    // The file entries' volume names.
+    // The file entries' volume names and file names.
     RecordBlocks name_blocks_;
     // The footage table's paths.
     RecordBlocks footage_paths_;
