@@ -6,6 +6,8 @@
 #include <utility>
 #if defined(__linux__)
 #include <sys/mman.h>
+#elif defined(_WIN32)
+#include <windows.h>
 #endif
 
 #include "text/host_text.h"
@@ -16,6 +18,17 @@ void FreeBytes::operator()(uint8_t* p) const {
 #if defined(__linux__)
     if (mapped != 0) {
         (void)munmap(p, mapped);
+        return;
+    }
+#elif defined(_WIN32)
+    // Pages of their own, or a view of the file that was read into them.
+    if (mapped != 0) {
+        MEMORY_BASIC_INFORMATION info;
+        if (VirtualQuery(p, &info, sizeof info) == sizeof info && info.Type == MEM_MAPPED) {
+            (void)UnmapViewOfFile(p);
+        } else {
+            (void)VirtualFree(p, 0, MEM_RELEASE);
+        }
         return;
     }
 #endif
