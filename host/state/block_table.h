@@ -140,8 +140,15 @@ public:
 
     std::string_view Add(std::string_view text) {
         if (text.empty()) return std::string_view(kNone, 0);
-        if (text.size() > left_) {
-            const size_t room = text.size() > kBlock / 4 ? text.size() : kBlock;
+        char* const start = Room(text.size());
+        std::memcpy(start, text.data(), text.size());
+        return std::string_view(start, text.size());
+    }
+
+    // Room for a text of `size` bytes (not 0), for the caller to fill.
+    char* Room(size_t size) {
+        if (size > left_) {
+            const size_t room = size > kBlock / 4 ? size : kBlock;
             blocks_.push_back(nullptr);
             try {
                 blocks_.back() = new char[room];
@@ -150,19 +157,15 @@ public:
                 throw;
             }
             char* const block = blocks_.back();
-            if (room != kBlock) {
-                // A long text has a block of its own; the open block stays open.
-                std::memcpy(block, text.data(), text.size());
-                return std::string_view(block, text.size());
-            }
+            // A long text has a block of its own; the open block stays open.
+            if (room != kBlock) return block;
             at_ = block;
             left_ = room;
         }
         char* const start = at_;
-        std::memcpy(start, text.data(), text.size());
-        at_ += text.size();
-        left_ -= text.size();
-        return std::string_view(start, text.size());
+        at_ += size;
+        left_ -= size;
+        return start;
     }
 
 private:

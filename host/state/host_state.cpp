@@ -250,14 +250,15 @@ CoreHandle* HostState::FindCore(CallId id, ZvCoreHandle handle, const char* what
     return found;
 }
 
-int32_t HostState::NewItem(ItemKind kind, const std::string& name, int32_t parent) {
-    Item item;
-    item.id = static_cast<int32_t>(items.size()) + 1;
+int32_t HostState::NewItem(ItemKind kind, std::string_view name, int32_t parent) {
+    const std::string_view kept = names.Add(name);
+    const int32_t id = static_cast<int32_t>(items.size()) + 1;
+    // Made in place: the record is never moved or copied.
+    Item& item = items.emplace_back();
+    item.id = id;
     item.kind = kind;
-    item.name = name;
+    item.name = kept;
     item.parent = parent;
-    const int32_t id = item.id;
-    items.push_back(std::move(item));
     return id;
 }
 
@@ -270,7 +271,7 @@ int32_t HostState::NewLayer(int32_t comp_index, int32_t source, std::string_view
         src.duration.value > 0) {
         length = src.duration;
     }
-    const std::string_view kept = layer_names.Add(name);
+    const std::string_view kept = names.Add(name);
     const int32_t index = static_cast<int32_t>(layers.size());
     comp.layers.reserve(comp.layers.size() + 1 > comp.layers.capacity()
                             ? std::max<size_t>(16, comp.layers.capacity() * 2)
@@ -294,21 +295,13 @@ ZvCoreHandle HostState::NewCoreHandle(uint32_t size, CoreHandleKind kind) {
     std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[size == 0 ? 1 : size]());
     if (!block) return nullptr;
     try {
-        core_records.emplace_back();
-        CoreHandle* handle = &core_records.back();
-        handle->block = std::move(block);
-        handle->size = size;
-        handle->kind = kind;
-        handle->rec.block = handle->block.get();
-        ZvCoreHandle result = &handle->rec;
-        try {
-            core.Add(result, handle);
-        } catch (...) {
-            core_records.pop_back();
-            throw;
-        }
+        CoreHandle& handle = core.Add();
+        handle.block = block.release();
+        handle.size = size;
+        handle.kind = kind;
+        handle.rec.block = handle.block;
         ++live_core;
-        return result;
+        return &handle.rec;
     } catch (const std::bad_alloc&) {
         return nullptr;
     }

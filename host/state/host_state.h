@@ -3,6 +3,7 @@
 // log. One instance, replaced by ZVSUB_Reset.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -56,15 +58,23 @@ struct FileObject {
     bool alive = true;
 };
 
-enum class CoreHandleKind { kPlain, kLayeredOptions, kVectorOptions };
+enum class CoreHandleKind : uint8_t { kPlain, kLayeredOptions, kVectorOptions };
 
 struct CoreHandle {
     ZvCoreHandleRec rec{nullptr};  // the plug-in sees the address of this field
-    std::unique_ptr<uint8_t[]> block;
+    uint8_t* block = nullptr;      // owned (rec.block is the plug-in's to change)
     uint32_t size = 0;
     CoreHandleKind kind = CoreHandleKind::kPlain;
     bool alive = true;
+
+    CoreHandle() = default;
+    CoreHandle(const CoreHandle&) = delete;
+    CoreHandle& operator=(const CoreHandle&) = delete;
+    ~CoreHandle() { delete[] block; }
 };
+// Found by the address of its first field.
+static_assert(std::is_standard_layout<CoreHandle>::value && offsetof(CoreHandle, rec) == 0,
+              "a core handle's record begins with the field the plug-in sees");
 
 enum class StreamKind { kPosition, kScale, kMarkers, kEffectParam };
 
@@ -92,7 +102,7 @@ struct FileType {
 // One request of the plug-in for a file (Footage Suite slot 4) and how it
 // ended: the report's record of what was found and what was not.
 struct FileLookup {
-    std::string path;  // as the plug-in gave it
+    std::string_view path;  // as the plug-in gave it, in the host's arena (HostState::names)
     bool found = false;
     bool from_manifest = false;
     LookupTrace trace;  // with probing: where the file was looked for
@@ -192,13 +202,15 @@ public:
     std::vector<size_t> call_log_restarts;
 
     // --- project ---
+    // The names and paths of items, footage, layers and file requests: kept
+    // once, each a view into this arena.
+    TextArena names;
     // The large tables grow in blocks: never copied to grow, so a project of
     // any size needs no room for two copies of them.
     BlockTable<Item> items;  // items[id - 1]
     BlockTable<Footage> footage;
     std::vector<Composition> comps;
     BlockTable<Layer> layers;
-    TextArena layer_names;  // what Layer::name views
     std::vector<AppliedEffect> applied;
 
     // --- handle tables ---
@@ -209,7 +221,6 @@ public:
     std::vector<FileObject> files;
     // The records in blocks (their addresses never move: the plug-in holds
     // them), found by the address the plug-in was given.
-    BlockTable<CoreHandle> core_records;
     AddressTable<CoreHandle> core;
     BlockTable<Stream> streams;
     std::vector<EffectRef> effect_refs;
@@ -301,9 +312,9 @@ public:
     int32_t last_lookup_error = kHostErrBadHandle;
 
     // --- makers ---
-    int32_t NewItem(ItemKind kind, const std::string& name, int32_t parent);  // the id
-    int32_t NewLayer(int32_t comp, int32_t source, std::string_view name);    // the index
-    ZvCoreHandle NewCoreHandle(uint32_t size, CoreHandleKind kind);           // null: no memory
+    int32_t NewItem(ItemKind kind, std::string_view name, int32_t parent);  // the id
+    int32_t NewLayer(int32_t comp, int32_t source, std::string_view name);  // the index
+    ZvCoreHandle NewCoreHandle(uint32_t size, CoreHandleKind kind);         // null: no memory
 
     bool IsFolderId(int32_t id) const;
     Item& ItemById(int32_t id) { return items[static_cast<size_t>(id - 1)]; }
