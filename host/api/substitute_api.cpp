@@ -117,7 +117,7 @@ bool ReadFileBytes(const std::string& path, std::string* bytes) {
 // Whether an item's name or path holds a byte above ASCII: the texts of the
 // project that a code page reads.
 bool NamesAboveAscii(const HostState& h) {
-    const auto above = [](const std::string& text) {
+    const auto above = [](std::string_view text) {
         for (char c : text) {
             if (static_cast<unsigned char>(c) >= 0x80) return true;
         }

@@ -1,68 +1,83 @@
 // The records that the plug-in holds by their address, looked up by the
-// address it hands back: an open-addressing table of (address, record) in
-// one block, so that adding one allocates nothing (the table doubles now and
-// then) and a lookup touches one or two slots. Entries are never removed: a
-// released record stays, marked, so that its later use is recognized.
+// address it hands back. The records lie in blocks of 1024, each block
+// aligned to its own size, so that the block of an address is that address
+// with its low bits cleared: a lookup finds the block among the few there
+// are, then checks that the address is where a made record begins. Adding a
+// record allocates a block now and then and nothing else; records never
+// move and are never removed: a released record stays, marked, so that its
+// later use is recognized.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace zvh {
 
 template <class Record>
 class AddressTable {
+    static constexpr size_t kBlock = 1024;
+    static constexpr size_t Pow2AtLeast(size_t n) {
+        size_t p = 1;
+        while (p < n) p *= 2;
+        return p;
+    }
+    static constexpr size_t kAlign = Pow2AtLeast(sizeof(Record) * kBlock);
+
 public:
-    // The record at `address`, or null when it was never added.
-    Record* Find(const void* address) const {
-        if (slots_.empty() || address == nullptr) return nullptr;
-        const size_t mask = slots_.size() - 1;
-        for (size_t i = Home(address);; i = (i + 1) & mask) {
-            const Slot& s = slots_[i];
-            if (s.address == address) return s.record;
-            if (s.address == nullptr) return nullptr;
+    AddressTable() = default;
+    AddressTable(const AddressTable&) = delete;
+    AddressTable& operator=(const AddressTable&) = delete;
+    ~AddressTable() {
+        for (size_t i = size_; i > 0; --i) At(i - 1).~Record();
+        for (Record* block : blocks_) ::operator delete (block, std::align_val_t{kAlign});
+    }
+
+    // A new record, made by its default constructor (may throw bad_alloc).
+    Record& Add() {
+        if (size_ == blocks_.size() * kBlock) {
+            // Room first, so that the push below cannot throw.
+            if (blocks_.size() == blocks_.capacity()) blocks_.reserve(blocks_.size() * 2 + 1);
+            auto* block = static_cast<Record*>(
+                ::operator new (sizeof(Record) * kBlock, std::align_val_t{kAlign}));
+            try {
+                by_base_.emplace(reinterpret_cast<uintptr_t>(block),
+                                 static_cast<uint32_t>(blocks_.size()));
+            } catch (...) {
+                ::operator delete (block, std::align_val_t{kAlign});
+                throw;
+            }
+            blocks_.push_back(block);
         }
+        Record* at = &At(size_);
+        ::new (static_cast<void*>(at)) Record();
+        ++size_;
+        return *at;
     }
-    // Adds a new address (not yet in the table; may throw bad_alloc).
-    void Add(const void* address, Record* record) {
-        if ((count_ + 1) * 4 > slots_.size() * 3) Grow();
-        Place(address, record);
-        ++count_;
+
+    // The record that begins at `address`, or null when none was made there.
+    Record* Find(const void* address) const {
+        const auto a = reinterpret_cast<uintptr_t>(address);
+        const uintptr_t base = a & ~static_cast<uintptr_t>(kAlign - 1);
+        const auto block = by_base_.find(base);
+        if (block == by_base_.end()) return nullptr;
+        const uintptr_t offset = a - base;
+        if (offset % sizeof(Record) != 0) return nullptr;
+        const size_t index = block->second * kBlock + offset / sizeof(Record);
+        if (offset / sizeof(Record) >= kBlock || index >= size_) return nullptr;
+        return &blocks_[block->second][offset / sizeof(Record)];
     }
-    size_t size() const { return count_; }
+    size_t size() const { return size_; }
 
 private:
-    struct Slot {
-        const void* address = nullptr;
-        Record* record = nullptr;
-    };
-    size_t Home(const void* address) const {
-        const uint64_t h =
-            static_cast<uint64_t>(reinterpret_cast<uintptr_t>(address)) * 0x9E3779B97F4A7C15ull;
-        return static_cast<size_t>(h >> (64 - shift_));
-    }
-    void Place(const void* address, Record* record) {
-        const size_t mask = slots_.size() - 1;
-        size_t i = Home(address);
-        while (slots_[i].address != nullptr) i = (i + 1) & mask;
-        slots_[i].address = address;
-        slots_[i].record = record;
-    }
-    void Grow() {
-        const size_t size = slots_.empty() ? 1024 : slots_.size() * 2;
-        std::vector<Slot> old(size);
-        old.swap(slots_);
-        shift_ = 0;
-        while ((size_t{1} << shift_) < size) ++shift_;
-        for (const Slot& s : old) {
-            if (s.address != nullptr) Place(s.address, s.record);
-        }
-    }
+    Record& At(size_t i) { return blocks_[i / kBlock][i % kBlock]; }
 
-    std::vector<Slot> slots_;
-    size_t count_ = 0;
-    unsigned shift_ = 0;
+    std::vector<Record*> blocks_;
+    std::unordered_map<uintptr_t, uint32_t> by_base_;  // a block's address -> its number
+    size_t size_ = 0;
 };
 
 }  // namespace zvh

@@ -1,10 +1,13 @@
 #include "state/host_state.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <utility>
 #if defined(__linux__)
 #include <sys/mman.h>
+#elif defined(_WIN32)
+#include <windows.h>
 #endif
 
 #include "text/host_text.h"
@@ -15,6 +18,17 @@ void FreeBytes::operator()(uint8_t* p) const {
 #if defined(__linux__)
     if (mapped != 0) {
         (void)munmap(p, mapped);
+        return;
+    }
+#elif defined(_WIN32)
+    // Pages of their own, or a view of the file that was read into them.
+    if (mapped != 0) {
+        MEMORY_BASIC_INFORMATION info;
+        if (VirtualQuery(p, &info, sizeof info) == sizeof info && info.Type == MEM_MAPPED) {
+            (void)UnmapViewOfFile(p);
+        } else {
+            (void)VirtualFree(p, 0, MEM_RELEASE);
+        }
         return;
     }
 #endif
@@ -236,26 +250,20 @@ CoreHandle* HostState::FindCore(CallId id, ZvCoreHandle handle, const char* what
     return found;
 }
 
-int32_t HostState::NewItem(ItemKind kind, const std::string& name, int32_t parent) {
-    Item item;
-    item.id = static_cast<int32_t>(items.size()) + 1;
+int32_t HostState::NewItem(ItemKind kind, std::string_view name, int32_t parent) {
+    const std::string_view kept = names.Add(name);
+    const int32_t id = static_cast<int32_t>(items.size()) + 1;
+    // Made in place: the record is never moved or copied.
+    Item& item = items.emplace_back();
+    item.id = id;
     item.kind = kind;
-    item.name = name;
+    item.name = kept;
     item.parent = parent;
-    const int32_t id = item.id;
-    items.push_back(std::move(item));
     return id;
 }
 
-int32_t HostState::NewLayer(int32_t comp_index, int32_t source, const std::string& name) {
+int32_t HostState::NewLayer(int32_t comp_index, int32_t source, std::string_view name) {
     Composition& comp = comps[static_cast<size_t>(comp_index)];
-    Layer layer;
-    layer.comp = comp_index;
-    layer.made = static_cast<int32_t>(comp.layers.size()) + 1;
-    layer.name = name;
-    layer.source = source;
-    layer.position = {
-        {static_cast<double>(comp.width) / 2.0, static_cast<double>(comp.height) / 2.0, 0.0}};
     const Item& src = ItemById(source);
     ZvTime length = comp.duration;
     if ((src.kind == ItemKind::kFootage || src.kind == ItemKind::kPlaceholder ||
@@ -263,11 +271,22 @@ int32_t HostState::NewLayer(int32_t comp_index, int32_t source, const std::strin
         src.duration.value > 0) {
         length = src.duration;
     }
+    const std::string_view kept = names.Add(name);
+    const int32_t index = static_cast<int32_t>(layers.size());
+    comp.layers.reserve(comp.layers.size() + 1 > comp.layers.capacity()
+                            ? std::max<size_t>(16, comp.layers.capacity() * 2)
+                            : comp.layers.capacity());
+    // Made in place: the record is never moved or copied.
+    Layer& layer = layers.emplace_back();
+    layer.comp = comp_index;
+    layer.made = static_cast<int32_t>(comp.layers.size()) + 1;
+    layer.name = kept;
+    layer.source = source;
+    layer.position = {
+        {static_cast<double>(comp.width) / 2.0, static_cast<double>(comp.height) / 2.0, 0.0}};
     layer.in_point = {0, length.scale};
     layer.out_point = length;
     layer.start_time = {0, length.scale};
-    const int32_t index = static_cast<int32_t>(layers.size());
-    layers.push_back(std::move(layer));
     comp.layers.push_back(index);
     return index;
 }
@@ -276,21 +295,13 @@ ZvCoreHandle HostState::NewCoreHandle(uint32_t size, CoreHandleKind kind) {
     std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[size == 0 ? 1 : size]());
     if (!block) return nullptr;
     try {
-        core_records.emplace_back();
-        CoreHandle* handle = &core_records.back();
-        handle->block = std::move(block);
-        handle->size = size;
-        handle->kind = kind;
-        handle->rec.block = handle->block.get();
-        ZvCoreHandle result = &handle->rec;
-        try {
-            core.Add(result, handle);
-        } catch (...) {
-            core_records.pop_back();
-            throw;
-        }
+        CoreHandle& handle = core.Add();
+        handle.block = block.release();
+        handle.size = size;
+        handle.kind = kind;
+        handle.rec.block = handle.block;
         ++live_core;
-        return result;
+        return &handle.rec;
     } catch (const std::bad_alloc&) {
         return nullptr;
     }

@@ -3,15 +3,16 @@
 // log. One instance, replaced by ZVSUB_Reset.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "media/media_lookup.h"
 #include "media/media_probe.h"
 #include "state/address_table.h"
+#include "state/block_table.h"
 #include "state/byte_log.h"
 #include "state/call_ids.h"
 #include "state/handle_codec.h"
@@ -56,15 +58,23 @@ struct FileObject {
     bool alive = true;
 };
 
-enum class CoreHandleKind { kPlain, kLayeredOptions, kVectorOptions };
+enum class CoreHandleKind : uint8_t { kPlain, kLayeredOptions, kVectorOptions };
 
 struct CoreHandle {
     ZvCoreHandleRec rec{nullptr};  // the plug-in sees the address of this field
-    std::unique_ptr<uint8_t[]> block;
+    uint8_t* block = nullptr;      // owned (rec.block is the plug-in's to change)
     uint32_t size = 0;
     CoreHandleKind kind = CoreHandleKind::kPlain;
     bool alive = true;
+
+    CoreHandle() = default;
+    CoreHandle(const CoreHandle&) = delete;
+    CoreHandle& operator=(const CoreHandle&) = delete;
+    ~CoreHandle() { delete[] block; }
 };
+// Found by the address of its first field.
+static_assert(std::is_standard_layout<CoreHandle>::value && offsetof(CoreHandle, rec) == 0,
+              "a core handle's record begins with the field the plug-in sees");
 
 enum class StreamKind { kPosition, kScale, kMarkers, kEffectParam };
 
@@ -92,7 +102,7 @@ struct FileType {
 // One request of the plug-in for a file (Footage Suite slot 4) and how it
 // ended: the report's record of what was found and what was not.
 struct FileLookup {
-    std::string path;  // as the plug-in gave it
+    std::string_view path;  // as the plug-in gave it, in the host's arena (HostState::names)
     bool found = false;
     bool from_manifest = false;
     LookupTrace trace;  // with probing: where the file was looked for
@@ -192,25 +202,27 @@ public:
     std::vector<size_t> call_log_restarts;
 
     // --- project ---
-    // The large tables grow in blocks (a deque): never copied to grow, so a
-    // project of any size needs no room for two copies of them.
-    std::deque<Item> items;  // items[id - 1]
-    std::deque<Footage> footage;
+    // The names and paths of items, footage, layers and file requests: kept
+    // once, each a view into this arena.
+    TextArena names;
+    // The large tables grow in blocks: never copied to grow, so a project of
+    // any size needs no room for two copies of them.
+    BlockTable<Item> items;  // items[id - 1]
+    BlockTable<Footage> footage;
     std::vector<Composition> comps;
-    std::deque<Layer> layers;
+    BlockTable<Layer> layers;
     std::vector<AppliedEffect> applied;
 
     // --- handle tables ---
-    std::deque<MemBlock> mem;
+    BlockTable<MemBlock> mem;
     // The indices of the blocks in mappings of their own (few: the large ones).
     std::vector<uint32_t> mapped_mem;
     std::vector<StringTable> tables;
     std::vector<FileObject> files;
     // The records in blocks (their addresses never move: the plug-in holds
     // them), found by the address the plug-in was given.
-    std::deque<CoreHandle> core_records;
     AddressTable<CoreHandle> core;
-    std::deque<Stream> streams;
+    BlockTable<Stream> streams;
     std::vector<EffectRef> effect_refs;
     // Value address -> values held there; the map's nodes from blocks.
     std::unordered_map<const void*, int32_t, std::hash<const void*>, std::equal_to<const void*>,
@@ -229,8 +241,8 @@ public:
     std::vector<std::string> violations;
 
     // --- what the report tells ---
-    std::deque<FileLookup> lookups;  // a deque: no copy of them all as it grows
-    int32_t pending_lookup = -1;     // the failed request that the next placeholder stands for
+    BlockTable<FileLookup, 8> lookups;  // in blocks: no copy of them all as it grows
+    int32_t pending_lookup = -1;        // the failed request that the next placeholder stands for
     std::vector<EffectSearch> missing_effects;
     bool effect_search_open = false;
     EffectSearch effect_search;
@@ -300,9 +312,9 @@ public:
     int32_t last_lookup_error = kHostErrBadHandle;
 
     // --- makers ---
-    int32_t NewItem(ItemKind kind, const std::string& name, int32_t parent);  // the id
-    int32_t NewLayer(int32_t comp, int32_t source, const std::string& name);  // the index
-    ZvCoreHandle NewCoreHandle(uint32_t size, CoreHandleKind kind);           // null: no memory
+    int32_t NewItem(ItemKind kind, std::string_view name, int32_t parent);  // the id
+    int32_t NewLayer(int32_t comp, int32_t source, std::string_view name);  // the index
+    ZvCoreHandle NewCoreHandle(uint32_t size, CoreHandleKind kind);         // null: no memory
 
     bool IsFolderId(int32_t id) const;
     Item& ItemById(int32_t id) { return items[static_cast<size_t>(id - 1)]; }

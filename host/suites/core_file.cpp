@@ -22,6 +22,17 @@ int64_t StreamSize(std::FILE* stream) {
     return end;
 }
 
+#if defined(__linux__) || defined(_WIN32)
+// The C library's descriptor of an open stream.
+int DescriptorOf(std::FILE* stream) {
+#if defined(_WIN32)
+    return _fileno(stream);
+#else
+    return fileno(stream);
+#endif
+}
+#endif
+
 std::string BaseName(const std::string& path) { return FileNamePart(path, Host().codepage); }
 
 }  // namespace
@@ -139,13 +150,19 @@ ZVCORE_API ZvErr ZVCALL FILE_NRead(ZvFile handle, int32_t count, void* buffer) {
         return kHostErrIo;
     }
     if (count == 0) return kZvErrNone;
-#if defined(__linux__)
+#if defined(__linux__) || defined(_WIN32)
     // A read of the whole rest of the file into a large block takes the
     // file's pages themselves instead of zeroed pages and a copy over them.
-    if (MapFileIntoBlock(h, buffer, static_cast<size_t>(count), fileno(file->data), here, size)) {
-        if (std::fseek(file->data, here + count, SEEK_SET) != 0) return kHostErrIo;
-        h.RecordRead(file->path, here, buffer, count, false);
-        return kZvErrNone;
+    switch (MapFileIntoBlock(h, buffer, static_cast<size_t>(count), DescriptorOf(file->data), here,
+                             size)) {
+        case FileMapping::kMapped:
+            if (std::fseek(file->data, here + count, SEEK_SET) != 0) return kHostErrIo;
+            h.RecordRead(file->path, here, buffer, count, false);
+            return kZvErrNone;
+        case FileMapping::kBlockLost:
+            return kHostErrIo;
+        case FileMapping::kRefused:
+            break;
     }
 #endif
     if (std::fread(buffer, 1, static_cast<size_t>(count), file->data) !=

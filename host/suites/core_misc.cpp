@@ -76,7 +76,8 @@ ZVCORE_API ZvErr ZVCALL U_FreeHandle(ZvCoreHandle handle) {
     CoreHandle* core = h.FindCore(kFreeHandle, handle, "handle");
     if (core == nullptr) return h.last_lookup_error;
     // The record stays known (and its block goes), so a second free is told apart.
-    core->block.reset();
+    delete[] core->block;
+    core->block = nullptr;
     core->rec.block = nullptr;
     core->alive = false;
     --h.live_core;

@@ -21,7 +21,9 @@ constexpr size_t kMaxPath = 4096;
 
 // A project's path may be of another platform's form: a Mac path is named
 // after its last ':'.
-std::string BaseName(const std::string& path) { return ProjectFileName(path, Host().codepage); }
+std::string BaseName(std::string_view path) {
+    return ProjectFileName(std::string(path), Host().codepage);
+}
 
 ZvErr ZVCALL GetMainFootage(ZvItem handle, ZvFootage* out_footage) {
     HostState& h = Host();
@@ -44,7 +46,8 @@ ZvErr ZVCALL NewFootageFromFile(ZvPluginId id, const char* path, ZvBool8 is_sequ
     h.pending_lookup = -1;
     if (h.Enter(kFootageFromFile)) {
         FileLookup lookup;
-        if (path != nullptr) lookup.path.assign(path, BoundedLength(path, kMaxPath));
+        if (path != nullptr)
+            lookup.path = h.names.Add(std::string_view(path, BoundedLength(path, kMaxPath)));
         h.FailLookup(std::move(lookup), MediaProblem::kHostError,
                      "the host's call to open it was made to fail (fault rule)");
         return kHostErrInjected;
@@ -64,10 +67,9 @@ ZvErr ZVCALL NewFootageFromFile(ZvPluginId id, const char* path, ZvBool8 is_sequ
         if (handle == nullptr) return h.last_lookup_error;
         int32_t layer_id = 0;
         if (handle->kind == CoreHandleKind::kLayeredOptions) {
-            std::memcpy(&layer_id, handle->block.get() + kZvLayeredOptionsLayerOffset,
-                        sizeof layer_id);
+            std::memcpy(&layer_id, handle->block + kZvLayeredOptionsLayerOffset, sizeof layer_id);
         } else if (handle->kind == CoreHandleKind::kVectorOptions) {
-            std::memcpy(&layer_id, handle->block.get() + kZvVectorOptionsOffset, sizeof layer_id);
+            std::memcpy(&layer_id, handle->block + kZvVectorOptionsOffset, sizeof layer_id);
         } else {
             return h.Violation(kFootageFromFile, "options handle not made by an options maker",
                                kHostErrWrongKind);
@@ -85,7 +87,8 @@ ZvErr ZVCALL NewFootageFromFile(ZvPluginId id, const char* path, ZvBool8 is_sequ
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     }
     const auto found = h.media_by_path.find(key);
-    const std::string given(path, length);
+    // Kept once: the request, the footage and its item view the same bytes.
+    const std::string_view given = h.names.Add(std::string_view(path, length));
     FileLookup lookup;
     lookup.path = given;
     if (found != h.media_by_path.end()) {
@@ -104,7 +107,7 @@ ZvErr ZVCALL NewFootageFromFile(ZvPluginId id, const char* path, ZvBool8 is_sequ
         return kHostErrCannotImport;
     } else {
         ReportProbeProgress(++h.files_looked_for, HostTextToUtf8(BaseName(given)));
-        lookup.trace = h.finder.Find(HostTextToUtf8(given), given, h.codepage);
+        lookup.trace = h.finder.Find(HostTextToUtf8(given), std::string(given), h.codepage);
         if (lookup.trace.problem != MediaProblem::kNone) {
             const MediaProblem problem = lookup.trace.problem;
             const std::string detail = lookup.trace.detail;
@@ -126,7 +129,7 @@ ZvErr ZVCALL NewFootageFromFile(ZvPluginId id, const char* path, ZvBool8 is_sequ
     }
     lookup.found = true;
     footage.path = given;
-    footage.name = BaseName(given);
+    footage.name = h.names.Add(BaseName(given));
     footage.lookup = static_cast<int32_t>(h.lookups.size());
     h.lookups.push_back(std::move(lookup));
     *out_footage =
@@ -207,8 +210,8 @@ ZVCORE_API ZvErr ZVCALL PIN_NewSeqSpecMissingPlus(int32_t width, int32_t height,
     // The request that failed just before is the one this placeholder stands for.
     footage.lookup = h.pending_lookup;
     h.pending_lookup = -1;
-    footage.path.assign(name, length);
-    footage.name = BaseName(footage.path);
+    footage.path = h.names.Add(std::string_view(name, length));
+    footage.name = h.names.Add(BaseName(footage.path));
     footage.width = width;
     footage.height = height;
     footage.duration = *duration;

@@ -72,7 +72,7 @@ ZvErr ZVCALL SetKeyframeValue(ZvStream handle, int32_t key_index, const ZvStream
                 "marker handle of " + std::to_string(marker->size) + " bytes, below 1344");
         }
         Marker& m = markers[static_cast<size_t>(key_index)];
-        const char* block = reinterpret_cast<const char*>(marker->block.get());
+        const char* block = reinterpret_cast<const char*>(marker->block);
         std::array<std::string_view, 4> texts;
         for (size_t i = 0; i < 4; ++i) {
             const char* field = block + kMarkerFields[i][0];
@@ -82,7 +82,7 @@ ZvErr ZVCALL SetKeyframeValue(ZvStream handle, int32_t key_index, const ZvStream
                                       : static_cast<size_t>(static_cast<const char*>(end) - field);
             texts[i] = std::string_view(field, length);
         }
-        m.texts.Set(texts);
+        m.texts.Set(texts, h.names);
         return kZvErrNone;
     }
     if (stream->kind == StreamKind::kEffectParam) {

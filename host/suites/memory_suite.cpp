@@ -7,6 +7,9 @@
 #if defined(__linux__)
 #include <sys/mman.h>
 #include <unistd.h>
+#elif defined(_WIN32)
+#include <io.h>
+#include <windows.h>
 #endif
 
 #include "state/host_state.h"
@@ -16,12 +19,14 @@ namespace zvh {
 
 namespace {
 
-#if defined(__linux__)
+#if defined(__linux__) || defined(_WIN32)
 // Blocks from this size on are mappings of their own: zero pages that cost
 // nothing until touched, which a whole file's read replaces by the file's
 // own pages instead of zeroing them and copying the file over them.
 constexpr uint32_t kMappedBlock = 4u << 20;
+#endif
 
+#if defined(__linux__)
 size_t PageSize() {
     static const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
     return page;
@@ -69,6 +74,14 @@ ZvErr ZVCALL NewHandle(ZvPluginId id, const char* name, uint32_t size, int32_t f
                            MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (pages != MAP_FAILED) {
             block.data.get_deleter().mapped = PageRound(size);
+            block.data.reset(static_cast<uint8_t*>(pages));
+        }
+    }
+#elif defined(_WIN32)
+    if (size >= kMappedBlock) {
+        void* pages = VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+        if (pages != nullptr) {
+            block.data.get_deleter().mapped = size;
             block.data.reset(static_cast<uint8_t*>(pages));
         }
     }
@@ -127,18 +140,18 @@ const ZvMemorySuite1 kSuite = {NewHandle, DisposeHandle, LockHandle, UnlockHandl
 
 }  // namespace
 
-bool MapFileIntoBlock(HostState& h, void* buffer, size_t count, int fd, int64_t offset,
-                      int64_t file_size) {
+FileMapping MapFileIntoBlock(HostState& h, void* buffer, size_t count, int fd, int64_t offset,
+                             int64_t file_size) {
 #if defined(__linux__)
     if (count < kMappedBlock || offset < 0 || offset % static_cast<int64_t>(PageSize()) != 0 ||
         offset + static_cast<int64_t>(count) != file_size)
-        return false;
+        return FileMapping::kRefused;
     MemBlock* block = nullptr;
     for (const uint32_t index : h.mapped_mem) {
         MemBlock& candidate = h.mem[index];
         if (candidate.alive && candidate.data.get() == buffer) block = &candidate;
     }
-    if (block == nullptr || count > block->size) return false;
+    if (block == nullptr || count > block->size) return FileMapping::kRefused;
     uint8_t* const start = block->data.get();
     const size_t length = PageRound(count);
     // The bytes of the last page after the count belong to the block, not to
@@ -155,21 +168,73 @@ bool MapFileIntoBlock(HostState& h, void* buffer, size_t count, int fd, int64_t 
     // then, and only that page. Mapped elsewhere first and then moved over
     // the block, so that a refusal leaves the block as it was.
     void* pages = mmap(nullptr, length, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, offset);
-    if (pages == MAP_FAILED) return false;
+    if (pages == MAP_FAILED) return FileMapping::kRefused;
     if (mremap(pages, length, length, MREMAP_MAYMOVE | MREMAP_FIXED, start) != start) {
         // The block's pages may be gone already: zero pages again, and the
         // bytes after the count as they were; the read goes on by copy.
         (void)munmap(pages, length);
         zero_pages();
-        return false;
+        return FileMapping::kRefused;
     }
     if (mprotect(start, length, PROT_READ | PROT_WRITE) != 0) {
         zero_pages();
-        return false;
+        return FileMapping::kRefused;
     }
     if (tail != 0 && std::memcmp(start + count, kept.data(), tail) != 0)
         std::memcpy(start + count, kept.data(), tail);
-    return true;
+    return FileMapping::kMapped;
+#elif defined(_WIN32)
+    // A view begins on the system's allocation granularity, in the file as
+    // in memory (where the block's own pages begin on it). A view cannot
+    // keep bytes of a block past the file's end: only a block of the
+    // count's size is mapped.
+    SYSTEM_INFO system;
+    GetSystemInfo(&system);
+    const auto granularity = static_cast<int64_t>(system.dwAllocationGranularity);
+    if (count < kMappedBlock || offset < 0 || granularity <= 0 || offset % granularity != 0 ||
+        offset + static_cast<int64_t>(count) != file_size)
+        return FileMapping::kRefused;
+    MemBlock* block = nullptr;
+    for (const uint32_t index : h.mapped_mem) {
+        MemBlock& candidate = h.mem[index];
+        if (candidate.alive && candidate.data.get() == buffer) block = &candidate;
+    }
+    if (block == nullptr || count != block->size) return FileMapping::kRefused;
+    const auto file = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+    if (file == INVALID_HANDLE_VALUE) return FileMapping::kRefused;
+    // Copy on write: a page the plug-in writes is copied then, alone, and
+    // the file stays as it is.
+    const HANDLE mapping = CreateFileMappingW(file, nullptr, PAGE_WRITECOPY, 0, 0, nullptr);
+    if (mapping == nullptr) return FileMapping::kRefused;
+    const auto high = static_cast<DWORD>(static_cast<uint64_t>(offset) >> 32);
+    const auto low = static_cast<DWORD>(static_cast<uint64_t>(offset) & 0xFFFFFFFFu);
+    // Tried elsewhere first, so that a file the system will not map leaves
+    // the block as it was.
+    void* const trial = MapViewOfFile(mapping, FILE_MAP_COPY, high, low, count);
+    if (trial == nullptr) {
+        CloseHandle(mapping);
+        return FileMapping::kRefused;
+    }
+    UnmapViewOfFile(trial);
+    // The block's pages give way to the view at their address. A view
+    // holds its mapping open: the handle is not needed after.
+    uint8_t* const start = block->data.get();
+    if (VirtualFree(start, 0, MEM_RELEASE) == 0) {
+        CloseHandle(mapping);
+        return FileMapping::kRefused;
+    }
+    void* const view = MapViewOfFileEx(mapping, FILE_MAP_COPY, high, low, count, start);
+    CloseHandle(mapping);
+    if (view == start) return FileMapping::kMapped;
+    if (view != nullptr) UnmapViewOfFile(view);
+    // Zero pages at the address again, as the block was; the read goes on
+    // by copy.
+    if (VirtualAlloc(start, block->size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE) == start)
+        return FileMapping::kRefused;
+    // Another thread took the address in the meantime: the block is gone.
+    (void)block->data.release();
+    block->size = 0;
+    return FileMapping::kBlockLost;
 #else
     (void)h;
     (void)buffer;
@@ -177,7 +242,7 @@ bool MapFileIntoBlock(HostState& h, void* buffer, size_t count, int fd, int64_t 
     (void)fd;
     (void)offset;
     (void)file_size;
-    return false;
+    return FileMapping::kRefused;
 #endif
 }
 

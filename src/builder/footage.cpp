@@ -143,11 +143,20 @@ ZvErr Vlm_Importer::AddFootageItemToPWp(ZvItem folder, const ClipRec* clip, ZvIt
     err = MakeFootageKey(path, &key);
     if (err != kZvErrNone) return err;
     if (layered || vector_still) key.layer_id = layer_id;
-    const auto placed = footage_table_.try_emplace(key, item);
-    if (!placed.second) placed.first->second = item;  // the later item takes the key's place
+    auto placed = footage_table_.find(FootageTableKey{key.path, key.layer_id});
+    if (placed != footage_table_.end()) {
+        placed->second = item;  // the later item takes the key's place
+    } else {
+        // The table keeps the path in a text of its own length.
+        const size_t length = std::strlen(key.path) + 1;
+        char* kept = static_cast<char*>(footage_paths_.New(length, 1));
+        if (kept == nullptr) return kZvErrOutOfMemory;
+        std::memcpy(kept, key.path, length);
+        placed = footage_table_.emplace(FootageTableKey{kept, key.layer_id}, item).first;
+    }
     // The layer step's clips of this file find their item here (it checks
     // that their key is this one).
-    entry.footage_node = &*placed.first;
+    entry.footage_node = &*placed;
     if (out_item != nullptr) *out_item = item;
     KeepFirst(err, options.Release());
     return err;

@@ -14,10 +14,10 @@ bool FootageKeyLess::operator()(const FootageKey& a, const FootageKey& b) const 
     return a.layer_id < b.layer_id;
 }
 
-size_t FootageKeyHash::operator()(const FootageKey& key) const {
-    // FNV-1a over the folded path (bounded by its field) and the layer ID.
+size_t FootageKeyHash::operator()(const FootageTableKey& key) const {
+    // FNV-1a over the folded path (bounded by a key's field) and the layer ID.
     uint64_t hash = 1469598103934665603ull;
-    for (size_t i = 0; i < sizeof key.path && key.path[i] != '\0'; ++i) {
+    for (size_t i = 0; i < static_cast<size_t>(kPathSize) && key.path[i] != '\0'; ++i) {
         uint8_t byte = static_cast<uint8_t>(key.path[i]);
         if (byte >= 'A' && byte <= 'Z') byte = static_cast<uint8_t>(byte - 'A' + 'a');
         if (byte >= 0x80) byte = 0x80;
@@ -27,10 +27,10 @@ size_t FootageKeyHash::operator()(const FootageKey& key) const {
     return static_cast<size_t>(hash ^ (hash >> 32));
 }
 
-bool FootageKeyEqual::operator()(const FootageKey& a, const FootageKey& b) const {
+bool FootageKeyEqual::operator()(const FootageTableKey& a, const FootageTableKey& b) const {
     if (a.layer_id != b.layer_id) return false;
     // The same bytes are the same path under any letter-case comparison.
-    if (std::strncmp(a.path, b.path, sizeof a.path) == 0) return true;
+    if (std::strncmp(a.path, b.path, kPathSize) == 0) return true;
     return U_stricmp(a.path, b.path) == 0;
 }
 

@@ -22,13 +22,6 @@ constexpr int32_t kLayerFlagGenerated = 0x40;
 
 constexpr size_t kPrefetchAhead = 4;
 
-// The length of a text of a path buffer, at most kPathSize - 1.
-size_t BoundedLength(const char* text) {
-    const void* end = std::memchr(text, '\0', kPathSize - 1);
-    return end == nullptr ? kPathSize - 1
-                          : static_cast<size_t>(static_cast<const char*>(end) - text);
-}
-
 // A failure of the steps that find the clip, its file and its item: the
 // user learns of it once, with this step's name.
 ZvErr Internal(const SuiteSet& suites, ZvErr err) {
@@ -114,9 +107,7 @@ ZvErr Vlm_Importer::ConvertTrackClipsToLayers() {
                 std::strncmp(node->first.path, key_path, kPathSize) == 0) {
                 item = node->second;  // the table's answer for this key
             } else {
-                FootageKey key;
-                std::memcpy(key.path, key_path, BoundedLength(key_path));
-                key.layer_id = layer_id;
+                const FootageTableKey key{key_path, layer_id};
                 auto known = footage_table_.find(key);
                 if (known != footage_table_.end()) {
                     item = known->second;
@@ -189,10 +180,11 @@ ZvErr Vlm_Importer::ConvertTrackClipsToLayers() {
 
     // The records of the clips ahead are scattered over memory: each step of
     // the chain (track and clip, the file's slot, its entry, its record and
-    // its footage table entry) is asked for a few turns before it is needed,
-    // once the step before it has arrived, which hides most of the waits. A
-    // clip's file ID is read once, three steps ahead, and kept in a ring for
-    // the two steps after it (kNoFile: the clip is not known yet).
+    // its footage table entry and that entry's path) is asked for a few turns
+    // before it is needed, once the step before it has arrived, which hides
+    // most of the waits. A clip's file ID is read once, three steps ahead,
+    // and kept in a ring for the three steps after it (kNoFile: the clip is
+    // not known yet).
     constexpr size_t kRing = 4 * kPrefetchAhead;
     constexpr int32_t kNoFile = -0x10000;
     int32_t ahead_ids[kRing];
@@ -203,7 +195,9 @@ ZvErr Vlm_Importer::ConvertTrackClipsToLayers() {
         ahead_ids[at % kRing] =
             clip != nullptr && GetClipFileID(clip, &id) == kZvErrNone ? id : kNoFile;
     };
-    for (size_t at = kPrefetchAhead; at < 3 * kPrefetchAhead && at < count; ++at) read_id_ahead(at);
+    for (size_t at = kPrefetchAhead / 2; at < 3 * kPrefetchAhead && at < count; ++at) {
+        read_id_ahead(at);
+    }
 
     ZvErr err = suites_->comp->GetCompReference(composition_, &walk_comp_ref_);
     for (size_t i = 0; err == kZvErrNone && i < count; ++i) {
@@ -222,7 +216,6 @@ ZvErr Vlm_Importer::ConvertTrackClipsToLayers() {
             if (id != kNoFile) {
                 if (const FileEntry* e = file_map_.Peek(static_cast<int16_t>(id))) {
                     PrefetchLine(e);
-                    PrefetchLine(e->file_name);
                     PrefetchLine(&e->footage_node);
                 }
             }
@@ -235,14 +228,21 @@ ZvErr Vlm_Importer::ConvertTrackClipsToLayers() {
                         PrefetchLine(e->file);
                         PrefetchLine(reinterpret_cast<const char*>(e->file) + 64);
                     }
-                    if (const FootageTable::value_type* node = e->footage_node) {
-                        // The path's first lines (paths are mostly shorter
-                        // than 120 bytes), then the layer ID and the item.
-                        PrefetchLine(node);
-                        PrefetchLine(reinterpret_cast<const char*>(node) + 64);
-                        PrefetchLine(&node->first.layer_id);
-                        PrefetchLine(&node->second);  // may start the next line
-                    }
+                    PrefetchLine(e->file_name);
+                    // The footage table's key and item; its path below.
+                    PrefetchLine(e->footage_node);
+                }
+            }
+        }
+        if (i + kPrefetchAhead / 2 < count) {
+            const int32_t id = ahead_ids[(i + kPrefetchAhead / 2) % kRing];
+            if (id != kNoFile) {
+                const FileEntry* e = file_map_.Peek(static_cast<int16_t>(id));
+                if (e != nullptr && e->footage_node != nullptr) {
+                    // The path's first lines (paths are mostly shorter than
+                    // 120 bytes).
+                    PrefetchLine(e->footage_node->first.path);
+                    PrefetchLine(e->footage_node->first.path + 64);
                 }
             }
         }

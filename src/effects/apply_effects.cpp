@@ -16,11 +16,11 @@ namespace {
 
 constexpr const char* kContext = "Vlm_Importer6::ApplyEffects";
 
-// The file name from its first blank on, or null when it has none.
-const char* FromFirstBlank(const char (&name)[256]) {
-    for (const char& c : name) {
-        if (c == '\0') return nullptr;
-        if (c == ' ') return &c;
+// The file name (at most 255 bytes and its zero) from its first blank on, or
+// null when it has none.
+const char* FromFirstBlank(const char* name) {
+    for (const char* c = name; *c != '\0'; ++c) {
+        if (*c == ' ') return c;
     }
     return nullptr;
 }
@@ -33,7 +33,7 @@ ZvErr Vlm_Importer6::ApplyEffects(const TrackRec* track, ZvLayer layer, int32_t*
         VLM_REPORT_INVALID("Velmora Import:ApplyEffects: invalid parameters.");
         return kZvErrBadParameter;
     }
-    const VideoFilterList* filters = reinterpret_cast<const TrackRec6*>(track)->video_filters;
+    const VideoFilterList* filters = reinterpret_cast<const TrackKeep6*>(track)->video_filters;
     if (!filters) return kZvErrNone;
     const ZvEffectSuite1& effects = *suites_->effect;
 

@@ -211,7 +211,7 @@ ZvErr Vlm_Importer6::LoadZVVideoFilter(StreamCursor& cursor, TrackRec* track,
 
     // The keyframes of every entry, each parameter without the skip flag at
     // the entry's time.
-    const TrackRec6* track6 = reinterpret_cast<const TrackRec6*>(track);
+    const TrackKeep6* track6 = reinterpret_cast<const TrackKeep6*>(track);
     auto found = clip_map_.find(track6->clip_id);
     if (found == clip_map_.end() || !found->second) {
         ShowUserMessage(suites, kContext, kMsgInternalError);

@@ -68,7 +68,7 @@ ZvErr Vlm_Importer6::LoadTrackVideoFilters(StreamCursor& cursor, TrackRec* track
     OwnedVideoFilterList list(new VideoFilterList);
     err = LoadTrackVideoFilters_p(cursor, track, kind, index, list.get());
     if (err != kZvErrNone) return err;
-    TrackRec6* track6 = reinterpret_cast<TrackRec6*>(track);
+    TrackKeep6* track6 = reinterpret_cast<TrackKeep6*>(track);
     FreeVideoFilterList(track6->video_filters);
     track6->video_filters = list.release();
     return kZvErrNone;

@@ -106,13 +106,21 @@ struct TrackRec5 {
 
 // "CLIP": "LLLL2LSS5FL[12]L5L2CC[14]LC[32]LSWWL".
 // The head of a track clip record that the import keeps: fields 1 to 4, at
-// the same offsets (the rest is read and passed over).
+// the same offsets (the rest is read and passed over). Made from a whole
+// record by KeepTrack.
 struct TrackHead5 {
     int32_t clip_id;
     int16_t f2;
     int32_t start;
     int32_t end;
 };
+
+inline void KeepTrack(const TrackRec5& whole, TrackHead5* kept) {
+    kept->clip_id = whole.clip_id;
+    kept->f2 = whole.f2;
+    kept->start = whole.start;
+    kept->end = whole.end;
+}
 
 struct ClipRec5 {
     int32_t f1;

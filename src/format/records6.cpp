@@ -27,8 +27,6 @@ constexpr int32_t kTrackRec6Packing[] =
                 f30, f31, f32, f33_null, f34_null, video_filters, f36_null, f37, f38_null, f39, f40,
                 f41, f42, f43, f44, f45_null, f46, f47, f48, f49, f50, f51);
 VLM_CHECK_RECORD(TrackRec6, kTrackRec6Format, kTrackRec6Packing);
-// The fields that the import and the effects read of a track clip.
-VLM_CHECK_HEAD(TrackHead6, TrackRec6, clip_id, start, end, video_filters);
 
 constexpr const char* kClipRec6Format = "LLLL2LSS5FL[12]L5L4CC[14]LC[32]LSWWL";
 constexpr int32_t kClipRec6Packing[] = VLM_PACKING(

@@ -97,29 +97,25 @@ struct TrackRec6 {
     uint8_t f47, f48, f49;                           // 47 to 49
     int32_t f50, f51;                                // 50, 51
 };
-// What a track clip keeps of its record once read: fields 1 to 35, at their
-// offsets in the record, which end with the video filter list (the effects
-// reach the list and the clip ID through the record's layout); the fields
-// after it are read and not kept.
-struct TrackHead6 {
+// What a track clip keeps of its record once read: the clip ID, the times on
+// the timeline and the video filter list, all that the import and the effects
+// read of it (the effects through this layout). The other 47 fields are read
+// and passed over: a track clip in memory takes 24 bytes (16 in a 32-bit
+// build) instead of the 160 of its first 35 fields. Made from a whole record
+// by KeepTrack.
+struct TrackKeep6 {
     int32_t clip_id;
-    int16_t f2;
     int32_t start;
     int32_t end;
-    void* f5_null;
-    void* f6_null;
-    int32_t f7, f8;
-    int16_t f9, f10, f11, f12, f13;
-    int32_t f14[8];
-    uint8_t f15, f16, f17, f18, f19, f20, f21, f22;
-    uint8_t f23, f24, f25;
-    int16_t f26, f27, f28;
-    int32_t f29;
-    int32_t f30[2], f31[2], f32[2];
-    void* f33_null;
-    void* f34_null;
     VideoFilterList* video_filters;
 };
+
+inline void KeepTrack(const TrackRec6& whole, TrackKeep6* kept) {
+    kept->clip_id = whole.clip_id;
+    kept->start = whole.start;
+    kept->end = whole.end;
+    kept->video_filters = whole.video_filters;
+}
 extern const char* const kTrackRec6Format;
 extern const int32_t kTrackRec6Packing[];
 

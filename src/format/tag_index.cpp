@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "format/byte_search.h"
 #include "format/four_cc.h"
 #include "services/suite_set.h"
 
@@ -26,12 +27,7 @@ constexpr int32_t kBytesPerTag = 16;
 // page also the second bytes of pairs (an upper bound there).
 size_t CountBrackets(const uint8_t* data, int32_t size) {
     size_t count = 0;
-    const uint8_t* const end = data + size;
-    for (const uint8_t* p = data; p < end; ++p) {
-        p = static_cast<const uint8_t*>(std::memchr(p, '[', static_cast<size_t>(end - p)));
-        if (!p) break;
-        ++count;
-    }
+    ForEachByte(data, static_cast<size_t>(size), '[', [&](size_t) { ++count; });
     return count;
 }
 
@@ -93,12 +89,8 @@ bool TagIndex::Build(const uint8_t* data, int32_t size, const SuiteSet& suites) 
         slots_.reserve(count);
         if (!lead_) {
             // Every byte begins a character: every '[' opens a tag.
-            for (const uint8_t* p = data; p < data + size; ++p) {
-                p = static_cast<const uint8_t*>(
-                    std::memchr(p, '[', static_cast<size_t>(data + size - p)));
-                if (!p) break;
-                add(static_cast<int32_t>(p - data));
-            }
+            ForEachByte(data, static_cast<size_t>(size), '[',
+                        [&](size_t open) { add(static_cast<int32_t>(open)); });
         } else {
             steps_.assign(static_cast<size_t>(size >> kStepShift) + 1, 0);
             size_t step = 0;

@@ -21,12 +21,13 @@
 //    The fields may stand anywhere in the layout; only the names matter here.
 //    Proj is the head an item keeps; ProjRead the whole record a section is
 //    read into, whose first fields are the head's at the same offsets
-//    (VLM_CHECK_HEAD in format/packing.h). Track and TrackRead likewise (the
-//    same type when the version keeps the whole track record).
+//    (VLM_CHECK_HEAD in format/packing.h). Track is what a track clip keeps
+//    of TrackRead, the whole record read (the same type, or one that
+//    KeepTrack(whole, &track) reduces to Track).
 // 2. Define a traits type that names them and their descriptions:
 //      struct Records6 {
 //          using File = FileRec6; using Proj = ProjHead6; using ProjRead = ProjRec6;
-//          using Track = TrackHead6; using TrackRead = TrackRec6;
+//          using Track = TrackKeep6; using TrackRead = TrackRec6;
 //          using Clip = ClipKeep6; using ClipRead = ClipRec6;
 //          static const char* FileFormat();  static const int32_t* FilePacking();
 //          static const char* ProjFormat();  static const int32_t* ProjPacking();
@@ -330,9 +331,10 @@ struct ImporterSlots {
     }
 
     // The record read of slot 16; version 6 reads the clip's filters after it.
-    // A version whose kept track record is a head (R::Track is not
-    // R::TrackRead) reads the section into a whole record on the stack and
-    // keeps the head, whatever the read left there, also when it fails.
+    // A version whose kept track record is not the whole one (R::Track is
+    // not R::TrackRead) reads the section into a whole record on the stack
+    // and keeps what KeepTrack takes of it, whatever the read left there,
+    // also when it fails.
     static ZvErr LoadIntoNewTrackRec(const Vlm_Importer& self, StreamCursor& cursor,
                                      TrackRec** out_track, uint32_t kind, int32_t index) {
         if (!out_track) {
@@ -353,8 +355,7 @@ struct ImporterSlots {
             TrackRead whole{};
             StructSpec spec(&whole, R::TrackFormat(), R::TrackPacking());
             err = Vlm_Parser(self.suites()).ReadStruct(cursor, BuildTrackTag(kind, index), spec);
-            static_assert(sizeof(Track) <= sizeof whole, "the head is part of the record");
-            std::memcpy(track, &whole, sizeof(Track));
+            KeepTrack(whole, track);
         }
         *out_track = reinterpret_cast<TrackRec*>(track);
         return err;

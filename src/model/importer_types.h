@@ -81,18 +81,27 @@ struct FootageKey {
 struct FootageKeyLess {
     bool operator()(const FootageKey& a, const FootageKey& b) const;
 };
+// The footage table's own key: the same path and layer ID, the path a text
+// of its own length that lives in the importer's name blocks as long as the
+// table does (a lookup's key may point to any text that outlives the lookup).
+// A path is at most kPathSize - 1 bytes and ends with its zero, as U_CopyString
+// into a FootageKey leaves it.
+struct FootageTableKey {
+    const char* path = "";
+    int32_t layer_id = -2;
+};
 // The footage table looks keys up by hash: equal keys are those of which
 // neither is FootageKeyLess than the other (U_stricmp of the paths is 0 and
 // the layer IDs are the same). The hash folds ASCII letters and counts every
 // byte of 0x80 and above alike, so that any two paths that letter-case
 // comparison calls equal hash alike, whatever the code page.
 struct FootageKeyHash {
-    size_t operator()(const FootageKey& key) const;
+    size_t operator()(const FootageTableKey& key) const;
 };
 struct FootageKeyEqual {
-    bool operator()(const FootageKey& a, const FootageKey& b) const;
+    bool operator()(const FootageTableKey& a, const FootageTableKey& b) const;
 };
-using FootageTable = std::unordered_map<FootageKey, ZvItem, FootageKeyHash, FootageKeyEqual>;
+using FootageTable = std::unordered_map<FootageTableKey, ZvItem, FootageKeyHash, FootageKeyEqual>;
 
 // What a file entry keeps of the file's "FDAT" section: its frame.
 struct FileFrame {
@@ -107,7 +116,9 @@ struct FileEntry {
     // none), else a text of the importer's that lives as long as it does.
     // Most files have none, and those that have one mostly share it.
     const char* volume_name = "";
-    char file_name[256] = {};
+    // The file's name (at most 255 bytes): "" when it has none, else a text
+    // of the importer's of its own length that lives as long as it does.
+    const char* file_name = "";
     // The footage table's entry that the footage or layer step last found or
     // made under this file's key. The table never drops or moves an entry
     // while the importer lives (a later item of the same key takes the

@@ -29,7 +29,7 @@ ZvErr ReadCount(const Vlm_Parser& parser, StreamCursor& cursor, uint32_t tag, in
     return err;
 }
 
-// A name section's text into a 256-byte name of a file entry. The record's
+// A name section's text into a 256-byte name. The record's
 // text is bounded by its field whether or not it holds a terminating zero.
 template <class NameRec>
 ZvErr ReadName(const Vlm_Parser& parser, StreamCursor& cursor, uint32_t tag, const char* format,
@@ -46,16 +46,21 @@ ZvErr ReadName(const Vlm_Parser& parser, StreamCursor& cursor, uint32_t tag, con
     return U_CopyString(text, sizeof destination, destination);
 }
 
-// A volume name as a file entry keeps it: "" when it is empty, the text kept
-// for the file before when it is the same, else a copy in `blocks`. Null when
-// memory runs out.
-const char* KeepVolumeName(const char (&name)[256], const char* previous, RecordBlocks& blocks) {
+// A name as a file entry keeps it: "" when it is empty, else a copy of its
+// own length in `blocks`. Null when memory runs out.
+const char* KeepText(const char (&name)[256], RecordBlocks& blocks) {
     if (name[0] == '\0') return "";
-    if (previous && std::strcmp(previous, name) == 0) return previous;
     const size_t size = std::strlen(name) + 1;
     char* kept = static_cast<char*>(blocks.New(size, 1));
     if (kept) std::memcpy(kept, name, size);
     return kept;
+}
+
+// A volume name as a file entry keeps it: as KeepText does, but the text kept
+// for the file before when it is the same.
+const char* KeepVolumeName(const char (&name)[256], const char* previous, RecordBlocks& blocks) {
+    if (previous && name[0] != '\0' && std::strcmp(previous, name) == 0) return previous;
+    return KeepText(name, blocks);
 }
 
 // A track that the file does not hold, or whose clip sections end early, ends
@@ -188,12 +193,13 @@ ZvErr Vlm_Importer::LoadFileRecs(StreamCursor& cursor) {
             return err;
         }
         FileEntry entry;
+        char file_name[256] = {};
         uint32_t type = 0;
         err = GetFileFileType(file, &type);
         if (err == kZvErrNone) {
             if (IsFootageTypeIgnored(type)) {
                 err = ReadName<NameRec32>(parser, cursor, FourCC("MNAM"), kName32Format,
-                                          kName32Packing, entry.file_name);
+                                          kName32Packing, file_name);
             } else {
                 if (platform_ != kPlatformWindows) {
                     char volume[256] = {};
@@ -210,9 +216,13 @@ ZvErr Vlm_Importer::LoadFileRecs(StreamCursor& cursor) {
                 }
                 if (err == kZvErrNone) {
                     err = ReadName<NameRec256>(parser, cursor, FourCC("FNAM"), kName256Format,
-                                               kName256Packing, entry.file_name);
+                                               kName256Packing, file_name);
                 }
             }
+        }
+        if (err == kZvErrNone) {
+            entry.file_name = KeepText(file_name, name_blocks_);
+            if (!entry.file_name) err = kZvErrOutOfMemory;
         }
         if (err == kZvErrNone) {
             // The whole section on the stack; the entry keeps the frame.

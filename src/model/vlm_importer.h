@@ -182,8 +182,10 @@ protected:
     mutable RecordBlocks clip_blocks_;
     mutable RecordBlocks track_blocks_;
     mutable RecordBlocks item_blocks_;
-    // The file entries' volume names.
+    // The file entries' volume names and file names.
     RecordBlocks name_blocks_;
+    // The footage table's paths.
+    RecordBlocks footage_paths_;
 
     ZvCompRef walk_comp_ref_ = nullptr;
     ZvTime latest_clip_end_{0, 600};

@@ -169,7 +169,7 @@ void Vlm_Importer6::ReleaseTrackRec(TrackRec* track) { Slots6::ReleaseTrack(trac
 void Vlm_Importer6::PrefetchClipLinks(const TrackRec* track, const ClipRec* clip, int depth) const {
     Slots6::PrefetchClipLinks(clip, depth);
     if (!track) return;
-    const VideoFilterList* filters = reinterpret_cast<const TrackHead6*>(track)->video_filters;
+    const VideoFilterList* filters = reinterpret_cast<const TrackKeep6*>(track)->video_filters;
     if (!filters) return;
     if (depth == 0) {
         PrefetchLine(filters);

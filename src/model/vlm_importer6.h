@@ -18,7 +18,7 @@ struct Records6 {
     using File = FileRec6;
     using Proj = ProjHead6;       // what an item keeps
     using ProjRead = ProjRec6;    // what a section is read into
-    using Track = TrackHead6;     // what a track clip keeps
+    using Track = TrackKeep6;     // what a track clip keeps
     using TrackRead = TrackRec6;  // what a section is read into
     using Clip = ClipKeep6;       // what a clip keeps
     using ClipRead = ClipRec6;    // what a section is read into

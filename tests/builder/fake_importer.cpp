@@ -51,7 +51,7 @@ void FakeImporter::AddFile(int16_t id, const FakeFile& file) {
     vlm::FileEntry entry;
     entry.file = reinterpret_cast<FileRec*>(&files_.back());
     std::memcpy(entry.data.rect, file.rect, sizeof file.rect);
-    CopyText(file.file_name, entry.file_name, sizeof entry.file_name);
+    entry.file_name = files_.back().file_name.c_str();
     file_map_[id] = entry;
 }
 

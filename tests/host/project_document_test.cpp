@@ -1,6 +1,10 @@
 // What the host project shows in its document: items, compositions, layers,
 // markers, effects, commands, import options and the audit.
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "audit_expect.h"
 #include "host_harness.h"
@@ -331,6 +335,93 @@ TEST(ProjectDocument, MarkersAtOneTimeAreAllKeptParameterKeysAreMerged) {
     const nlohmann::json layer_doc = h.Doc()["compositions"][0]["layers"][0];
     EXPECT_EQ(layer_doc["markers"].size(), 2u);
     EXPECT_EQ(layer_doc["effects"][0]["keyframes"].size(), 1u);
+    EXPECT_TRUE(h.Violations().empty()) << h.Violations();
+}
+
+// Many markers at a few times, given out of order and at two scales for one
+// time, and many keys of a parameter, also merged: each answer is the
+// position that a stable order by time gives at that moment, on both sides of
+// the size where a stream's entries move from a flat array into a tree, and
+// the document lists them in that order.
+TEST(ProjectDocument, ManyKeyframesKeepTheirOrderAsTheStreamGrows) {
+    Harness h(nlohmann::json{{"effects", {{{"match_name", "XVNT Blur"}, {"params", {0, 10}}}}}});
+    ZvLayer layer = h.MakeSolid(h.MakeComp());
+    ZvStream markers = nullptr;
+    ASSERT_EQ(h.stream->GetLayerStream(h.id, layer, 6, &markers), 0);
+    uint32_t seed = 12345;
+    const auto next_time = [&seed]() {
+        seed = seed * 1103515245u + 12345u;
+        const int32_t frame = static_cast<int32_t>((seed >> 16) % 7) * 10;
+        // Every second one at twice the scale: the same time.
+        return (seed >> 8) % 2 == 0 ? ZvTime{frame, 30} : ZvTime{frame * 2, 60};
+    };
+    std::vector<std::pair<double, int>> order;  // (seconds, arrival), as the host should keep them
+    for (int i = 0; i < 150; ++i) {
+        const ZvTime at = next_time();
+        const double seconds = static_cast<double>(at.value) / at.scale;
+        int32_t key = -1;
+        ASSERT_EQ(h.keyframe->InsertKeyframe(markers, 0, &at, &key), 0);
+        const auto place =
+            std::upper_bound(order.begin(), order.end(), seconds,
+                             [](double t, const std::pair<double, int>& e) { return t < e.first; });
+        ASSERT_EQ(key, place - order.begin()) << "marker " << i;
+        order.insert(place, {seconds, i});
+        ZvCoreHandle block = U_AllocateHandle(kZvHandleOwnerId, "ZVGP marker", 1344);
+        ASSERT_NE(block, nullptr);
+        std::memset(block->block, 0, 1344);
+        std::strcpy(static_cast<char*>(block->block), std::to_string(i).c_str());
+        ZvStreamValue value{};
+        value.stream = markers;
+        value.value.marker = block;
+        ASSERT_EQ(h.keyframe->SetKeyframeValue(markers, key, &value), 0);
+        EXPECT_EQ(U_FreeHandle(block), 0);
+    }
+    h.stream->DisposeStream(markers);
+
+    ZvEffectRef installed = nullptr;
+    ASSERT_EQ(h.effect->GetNextInstalledEffect(nullptr, &installed), 0);
+    ZvEffectRef applied = nullptr;
+    ASSERT_EQ(h.effect->ApplyEffect(h.id, layer, installed, &applied), 0);
+    // Parameter 1 first: the document lists parameter 0 before it all the same.
+    std::vector<std::vector<int32_t>> frames(2);  // the keys' frames at 30, by parameter
+    for (int32_t param_index : {1, 0}) {
+        ZvStream param = nullptr;
+        ASSERT_EQ(h.stream->GetEffectStream(h.id, applied, param_index, &param), 0);
+        std::vector<int32_t>& kept = frames[static_cast<size_t>(param_index)];
+        for (int i = 0; i < 120; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            const int32_t frame = static_cast<int32_t>((seed >> 16) % 90);
+            const ZvTime at = i % 2 == 0 ? ZvTime{frame, 30} : ZvTime{frame * 2, 60};
+            int32_t key = -1;
+            ASSERT_EQ(h.keyframe->InsertKeyframe(param, 0, &at, &key), 0);
+            const auto place = std::lower_bound(kept.begin(), kept.end(), frame);
+            ASSERT_EQ(key, place - kept.begin()) << "key " << i;
+            if (place == kept.end() || *place != frame) kept.insert(place, frame);
+            ZvStreamValue value{};
+            value.stream = param;
+            value.value.components[0] = frame;
+            ASSERT_EQ(h.keyframe->SetKeyframeValue(param, key, &value), 0);
+        }
+        ASSERT_GT(kept.size(), 40u);  // past the flat array's size
+        h.stream->DisposeStream(param);
+    }
+    h.effect->DisposeEffect(applied);
+
+    const nlohmann::json layer_doc = h.Doc()["compositions"][0]["layers"][0];
+    ASSERT_EQ(layer_doc["markers"].size(), order.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+        EXPECT_EQ(layer_doc["markers"][i]["texts"][0], std::to_string(order[i].second)) << i;
+    }
+    const nlohmann::json& keys = layer_doc["effects"][0]["keyframes"];
+    ASSERT_EQ(keys.size(), frames[0].size() + frames[1].size());
+    size_t k = 0;
+    for (int32_t param_index : {0, 1}) {
+        for (const int32_t frame : frames[static_cast<size_t>(param_index)]) {
+            EXPECT_EQ(keys[k]["param"], param_index) << k;
+            EXPECT_EQ(keys[k]["value"][0], frame) << k;
+            ++k;
+        }
+    }
     EXPECT_TRUE(h.Violations().empty()) << h.Violations();
 }
 

@@ -138,6 +138,14 @@ const WrongCall kWrongCalls[] = {
          return U_FreeHandle(&rec);
      },
      kBadHandle, "U_FreeHandle: unknown core handle"},
+    {"an address inside a core handle's record, past its start",
+     [](Harness&) {
+         ZvCoreHandle c = U_AllocateHandle(kZvHandleOwnerId, "c", 4);
+         const ZvErr inside = U_FreeHandle(c + 1);
+         EXPECT_EQ(U_FreeHandle(c), 0);
+         return inside;
+     },
+     kBadHandle, "U_FreeHandle: unknown core handle"},
     {"a suite released but not held",
      [](Harness& h) { return h.basic->ReleaseSuite("ZVGP Memory Suite", 2); }, kBadState,
      "Basic 1 (ReleaseSuite)"},

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "project_generator.h"
 #include "temp_files.h"
 #include "windows_env.h"
 #include "zvhost_pair.h"
@@ -17,6 +18,8 @@ using vlm_test::ZvhostRun;
 using vlm_windows::RunNative;
 using vlm_windows::RunWine;
 using vlm_windows::TestModule;
+using vlm_windows::WindowsBin;
+using vlm_windows::WineZvhostCommand;
 
 void ExpectSameRun(const std::vector<std::string>& args, const std::string& what) {
     const std::string differences = vlm_windows::RunDifferences(RunNative(args), RunWine(args));
@@ -111,6 +114,106 @@ TEST(ZvhostExeDocuments, LeadBytesComeFromTheSystemCodePage) {
             RunWine({"verify", "--json", "--codepage", codepage, project.path()});
         EXPECT_EQ(wine.json.value("can_import", false), std::string(codepage) == "1252")
             << codepage;
+    }
+}
+
+// A project file of several megabytes is read through a copy-on-write view
+// of the file at the address of the plug-in's block: the documents are the
+// native ones, for a project of CR LF lines and for one of LF lines alone
+// (whose line ends the plug-in rewrites in its image: the file itself stays
+// as it was).
+TEST(ZvhostExeDocuments, LargeProjectsGiveTheNativeDocumentsAndStayAsTheyWere) {
+    VLM_REQUIRE_WINE();
+    const vlm_test::TempDir dir;
+    for (const int version : {5, 6}) {
+        vljgen::GeneratorOptions options;
+        options.version = version;
+        options.clips = version == 5 ? 9000 : 6000;
+        options.seed = 11;
+        const vljgen::GeneratedProject generated = vljgen::GenerateProject(options);
+        ASSERT_GT(generated.text.size(), size_t{5} << 20) << "version " << version;
+        std::string lf_only;
+        lf_only.reserve(generated.text.size());
+        for (size_t i = 0; i < generated.text.size(); ++i) {
+            if (generated.text[i] == '\r' && i + 1 < generated.text.size() &&
+                generated.text[i + 1] == '\n')
+                continue;
+            lf_only += generated.text[i];
+        }
+        const std::string name = "v" + std::to_string(version);
+        const std::string media = dir.Write(name + ".media.json", generated.media_json);
+        const std::string effects = dir.Write(name + ".effects.json", generated.effects_json);
+        const struct {
+            const char* suffix;
+            const std::string& text;
+        } files[] = {{"", generated.text}, {"-lf", lf_only}};
+        for (const auto& file : files) {
+            const std::string label = name + file.suffix;
+            const std::string project = dir.Write(label + ".vlj", file.text);
+            ExpectSameRun({"import", "--json", "--media", media, "--effects", effects, project},
+                          label);
+            EXPECT_TRUE(vlm_test::ReadFileBytes(project) == file.text) << label;
+        }
+    }
+}
+
+// Standard output is in text mode on Windows: what the native zvhost prints
+// with every LF as CR LF and nothing else changed, whether it goes to a file
+// or a pipe, in every form of output. The project's view and documents are
+// large (hundreds of kilobytes, many lines), so that they are written in
+// several pieces.
+TEST(ZvhostExeOutput, StandardOutputIsTheNativeTextWithEveryLineEndAsCrLf) {
+    VLM_REQUIRE_WINE();
+    vljgen::GeneratorOptions options;
+    options.version = 6;
+    options.clips = 2000;
+    options.seed = 7;
+    const vljgen::GeneratedProject generated = vljgen::GenerateProject(options);
+    const vlm_test::TempDir dir;
+    const std::string project = dir.Write("g.vlj", generated.text);
+    const std::string media = dir.Write("g.media.json", generated.media_json);
+    const std::string effects = dir.Write("g.effects.json", generated.effects_json);
+    const auto with_crlf = [](const std::string& text) {
+        std::string out;
+        for (const char c : text) {
+            if (c == '\n') out += '\r';
+            out += c;
+        }
+        return out;
+    };
+    // The first byte where two outputs part, for a message of a few lines.
+    const auto parting = [](const std::string& a, const std::string& b) {
+        size_t at = 0;
+        while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
+        return "sizes " + std::to_string(a.size()) + " and " + std::to_string(b.size()) +
+               ", first difference at byte " + std::to_string(at);
+    };
+    // zvhost.exe with its standard output into a pipe that `cat` empties.
+    const std::string piped =
+        "bash -c 'set -o pipefail; \"$0\" \"$@\" | cat' " + WineZvhostCommand();
+    const std::vector<std::vector<std::string>> forms = {{"import"},
+                                                         {"import", "--json"},
+                                                         {"import", "--report-only"},
+                                                         {"import", "--report-only", "--json"},
+                                                         {"verify", "--json"}};
+    for (std::vector<std::string> args : forms) {
+        std::string what;
+        for (const std::string& word : args) what += (what.empty() ? "" : " ") + word;
+        args.insert(args.end(), {"--media", media, "--effects", effects, project});
+        const ZvhostRun native = RunNative(args);
+        ASSERT_EQ(native.exit_code, 0) << what << "\n" << native.err;
+        ASSERT_FALSE(native.out.empty()) << what;
+        const std::string expected = with_crlf(native.out);
+        const ZvhostRun to_file = RunWine(args);
+        EXPECT_EQ(to_file.exit_code, 0) << what << "\n" << to_file.err;
+        EXPECT_TRUE(to_file.out == expected)
+            << what << ", to a file: " << parting(to_file.out, expected);
+        std::vector<std::string> with_plugin = args;
+        with_plugin.insert(with_plugin.begin() + 1, {"--plugin", WindowsBin() + "/VlmImport.ZVX"});
+        const ZvhostRun to_pipe = vlm_test::RunZvhostWith(piped, with_plugin);
+        EXPECT_EQ(to_pipe.exit_code, 0) << what << "\n" << to_pipe.err;
+        EXPECT_TRUE(to_pipe.out == expected)
+            << what << ", into a pipe: " << parting(to_pipe.out, expected);
     }
 }
 

@@ -13,6 +13,9 @@
 #include "zv_substitute.h"
 
 #ifdef _WIN32
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
@@ -323,10 +326,103 @@ protected:
 private:
     static bool Put(const char* bytes, size_t n) {
         errno = 0;
+#ifdef _WIN32
+        if (PutTextMode(bytes, n)) return true;
+#else
         if (std::fwrite(bytes, 1, n, stdout) == n) return true;
+#endif
         RecordStandardOutputError();
         return false;
     }
+
+#ifdef _WIN32
+    // Standard output is in text mode, as the C library opens it: a line end
+    // goes out as CR LF. The library's own text mode writes a couple of
+    // kilobytes at a time and asks the system whether the handle is a
+    // console before every write, and where the stream has no buffer (a
+    // pipe, a device) it writes whatever is short of 4 KB a byte at a time;
+    // under wine each such question is a round trip to its server, thousands
+    // for a large document. The same bytes go out here in large pieces: the
+    // line ends made CR LF in a buffer of our own, written past the stream
+    // with the descriptor in binary mode for that time, in text mode again
+    // after.
+    static bool PutTextMode(const char* bytes, size_t n) {
+        const int fd = _fileno(stdout);
+        // What the stream holds goes first, made for the mode it is in.
+        if (fd < 0 || std::fflush(stdout) != 0) return false;
+        const int mode = _setmode(fd, _O_BINARY);
+        if (mode == -1) return false;
+        if (mode != _O_TEXT && mode != _O_BINARY) {
+            // A wide text mode is not ours to imitate: the library writes it.
+            _setmode(fd, mode);
+            return std::fwrite(bytes, 1, n, stdout) == n;
+        }
+        const bool written = mode == _O_TEXT ? PutWithCrLf(fd, bytes, n) : PutAll(fd, bytes, n);
+        const int write_errno = errno;
+        _setmode(fd, mode);
+        errno = write_errno;
+        return written;
+    }
+
+    static bool PutAll(int fd, const char* bytes, size_t n) {
+        while (n != 0) {
+            const unsigned piece = n < (1u << 30) ? static_cast<unsigned>(n) : 1u << 30;
+            const int put = _write(fd, bytes, piece);
+            if (put <= 0) return false;
+            bytes += put;
+            n -= static_cast<size_t>(put);
+        }
+        return true;
+    }
+
+    // The first LF in [from, end), or nullptr. Sixteen bytes at a time: the
+    // C library's memchr under wine looks at one at a time, and a document
+    // of many megabytes may hold a handful of line ends.
+    static const char* FindLineEnd(const char* from, const char* end) {
+#if defined(__SSE2__)
+        const __m128i lf = _mm_set1_epi8('\n');
+        for (; end - from >= 16; from += 16) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+            const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(block, lf));
+            if (mask != 0) return from + __builtin_ctz(static_cast<unsigned>(mask));
+        }
+#endif
+        for (; from != end; ++from) {
+            if (*from == '\n') return from;
+        }
+        return nullptr;
+    }
+
+    // The bytes with every LF as CR LF, in pieces of up to a quarter of a
+    // megabyte.
+    static bool PutWithCrLf(int fd, const char* bytes, size_t n) {
+        constexpr size_t kPiece = size_t{1} << 18;
+        static char* const piece = new char[kPiece + 2];
+        size_t used = 0;
+        const char* const end = bytes + n;
+        while (bytes != end) {
+            // Looked for only as far as the piece has room.
+            const size_t room = kPiece - used;
+            const size_t left = static_cast<size_t>(end - bytes);
+            const size_t span = left < room ? left : room;
+            const char* line_end = FindLineEnd(bytes, bytes + span);
+            const char* const stop = line_end == nullptr ? bytes + span : line_end;
+            std::memcpy(piece + used, bytes, static_cast<size_t>(stop - bytes));
+            used += static_cast<size_t>(stop - bytes);
+            bytes = stop;
+            if (bytes == line_end) {
+                piece[used++] = '\r';
+                piece[used++] = '\n';
+                ++bytes;
+            }
+            if (used >= kPiece) {
+                if (!PutAll(fd, piece, used)) return false;
+                used = 0;
+            }
+        }
+        return PutAll(fd, piece, used);
+    }
+#endif
 };
 
 }  // namespace
