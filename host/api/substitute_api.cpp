@@ -277,7 +277,7 @@ ZVCORE_API int32_t ZVCALL ZVSUB_WriteProjectPage(const char* title, ZvSubWrite w
 }
 
 ZVCORE_API const char* ZVCALL ZVSUB_MltDocument(const char* file_name) {
-    static std::string text;
+    static TextBuffer text;
     try {
         if (!MltDocument(Host(), file_name != nullptr ? file_name : "", &text)) {
             LastErrorText() = "the project holds no composition to export";

@@ -145,18 +145,35 @@ public:
     // Cuts the text to what was written; nothing may be written after it.
     void Finish() { out_.resize(static_cast<size_t>(at_ - out_.data())); }
 
-    void Raw(const char* text) { Put(text, std::strlen(text)); }
+    // A literal's length is known where it is written: nothing measures it,
+    // and its copy is a few moves (a call of the C library for each would
+    // cost more than the bytes; under wine both are byte loops).
+    template <size_t N>
+    void Raw(const char (&text)[N]) {
+        Put(text, N - 1);
+    }
+    void Raw(std::string_view text) { Put(text.data(), text.size()); }
     void Raw(char c) {
         Need(1);
         *at_++ = c;
     }
     // `"key":` after a comma unless it is the first key of its object.
-    void Key(const char* key, bool first = false) {
-        const size_t n = std::strlen(key);
+    template <size_t N>
+    void Key(const char (&key)[N], bool first = false) {
+        Need(N + 3);
+        if (!first) *at_++ = ',';
+        *at_++ = '"';
+        std::memcpy(at_, key, N - 1);
+        at_ += N - 1;
+        *at_++ = '"';
+        *at_++ = ':';
+    }
+    void Key(std::string_view key, bool first = false) {
+        const size_t n = key.size();
         Need(n + 4);
         if (!first) *at_++ = ',';
         *at_++ = '"';
-        std::memcpy(at_, key, n);
+        std::memcpy(at_, key.data(), n);
         at_ += n;
         *at_++ = '"';
         *at_++ = ':';

@@ -27,22 +27,20 @@ void Int(XmlOut& out, int64_t value) {
     out.Advance(std::to_chars(at, at + 24, value).ptr);
 }
 
-void Int(std::string& out, int64_t value) {
-    char text[24];
-    const std::to_chars_result r = std::to_chars(text, text + sizeof text, value);
-    out.append(text, r.ptr);
+void Decimal(XmlOut& out, double value, bool point) {
+    // Room for any double in fixed notation (309 digits before the point at
+    // most) and the point added.
+    constexpr size_t kRoom = 400;
+    char* at = out.Room(kRoom + 2);
+    char* end = std::to_chars(at, at + kRoom, value, std::chars_format::fixed).ptr;
+    if (point && std::find(at, end, '.') == end) {
+        *end++ = '.';
+        *end++ = '0';
+    }
+    out.Advance(end);
 }
 
-void Decimal(std::string& out, double value, bool point) {
-    char text[64];
-    const std::to_chars_result r =
-        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
-    const std::string_view written(text, static_cast<size_t>(r.ptr - text));
-    out += written;
-    if (point && written.find('.') == std::string_view::npos) out += ".0";
-}
-
-void Pixels(std::string& out, double value) {
+void Pixels(XmlOut& out, double value) {
     double rounded = std::round(value * 1000.0) / 1000.0;
     if (rounded == 0) rounded = 0;  // no "-0"
     Decimal(out, rounded, false);
@@ -176,62 +174,68 @@ void Exporter::PackTracks() {
     static constexpr const char* kPrefix[kGroups] = {"v", "h", "m", "a"};
     static constexpr const char* kHide[kGroups] = {nullptr, "video", "both", "video"};
     std::vector<int32_t> counts(kGroups, 0);
+    // The members of each group in stacking order, found in one walk.
+    std::vector<size_t> members[kGroups];
+    for (size_t i = 0; i < placed_.size(); ++i)
+        members[static_cast<size_t>(placed_[i].group)].push_back(i);
+    std::vector<TrackSpan> spans;
     for (int g = 0; g < kGroups; ++g) {
-        std::vector<size_t> members;
-        std::vector<TrackSpan> spans;
-        for (size_t i = 0; i < placed_.size(); ++i) {
-            if (placed_[i].group != g) continue;
-            members.push_back(i);
-            spans.push_back(TrackSpan{placed_[i].begin, placed_[i].count});
-        }
+        const std::vector<size_t>& mine = members[static_cast<size_t>(g)];
+        spans.clear();
+        spans.reserve(mine.size());
+        for (const size_t i : mine) spans.push_back(TrackSpan{placed_[i].begin, placed_[i].count});
         const std::vector<int32_t> tracks = zvh::PackTracks(spans);
-        for (size_t m = 0; m < members.size(); ++m) {
-            placed_[members[m]].track = tracks[m];
+        for (size_t m = 0; m < mine.size(); ++m) {
+            placed_[mine[m]].track = tracks[m];
             counts[static_cast<size_t>(g)] =
                 std::max(counts[static_cast<size_t>(g)], tracks[m] + 1);
         }
     }
-    struct Slot {
-        int32_t group;
-        int32_t track;
-        int64_t begin;
-        size_t index;
-        bool operator<(const Slot& o) const {
-            if (group != o.group) return group < o.group;
-            if (track != o.track) return track < o.track;
-            return begin < o.begin;
-        }
-    };
-    std::vector<Slot> slots;
-    slots.reserve(placed_.size());
-    for (size_t i = 0; i < placed_.size(); ++i)
-        slots.push_back(Slot{placed_[i].group, placed_[i].track, placed_[i].begin, i});
-    std::sort(slots.begin(), slots.end());
-    order_.clear();
-    order_.reserve(slots.size());
-    for (const Slot& slot : slots) order_.push_back(slot.index);
-    slots = std::vector<Slot>();
-
-    size_t next = 0;
+    // Track by track, each track's entries in time order. Every entry has a
+    // frame at least and a track's entries do not overlap, so no two share a
+    // beginning: bucketed by track in stacking order, a track's entries are
+    // mostly in time order already and sorted only where they are not.
+    size_t total = 0;
     for (int g = 0; g < kGroups; ++g) {
         for (int32_t t = 0; t < counts[static_cast<size_t>(g)]; ++t) {
             Track track;
             track.id = kPrefix[g] + std::to_string(t + 1);
             track.group = static_cast<Group>(g);
             track.index = t;
-            track.first = next;
-            for (; next < order_.size(); ++next) {
-                const Placed& p = placed_[order_[next]];
-                if (p.group != g || p.track != t) break;
-                track.sounds = track.sounds || p.sounds;
-                track.boxed = track.boxed || p.boxed;
-            }
-            track.end = next;
             track.hide = kHide[g];
-            // A video track with nothing to be heard is silent in melt too.
-            if (g == kVideo && !track.sounds) track.hide = "audio";
             tracks_.push_back(std::move(track));
         }
+    }
+    std::vector<size_t> group_first(kGroups + 1, 0);  // the groups' first tracks in tracks_
+    for (int g = 0; g < kGroups; ++g)
+        group_first[static_cast<size_t>(g) + 1] =
+            group_first[static_cast<size_t>(g)] +
+            static_cast<size_t>(counts[static_cast<size_t>(g)]);
+    for (const Placed& p : placed_)
+        ++tracks_[group_first[static_cast<size_t>(p.group)] + static_cast<size_t>(p.track)].end;
+    for (Track& track : tracks_) {
+        track.first = total;
+        total += track.end;
+        track.end = track.first;
+    }
+    order_.assign(placed_.size(), 0);
+    for (int g = 0; g < kGroups; ++g) {
+        for (const size_t i : members[static_cast<size_t>(g)]) {
+            const Placed& p = placed_[i];
+            Track& track =
+                tracks_[group_first[static_cast<size_t>(g)] + static_cast<size_t>(p.track)];
+            order_[track.end++] = i;
+            track.sounds = track.sounds || p.sounds;
+            track.boxed = track.boxed || p.boxed;
+        }
+    }
+    const auto earlier = [this](size_t a, size_t b) { return placed_[a].begin < placed_[b].begin; };
+    for (Track& track : tracks_) {
+        const auto from = order_.begin() + static_cast<std::ptrdiff_t>(track.first);
+        const auto to = order_.begin() + static_cast<std::ptrdiff_t>(track.end);
+        if (!std::is_sorted(from, to, earlier)) std::sort(from, to, earlier);
+        // A video track with nothing to be heard is silent in melt too.
+        if (track.group == kVideo && !track.sounds) track.hide = "audio";
     }
     record_.video_tracks = counts[kVideo];
     record_.other_tracks = static_cast<int32_t>(tracks_.size()) - record_.video_tracks;
@@ -273,7 +277,7 @@ void Exporter::WritePlaylists(XmlOut& out) {
     }
 }
 
-std::string Exporter::Write(const std::string& file_name) {
+TextBuffer Exporter::Write(const std::string& file_name) {
     record_ = ExportRecord{};
     record_.made = true;
     record_.file = file_name;
@@ -329,8 +333,7 @@ std::string Exporter::Write(const std::string& file_name) {
     // and its item's name and path (the path twice at most), an entry and
     // the blank before it about 100, a key of a track's boxes under 64. Too
     // little costs a copy of the whole text, too much only untouched room.
-    size_t room =
-        out.size() + entry_texts_.size() + 4096 + 64 * tracks_.size() + (112 + 64) * placed_.size();
+    size_t room = entry_texts_.size() + 4096 + 64 * tracks_.size() + (112 + 64) * placed_.size();
     for (const Producer& p : producers_) {
         const Item& item = s_.items[static_cast<size_t>(p.item - 1)];
         room += 224 + item.name.size() + 2 * item.path.size();
@@ -363,9 +366,10 @@ std::string Exporter::Write(const std::string& file_name) {
 
 }  // namespace mlt
 
-bool MltDocument(HostState& s, const std::string& file_name, std::string* out) {
+bool MltDocument(HostState& s, const std::string& file_name, TextBuffer* out) {
     if (s.comps.empty()) return false;
     mlt::Exporter exporter(s, s.comps.front());
+    out->Clear();  // the last export's room given back before the next is written
     *out = exporter.Write(file_name);
     return true;
 }

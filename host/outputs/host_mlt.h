@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "outputs/text_buffer.h"
 #include "state/host_state.h"
 
 namespace zvh {
@@ -38,6 +39,6 @@ std::vector<int32_t> PackTracks(const std::vector<TrackSpan>& spans);
 // The first composition as an MLT document; file_name is what the report's
 // "export" names. False when the project has no composition. Records the
 // export in state.exported.
-bool MltDocument(HostState& state, const std::string& file_name, std::string* out);
+bool MltDocument(HostState& state, const std::string& file_name, TextBuffer* out);
 
 }  // namespace zvh

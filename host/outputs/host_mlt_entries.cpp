@@ -193,27 +193,33 @@ void Exporter::EntryProperties(XmlOut& out, const Layer& layer) const {
     const double start = Frames(layer.start_time, fps_);
     static const char* const kTextNames[4] = {"name", "chapter", "url", "target"};
     int64_t k = 0;
-    std::string name;
     for (const Marker& m : layer.markers) {
-        name = "zvhost:marker.";
-        Int(name, k++);
-        name += ".frame";
-        const size_t stem = name.size() - 5;
-        IntProperty(out, name.c_str(), Nearest(start + Frames(m.time, fps_) * stretch));
+        // The properties' names as the pieces are written: "zvhost:marker.K.frame".
+        out += "<property name=\"zvhost:marker.";
+        Int(out, k);
+        out += ".frame\">";
+        Int(out, Nearest(start + Frames(m.time, fps_) * stretch));
+        out += "</property>";
         for (size_t t = 0; t < 4; ++t) {
             if (m.texts[t].empty()) continue;
-            name.resize(stem);
-            name += kTextNames[t];
-            TextProperty(out, name.c_str(), m.texts[t]);
+            out += "<property name=\"zvhost:marker.";
+            Int(out, k);
+            out += '.';
+            out += kTextNames[t];
+            out += "\">";
+            Text(out, m.texts[t]);
+            out += "</property>";
         }
+        ++k;
     }
     k = 0;
     for (const int32_t applied : layer.effects) {
         const AppliedEffect& effect = s_.applied[static_cast<size_t>(applied)];
-        name = "zvhost:effect.";
-        Int(name, k++);
-        TextProperty(out, name.c_str(),
-                     s_.effects[static_cast<size_t>(effect.installed)].match_name);
+        out += "<property name=\"zvhost:effect.";
+        Int(out, k++);
+        out += "\">";
+        Text(out, s_.effects[static_cast<size_t>(effect.installed)].match_name);
+        out += "</property>";
     }
 }
 
@@ -234,7 +240,9 @@ void Exporter::WriteTransitions(XmlOut& out) const {
             // until the next box, and a last key at the end: melt does not
             // hold a value past the last key. In output pixels with the
             // opacity as a fraction: units cannot be mixed.
-            std::string rect;
+            // Numbers and separators only: nothing in it to escape.
+            out += "<property name=\"rect\">";
+            bool any = false;
             int64_t last_key = -1;
             const double* last_box = nullptr;
             const auto key = [&](int64_t frame, const Placed& p, bool always) {
@@ -242,21 +250,22 @@ void Exporter::WriteTransitions(XmlOut& out) const {
                 if (!always && last_box != nullptr && std::equal(p.box, p.box + 4, last_box))
                     return;
                 last_box = p.box;
-                if (!rect.empty()) rect += ';';
-                Int(rect, frame);
-                rect += "|=";
+                if (any) out += ';';
+                any = true;
+                Int(out, frame);
+                out += "|=";
                 for (int v = 0; v < 4; ++v) {
-                    Pixels(rect, p.box[v]);
-                    rect += ' ';
+                    Pixels(out, p.box[v]);
+                    out += ' ';
                 }
-                rect += '1';
+                out += '1';
                 last_key = frame;
             };
             for (size_t i = track.first; i < track.end; ++i)
                 key(placed_[order_[i]].begin, placed_[order_[i]], false);
             if (track.end > track.first)
                 key(std::max<int64_t>(frames_ - 1, 0), placed_[order_[track.end - 1]], true);
-            Property(out, "rect", rect);
+            out += "</property>";
             Property(out, "distort", "1");
         }
         out += "</transition>\n";

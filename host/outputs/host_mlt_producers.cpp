@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
-#include <numeric>
 #include <system_error>
 #include <utility>
 
@@ -140,11 +139,15 @@ void Exporter::ProducerId(XmlOut& out, size_t index) const {
 // Every producer, item by item in the order the items lie in memory, an
 // item's producers in the order of their tracks.
 void Exporter::WriteProducers(XmlOut& xml) const {
+    // Counted out by item: the producers of each item after those of the
+    // items before it, in the order they were made.
+    std::vector<size_t> first(s_.items.size() + 2, 0);
+    for (const Producer& p : producers_) ++first[static_cast<size_t>(p.item) + 1];
+    for (size_t i = 1; i < first.size(); ++i) first[i] += first[i - 1];
     std::vector<size_t> written(producers_.size());
-    std::iota(written.begin(), written.end(), size_t{0});
-    std::stable_sort(written.begin(), written.end(), [this](size_t a, size_t b) {
-        return producers_[a].item < producers_[b].item;
-    });
+    for (size_t index = 0; index < producers_.size(); ++index)
+        written[first[static_cast<size_t>(producers_[index].item)]++] = index;
+    first = std::vector<size_t>();
     for (const size_t index : written) {
         const Producer& p = producers_[index];
         xml += "  <producer id=\"";
@@ -179,11 +182,12 @@ void Exporter::WriteProducer(XmlOut& xml, const Item& item, const Producer& p) c
         path_differs = probed;
         if (p.speed != 1.0) {
             Property(xml, "mlt_service", "timewarp");
-            std::string resource;
-            Decimal(resource, p.speed, true);
-            resource += ":";
-            resource += local;
-            Property(xml, "resource", resource);
+            // "speed:path": the speed's digits need no escaping.
+            xml += "<property name=\"resource\">";
+            Decimal(xml, p.speed, true);
+            xml += ':';
+            Escaped(xml, local);
+            xml += "</property>";
         } else {
             Property(xml, "resource", local);
         }

@@ -12,6 +12,7 @@
 
 #include "outputs/host_mlt.h"
 #include "outputs/mlt_timing.h"
+#include "outputs/text_buffer.h"
 
 namespace zvh {
 namespace mlt {
@@ -27,14 +28,11 @@ enum Group {
 
 // The export's text, written through a cursor into room sized beforehand
 // (grown by doubling, rarely): no length check and call per piece as a
-// std::string append makes. Take() gives the text its length.
+// std::string append makes, and room that is neither cleared nor copied.
+// Take() gives the text its length.
 class XmlOut {
 public:
-    explicit XmlOut(size_t room) {
-        text_.resize(room < kSlack ? kSlack : room);
-        at_ = text_.data();
-        end_ = at_ + text_.size();
-    }
+    explicit XmlOut(size_t room) { Reserve(room < kSlack ? kSlack : room); }
     XmlOut(const XmlOut&) = delete;
     XmlOut& operator=(const XmlOut&) = delete;
 
@@ -53,8 +51,9 @@ public:
         return *this;
     }
     XmlOut& operator+=(const char* text) { return *this += std::string_view(text); }
+    // Room for `room` more bytes.
     void Reserve(size_t room) {
-        if (room > text_.size()) Grow(room - size());
+        if (static_cast<size_t>(end_ - at_) < room) Grow(room);
     }
     // Room for n bytes at the cursor, then the cursor put after what was written.
     char* Room(size_t n) {
@@ -64,8 +63,8 @@ public:
     void Advance(char* to) { at_ = to; }
     size_t size() const { return static_cast<size_t>(at_ - text_.data()); }
     const char* data() const { return text_.data(); }
-    std::string Take() {
-        text_.resize(size());
+    TextBuffer Take() {
+        text_.SetSize(size());
         at_ = end_ = nullptr;
         return std::move(text_);
     }
@@ -77,24 +76,24 @@ private:
     }
     void Grow(size_t n) {
         const size_t used = size();
-        text_.resize(2 * text_.size() > used + n + kSlack ? 2 * text_.size() : used + n + kSlack);
+        text_.SetSize(used);
+        text_.Reserve(n + kSlack);
         at_ = text_.data() + used;
-        end_ = text_.data() + text_.size();
+        end_ = text_.data() + text_.capacity() - 1;  // the closing NUL's byte kept
     }
 
-    std::string text_;
+    TextBuffer text_;
     char* at_ = nullptr;
     char* end_ = nullptr;
 };
 
 // XML pieces: numbers as the C locale writes them, escaped texts.
 void Int(XmlOut& out, int64_t value);
-void Int(std::string& out, int64_t value);
 // The shortest fixed text that reads back as the value; with `point`, never
 // without a decimal point.
-void Decimal(std::string& out, double value, bool point);
+void Decimal(XmlOut& out, double value, bool point);
 // Pixels to a thousandth: enough for any frame size, and short.
-void Pixels(std::string& out, double value);
+void Pixels(XmlOut& out, double value);
 void Escaped(XmlOut& out, std::string_view utf8);
 // A plug-in text (in the host's code page) as escaped UTF-8.
 void Text(XmlOut& out, std::string_view text);
@@ -166,7 +165,7 @@ struct Track {
 class Exporter {
 public:
     Exporter(HostState& s, const Composition& comp);
-    std::string Write(const std::string& file_name);
+    TextBuffer Write(const std::string& file_name);
 
 private:
     static bool IsStill(const Item& item) { return item.width > 0 && item.duration.value == 0; }

@@ -199,6 +199,11 @@ ZvErr Vlm_Importer::ConvertTrackClipsToLayers() {
         read_id_ahead(at);
     }
 
+    // The clip records in the walk's order, let go as the walk passes them,
+    // and each track clip's own record (its filters) once its layer has all.
+    ArrangeClipsForWalk();
+    const bool releasing = walk_clips_.active();
+
     ZvErr err = suites_->comp->GetCompReference(composition_, &walk_comp_ref_);
     for (size_t i = 0; err == kZvErrNone && i < count; ++i) {
         if (i + 4 * kPrefetchAhead < count) {
@@ -256,6 +261,15 @@ ZvErr Vlm_Importer::ConvertTrackClipsToLayers() {
             }
         }
         err = walk_clip(track_clips_[i]);
+        if (releasing) {
+            ReleaseTrackRec(track_clips_[i].track);
+            walk_clips_.ReleaseThrough(i);
+        }
+    }
+    if (releasing) {
+        // What the walk let go is not read again; a clip not reached stays
+        // with its block until the importer goes.
+        for (TrackClipEntry& entry : track_clips_) entry.clip = nullptr;
     }
 
     if (missing_effects != 0) ShowUserMessage(*suites_, nullptr, kMsgEffectsMissing);

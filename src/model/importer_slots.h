@@ -150,8 +150,70 @@ struct ImporterSlots {
             ReleaseClip(entry.second);
             entry.second = nullptr;
         }
+        self.walk_clips_.ReleaseAll();
         self.DisposeProjectItems(&self.project_items_);
     }
+
+    // Before the layer walk: the clip records that the track clips read,
+    // copied in the order of the walk into blocks that go as the walk is
+    // past them (model/walk_blocks.h); each track clip then reads its copy.
+    // The footage step is done, and after it the clips are only read through
+    // the track clips: the clip map and the records in load order go (with
+    // the marker lists of the clips that no track clip reads). Each track
+    // clip's record is the one the clip map gave it when it was loaded (the
+    // map does not change after loading). Where memory for the copies is
+    // lacking, nothing changes.
+    static void ArrangeClipsForWalk(Vlm_Importer& self) {
+        std::vector<TrackClipEntry>& entries = self.track_clips_;
+        ClipMap& map = self.clip_map_;
+        if (entries.empty() || map.empty() || self.walk_clips_.active()) return;
+        // The records of the clips ahead, asked for before they are read
+        // (they lie in load order, the walk goes by tracks).
+        constexpr size_t kAhead = 8;
+        WalkBlocks& walk = self.walk_clips_;
+        if (!walk.Reserve(map.size(), sizeof(Clip), alignof(Clip), &ReleaseWalkClip)) return;
+        for (size_t i = 0; i < entries.size(); ++i) {
+            if (i + kAhead < entries.size()) PrefetchRecord(entries[i + kAhead].clip);
+            // The importer's own record, read only through the entry.
+            ClipRec* first = const_cast<ClipRec*>(entries[i].clip);
+            if (!first) continue;
+            // A record in load order that is copied keeps, until its block
+            // goes at the end, the mark of a copied record in its marker list
+            // (the copy owns the list) and the copy's address in its title:
+            // the later track clips of the same clip find the copy there.
+            Clip* old = AsClip(first);
+            ClipRec* copy = nullptr;
+            if (old->marker_list == CopiedMark()) {
+                std::memcpy(static_cast<void*>(&copy), old->title, sizeof copy);
+            } else {
+                static_assert(sizeof old->title >= sizeof copy, "room for the copy's address");
+                copy = static_cast<ClipRec*>(walk.Add());
+                std::memcpy(static_cast<void*>(copy), old, sizeof(Clip));
+                old->marker_list = CopiedMark();
+                std::memcpy(old->title, static_cast<const void*>(&copy), sizeof copy);
+            }
+            walk.Use(copy, i);
+            entries[i].clip = copy;
+        }
+        // The clips that no track clip reads go with their marker lists.
+        for (auto& slot : map) {
+            if (slot.second && AsClip(slot.second)->marker_list != CopiedMark()) {
+                ReleaseClip(slot.second);
+            }
+        }
+        map.clear();
+        self.clip_blocks_.Clear();
+        walk.Seal();
+    }
+
+    // The marker list of a record whose copy the layer walk reads: an
+    // address that no list has, never read through.
+    static ClipMarkerList* CopiedMark() {
+        static char mark;
+        return reinterpret_cast<ClipMarkerList*>(&mark);
+    }
+
+    static void ReleaseWalkClip(void* record) { ReleaseClip(static_cast<ClipRec*>(record)); }
 
     // ---- Slot 1. ----
     static ZvErr LoadClipRecs(Vlm_Importer& self, StreamCursor& cursor) {

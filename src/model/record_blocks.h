@@ -36,6 +36,15 @@ public:
         return record;
     }
 
+    // Every block goes now; the records in them are gone with them.
+    void Clear() noexcept {
+        for (void* block : blocks_) std::free(block);
+        blocks_.clear();
+        next_ = nullptr;
+        left_ = 0;
+        block_bytes_ = 0;
+    }
+
     template <class T>
     T* New() noexcept {
         static_assert(alignof(T) <= kAlign, "records are aligned to 16 bytes at most");

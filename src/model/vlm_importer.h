@@ -13,6 +13,7 @@
 #include "model/clip_map.h"
 #include "model/file_map.h"
 #include "model/record_blocks.h"
+#include "model/walk_blocks.h"
 #include "services/suite_set.h"
 
 namespace vlm {
@@ -92,6 +93,11 @@ public:
         (void)clip;
         (void)depth;
     }
+
+    // Before the layer walk: lays the clip records out for the walk, so that
+    // they can go as it passes them (ImporterSlots::ArrangeClipsForWalk). By
+    // default it does nothing.
+    virtual void ArrangeClipsForWalk() {}
 
     // ---- Loading (model/). ----
     ZvErr LoadProject(StreamCursor& cursor);
@@ -186,6 +192,8 @@ protected:
     RecordBlocks name_blocks_;
     // The footage table's paths.
     RecordBlocks footage_paths_;
+    // The clip records in the order of the layer walk, once it begins.
+    WalkBlocks walk_clips_;
 
     ZvCompRef walk_comp_ref_ = nullptr;
     ZvTime latest_clip_end_{0, 600};

@@ -129,6 +129,7 @@ ZvErr Vlm_Importer5::ApplyEffects(const TrackRec*, ZvLayer, int32_t*, int32_t*) 
 }
 void Vlm_Importer5::ReleaseFileRec(FileRec* file) { Slots5::ReleaseFile(file); }
 void Vlm_Importer5::ReleaseTrackRec(TrackRec* track) { Slots5::ReleaseTrack(track); }
+void Vlm_Importer5::ArrangeClipsForWalk() { Slots5::ArrangeClipsForWalk(*this); }
 void Vlm_Importer5::PrefetchClipLinks(const TrackRec* /*track*/, const ClipRec* clip,
                                       int depth) const {
     Slots5::PrefetchClipLinks(clip, depth);

@@ -83,6 +83,7 @@ public:
     void ReleaseFileRec(FileRec* file) override;
     void ReleaseTrackRec(TrackRec* track) override;
     void PrefetchClipLinks(const TrackRec* track, const ClipRec* clip, int depth) const override;
+    void ArrangeClipsForWalk() override;
 };
 
 }  // namespace vlm

@@ -163,6 +163,7 @@ ZvErr Vlm_Importer6::GetFootageDuration(const ClipRec* clip, ZvTime* out_duratio
 }
 void Vlm_Importer6::ReleaseFileRec(FileRec* file) { Slots6::ReleaseFile(file); }
 void Vlm_Importer6::ReleaseTrackRec(TrackRec* track) { Slots6::ReleaseTrack(track); }
+void Vlm_Importer6::ArrangeClipsForWalk() { Slots6::ArrangeClipsForWalk(*this); }
 // Besides the clip's extra markers, the track clip's filters: the list, its
 // entries, then each filter's keyframe list and the entry of the file that
 // names its effect, then the keyframes.

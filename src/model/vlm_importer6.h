@@ -96,6 +96,7 @@ public:
     void ReleaseFileRec(FileRec* file) override;
     void ReleaseTrackRec(TrackRec* track) override;
     void PrefetchClipLinks(const TrackRec* track, const ClipRec* clip, int depth) const override;
+    void ArrangeClipsForWalk() override;
 
     // ---- Video filters (effects/). ----
     // Finds the filter sections after a track clip record and keeps its

@@ -888,6 +888,59 @@ TEST(MltExport, OutputsTogetherAndBadPaths) {
     }
 }
 
+// Layers with fifteen thousand markers each (about as many as a small file
+// may give): their entries are megabytes, far beyond the room the export
+// foresees for a layer, so the text grows several times while it is written
+// (and moves into pages of its own). Every marker
+// is there once, in order, within its own layer's entry, and the document is
+// whole.
+TEST(MltExport, EntriesFarLargerThanForeseenAreWrittenWhole) {
+    vlm_test::TempDir dir;
+    vljw::ProjectBuilder p(5);
+    p.Settings(25, 160, 120, 25);
+    constexpr int kMarkers = 15000;
+    std::vector<int32_t> times;
+    for (int i = 0; i < kMarkers; ++i) times.push_back(i * 200 / kMarkers);
+    for (int32_t id = 1; id <= 3; ++id) {
+        vljw::FileSpec& f = p.AddFile(id, "AVI ", 1);
+        f.file_name = "C:\\Media\\many" + std::to_string(id) + ".avi";
+        f.frame = {0, 0, 160, 120};
+        vljw::ClipSpec& clip = p.AddClip(100 + id, id);
+        clip.scale = 25;
+        clip.in_point = 0;
+        clip.out_point = 200;
+        clip.duration = 200;
+        clip.source_range = true;
+        clip.extra_marker_count = kMarkers;
+        p.AddClipMarkers(100 + id, times);
+        p.AddBinItem(100 + id, "many");
+        p.Track("TRAK", 1).clips.push_back({100 + id, 200 * (id - 1), 200 * id, ""});
+    }
+    const std::string project = dir.Write("many.vlj", p.Build());
+    const std::string mlt = dir.Path("many.mlt");
+    const vlm_test::ZvhostRun run = RunZvhost({"import", "--json", "--mlt", mlt, project});
+    ASSERT_EQ(run.exit_code, 0) << run.err << run.json["messages"];
+    for (const json& layer : run.json["compositions"][0]["layers"])
+        ASSERT_EQ(layer["markers"].size(), size_t{kMarkers}) << layer["name"];
+    const std::string xml = vlm_test::ReadFileBytes(mlt);
+    ASSERT_GT(xml.size(), size_t{2} << 20);
+    EXPECT_EQ(xml.compare(xml.size() - 18, 18, "</tractor>\n</mlt>\n"), 0);
+    size_t at = 0;
+    for (int32_t id = 1; id <= 3; ++id) {
+        SCOPED_TRACE(id);
+        at = xml.find(">many" + std::to_string(id) + ".avi</property>", at);
+        ASSERT_NE(at, std::string::npos);
+        const size_t end = xml.find("</entry>", at);
+        for (int k = 0; k < kMarkers; ++k) {
+            const std::string name = "\"zvhost:marker." + std::to_string(k) + ".frame\">";
+            const size_t found = xml.find(name, at);
+            ASSERT_LT(found, end) << k;
+            at = found + name.size();
+        }
+        EXPECT_EQ(xml.substr(at, end - at).find("zvhost:marker."), std::string::npos);
+    }
+}
+
 // Extreme speeds, times and lengths (a manifest's longest duration, rates of
 // a few hundredths of a percent and of a million percent, forward and
 // reversed, clips far out on the timeline): the export is written whole,

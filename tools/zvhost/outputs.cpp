@@ -1,9 +1,13 @@
 #include "outputs.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <nlohmann/json.hpp>
 #include <string_view>
+#if defined(_WIN32) && defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "output_file.h"
 #include "terminal_text.h"
@@ -11,6 +15,33 @@
 
 namespace zvhost {
 namespace {
+
+// A text of the host's, whole: documents of tens of megabytes. Found sixteen
+// bytes at a time on Windows, where the C library's strlen under wine looks
+// at one byte at a time. Each load is of sixteen bytes on their own
+// alignment, which never reach into the next page: nothing is read where
+// the text's own page ends.
+std::string_view TextAt(const char* text) {
+    if (text == nullptr) return {};
+#if defined(_WIN32) && defined(__SSE2__)
+    const auto address = reinterpret_cast<uintptr_t>(text);
+    const char* block = reinterpret_cast<const char*>(address & ~uintptr_t{15});
+    const __m128i zero = _mm_setzero_si128();
+    const auto ends = [&]() {
+        return static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_cmpeq_epi8(_mm_load_si128(reinterpret_cast<const __m128i*>(block)), zero)));
+    };
+    // The bytes of the first block before the text are not its own.
+    unsigned mask = ends() & (0xFFFFu << (address & 15));
+    while (mask == 0) {
+        block += 16;
+        mask = ends();
+    }
+    return {text, static_cast<size_t>(block + __builtin_ctz(mask) - text)};
+#else
+    return text;
+#endif
+}
 
 void Put(std::ostream& out, std::string_view text) {
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
@@ -29,7 +60,7 @@ void Splice(std::string head, const char* host, std::ostream& out) {
     }
     head += ',';
     Put(out, head);
-    Put(out, open + 1);
+    Put(out, TextAt(open + 1));
 }
 
 // A piece of the picture into the open file.
@@ -78,12 +109,12 @@ bool WriteReadable(const RunOutcome& o, const std::string& command, const std::s
     if (!o.importing) out << ", can import: " << (o.can_import ? "yes" : "no");
     out << "\n";
     const char* reason = nullptr;
-    PutShown(out, ZVSUB_ReadableDocument(raw ? ZVSUB_VIEW_RAW : 0, &reason));
+    PutShown(out, TextAt(ZVSUB_ReadableDocument(raw ? ZVSUB_VIEW_RAW : 0, &reason)));
     if (reason != nullptr) {
         *stopped = reason;
         return false;
     }
-    PutShown(out, ZVSUB_ReadableReport(ZVSUB_REPORT_FOUND));
+    PutShown(out, TextAt(ZVSUB_ReadableReport(ZVSUB_REPORT_FOUND)));
     return true;
 }
 
@@ -91,7 +122,8 @@ void WriteReadableReport(const RunOutcome& o, const std::string& file, bool all,
                          std::ostream& out) {
     PutShown(out, "zvhost import " + file + "\n");
     out << "result " << ResultText(o.result) << "\n";
-    PutShown(out, ZVSUB_ReadableReport(ZVSUB_REPORT_MESSAGES | (all ? ZVSUB_REPORT_FOUND : 0)));
+    PutShown(out,
+             TextAt(ZVSUB_ReadableReport(ZVSUB_REPORT_MESSAGES | (all ? ZVSUB_REPORT_FOUND : 0))));
 }
 
 bool WriteTimeline(const std::string& path, std::string* error) {
@@ -118,7 +150,7 @@ bool StageMlt(OutputBatch& batch, const std::string& path, const std::string& pr
         return false;
     }
     // The host keeps the document until its next export: past the commit.
-    const std::string_view document(mlt);
+    const std::string_view document = TextAt(mlt);
     return batch.Stage(path, "MLT document", error, [document](std::FILE* file) {
         return std::fwrite(document.data(), 1, document.size(), file) == document.size();
     });
