@@ -218,25 +218,41 @@ void Exporter::PackTracks() {
         total += track.end;
         track.end = track.first;
     }
-    order_.assign(placed_.size(), 0);
+    // Each entry's beginning beside its index, so that a track's order is
+    // checked and sorted without reaching into the entries.
+    struct Keyed {
+        int64_t begin;
+        size_t index;
+    };
+    std::vector<Keyed> keyed(placed_.size());
     for (int g = 0; g < kGroups; ++g) {
         for (const size_t i : members[static_cast<size_t>(g)]) {
             const Placed& p = placed_[i];
             Track& track =
                 tracks_[group_first[static_cast<size_t>(g)] + static_cast<size_t>(p.track)];
-            order_[track.end++] = i;
+            keyed[track.end++] = Keyed{p.begin, i};
             track.sounds = track.sounds || p.sounds;
             track.boxed = track.boxed || p.boxed;
         }
     }
-    const auto earlier = [this](size_t a, size_t b) { return placed_[a].begin < placed_[b].begin; };
+    const auto earlier = [](const Keyed& a, const Keyed& b) { return a.begin < b.begin; };
     for (Track& track : tracks_) {
-        const auto from = order_.begin() + static_cast<std::ptrdiff_t>(track.first);
-        const auto to = order_.begin() + static_cast<std::ptrdiff_t>(track.end);
+        const auto from = keyed.begin() + static_cast<std::ptrdiff_t>(track.first);
+        const auto to = keyed.begin() + static_cast<std::ptrdiff_t>(track.end);
         if (!std::is_sorted(from, to, earlier)) std::sort(from, to, earlier);
         // A video track with nothing to be heard is silent in melt too.
         if (track.group == kVideo && !track.sounds) track.hide = "audio";
     }
+    // The entries moved into that order once: every later walk (producers,
+    // playlists, boxes) reads them one after the other.
+    constexpr size_t kAhead = 8;
+    std::vector<Placed> ordered;
+    ordered.reserve(placed_.size());
+    for (size_t k = 0; k < keyed.size(); ++k) {
+        if (k + kAhead < keyed.size()) __builtin_prefetch(&placed_[keyed[k + kAhead].index]);
+        ordered.push_back(placed_[keyed[k].index]);
+    }
+    placed_.swap(ordered);
     record_.video_tracks = counts[kVideo];
     record_.other_tracks = static_cast<int32_t>(tracks_.size()) - record_.video_tracks;
 }
@@ -256,20 +272,17 @@ void Exporter::WritePlaylists(XmlOut& out) {
         out += "\">";
         int64_t at = 0;
         for (size_t next = track.first; next < track.end; ++next) {
-            // Entries are written in track order, not in the stacking order
-            // they were placed in: those a few ahead are fetched first, and
-            // their properties a little later.
-            if (next + 2 * kAhead < order_.size())
-                __builtin_prefetch(&placed_[order_[next + 2 * kAhead]]);
-            if (next + kAhead < order_.size())
-                __builtin_prefetch(entry_texts_.data() + placed_[order_[next + kAhead]].text_from);
-            const Placed& p = placed_[order_[next]];
+            // The entries' properties were written in the stacking order:
+            // those of an entry a few ahead are fetched first.
+            if (next + kAhead < placed_.size())
+                __builtin_prefetch(entry_texts_.data() + placed_[next + kAhead].text_from);
+            const Placed& p = placed_[next];
             if (p.begin > at) {
                 out += "<blank length=\"";
                 Int(out, p.begin - at);
                 out += "\"/>";
             }
-            WriteEntry(out, p, track.sounds && p.muted);
+            WriteEntry(out, p, track);
             at = p.begin + p.count;
             ++record_.entries;
         }
@@ -304,6 +317,7 @@ TextBuffer Exporter::Write(const std::string& file_name) {
     IntProperty(out, "length", std::max<int64_t>(frames_, 1));
     out += "</producer>\n";
     placed_.reserve(comp_.layers.size());
+    if (facts_.empty()) facts_.resize(s_.items.size() + 1);
     // Bottom of the stack first. The layers' sources lie anywhere in the
     // item table: each is fetched a few layers ahead, so that its memory is
     // there when its layer is placed.
@@ -321,8 +335,10 @@ TextBuffer Exporter::Write(const std::string& file_name) {
             fetch(&s_.layers[static_cast<size_t>(stack[i + 2 * kAhead])], sizeof(Layer));
         if (i + kAhead < stack.size()) {
             const int32_t source = s_.layers[static_cast<size_t>(stack[i + kAhead])].source;
-            if (source >= 1 && static_cast<size_t>(source) <= s_.items.size())
+            if (source >= 1 && static_cast<size_t>(source) <= s_.items.size()) {
                 fetch(&s_.items[static_cast<size_t>(source - 1)], sizeof(Item));
+                __builtin_prefetch(&facts_[static_cast<size_t>(source)]);
+            }
         }
         PlaceLayer(stack[i]);
     }

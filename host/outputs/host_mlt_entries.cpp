@@ -75,7 +75,6 @@ void Exporter::PlaceLayer(int32_t index) {
     if (!unreachable.empty()) Note(record_.unreachable, index, unreachable);
 
     Placed p;
-    p.layer = index;
     p.item = item.id;
     p.begin = begin;
     p.count = end - begin;
@@ -164,16 +163,17 @@ bool Exporter::PlaceSource(const Layer& layer, const Item& item, int32_t index, 
     return true;
 }
 
-void Exporter::WriteEntry(XmlOut& out, const Placed& p, bool mute) const {
+void Exporter::WriteEntry(XmlOut& out, const Placed& p, const Track& track) const {
+    // A picture whose sound is off, on a track that is heard.
+    const bool mute = track.sounds && p.muted;
     out += "<entry producer=\"";
-    ProducerId(out, p.producer);
+    ProducerId(out, p.item, p.warp, track.id);
     out += "\" in=\"";
     Int(out, p.in);
     out += "\" out=\"";
     Int(out, p.in + p.count - 1);
     out += "\">";
     out.append(entry_texts_.data() + p.text_from, p.text_size);
-    // A picture whose sound is off, on a track that is heard.
     if (mute) {
         out += "<filter>";
         Property(out, "mlt_service", "volume");
@@ -262,9 +262,9 @@ void Exporter::WriteTransitions(XmlOut& out) const {
                 last_key = frame;
             };
             for (size_t i = track.first; i < track.end; ++i)
-                key(placed_[order_[i]].begin, placed_[order_[i]], false);
+                key(placed_[i].begin, placed_[i], false);
             if (track.end > track.first)
-                key(std::max<int64_t>(frames_ - 1, 0), placed_[order_[track.end - 1]], true);
+                key(std::max<int64_t>(frames_ - 1, 0), placed_[track.end - 1], true);
             out += "</property>";
             Property(out, "distort", "1");
         }

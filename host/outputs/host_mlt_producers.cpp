@@ -86,7 +86,7 @@ void Exporter::AssignProducers() {
     for (size_t t = 0; t < tracks_.size(); ++t) {
         warped.clear();
         for (size_t next = tracks_[t].first; next < tracks_[t].end; ++next) {
-            Placed& p = placed_[order_[next]];
+            Placed& p = placed_[next];
             const std::pair<int32_t, double> key{p.item, p.speed};
             size_t* known = nullptr;
             if (p.speed == 1.0) {
@@ -99,6 +99,7 @@ void Exporter::AssignProducers() {
             if (known != nullptr) {
                 p.producer = *known;
                 Producer& shared = producers_[p.producer];
+                p.warp = shared.warp;
                 if (p.length >= 0 && p.in + p.count > std::max(shared.length, p.length))
                     shared.length = p.in + p.count;
                 continue;
@@ -113,6 +114,7 @@ void Exporter::AssignProducers() {
                 producer.warp = warp.first->second;
             }
             if (p.length >= 0 && p.in + p.count > p.length) producer.length = p.in + p.count;
+            p.warp = producer.warp;
             p.producer = producers_.size();
             if (p.speed == 1.0) {
                 plain[static_cast<size_t>(p.item)] = Plain{t, p.producer};
@@ -126,14 +128,18 @@ void Exporter::AssignProducers() {
 
 void Exporter::ProducerId(XmlOut& out, size_t index) const {
     const Producer& p = producers_[index];
+    ProducerId(out, p.item, p.warp, tracks_[p.track].id);
+}
+
+void Exporter::ProducerId(XmlOut& out, int32_t item, int32_t warp, const std::string& track_id) {
     out += 'i';
-    Int(out, p.item);
-    if (p.warp != 0) {
+    Int(out, item);
+    if (warp != 0) {
         out += 'w';
-        Int(out, p.warp);
+        Int(out, warp);
     }
     out += '.';
-    out += tracks_[p.track].id;
+    out += track_id;
 }
 
 // Every producer, item by item in the order the items lie in memory, an
@@ -148,7 +154,12 @@ void Exporter::WriteProducers(XmlOut& xml) const {
     for (size_t index = 0; index < producers_.size(); ++index)
         written[first[static_cast<size_t>(producers_[index].item)]++] = index;
     first = std::vector<size_t>();
-    for (const size_t index : written) {
+    // The producers lie in the order of their tracks: those a few ahead are
+    // fetched first.
+    constexpr size_t kAhead = 8;
+    for (size_t k = 0; k < written.size(); ++k) {
+        if (k + kAhead < written.size()) __builtin_prefetch(&producers_[written[k + kAhead]]);
+        const size_t index = written[k];
         const Producer& p = producers_[index];
         xml += "  <producer id=\"";
         ProducerId(xml, index);

@@ -28,8 +28,9 @@ enum Group {
 
 // The export's text, written through a cursor into room sized beforehand
 // (grown by doubling, rarely): no length check and call per piece as a
-// std::string append makes, and room that is neither cleared nor copied.
-// Take() gives the text its length.
+// std::string append makes, and room that is neither cleared nor copied,
+// made ready a chunk at a time ahead of the cursor. Take() gives the text
+// its length.
 class XmlOut {
 public:
     explicit XmlOut(size_t room) { Reserve(room < kSlack ? kSlack : room); }
@@ -51,9 +52,17 @@ public:
         return *this;
     }
     XmlOut& operator+=(const char* text) { return *this += std::string_view(text); }
-    // Room for `room` more bytes.
+    // Room for `room` more bytes (not yet made ready).
     void Reserve(size_t room) {
-        if (static_cast<size_t>(end_ - at_) < room) Grow(room);
+        const size_t used = size();
+        if (text_.capacity() < used + room + 1) {
+            text_.SetSize(used);
+            text_.Reserve(room + kSlack);
+            // Moved: only the text itself has been touched.
+            ready_ = used;
+            at_ = text_.data() + used;
+            end_ = at_;
+        }
     }
     // Room for n bytes at the cursor, then the cursor put after what was written.
     char* Room(size_t n) {
@@ -71,18 +80,24 @@ public:
 
 private:
     static constexpr size_t kSlack = 4096;
+    static constexpr size_t kChunk = size_t{1} << 20;
     void Need(size_t n) {
         if (static_cast<size_t>(end_ - at_) < n) Grow(n);
     }
+    // The next chunk made ready, after more room where the text has none.
     void Grow(size_t n) {
+        Reserve(n);
         const size_t used = size();
-        text_.SetSize(used);
-        text_.Reserve(n + kSlack);
-        at_ = text_.data() + used;
-        end_ = text_.data() + text_.capacity() - 1;  // the closing NUL's byte kept
+        const size_t limit = text_.capacity() - 1;  // the closing NUL's byte kept
+        size_t ready = ready_ + kChunk > used + n ? ready_ + kChunk : used + n;
+        if (ready > limit) ready = limit;
+        text_.Prepare(ready_, ready);
+        ready_ = ready;
+        end_ = text_.data() + ready;
     }
 
     TextBuffer text_;
+    size_t ready_ = 0;  // bytes made ready from the start
     char* at_ = nullptr;
     char* end_ = nullptr;
 };
@@ -111,7 +126,7 @@ std::string ColourText(const ZvColor& c, bool alpha);
 
 // A layer as an entry: where it lies, what it shows first, its box.
 struct Placed {
-    int32_t layer = 0;
+    int32_t warp = 0;  // its producer's n, as Producer::warp
     Group group = kVideo;
     int32_t item = 0;
     double speed = 1.0;  // of its producer: 1, or the timewarp's
@@ -158,7 +173,7 @@ struct Track {
     const char* hide = nullptr;
     bool sounds = false;  // an entry on it is heard
     bool boxed = false;   // an entry on it is drawn into its box
-    size_t first = 0;     // its entries: order_[first, end)
+    size_t first = 0;     // its entries: placed_[first, end)
     size_t end = 0;
 };
 
@@ -177,11 +192,12 @@ private:
     void WriteProducers(XmlOut& xml) const;
     void WriteProducer(XmlOut& xml, const Item& item, const Producer& p) const;
     void ProducerId(XmlOut& out, size_t index) const;
+    static void ProducerId(XmlOut& out, int32_t item, int32_t warp, const std::string& track_id);
     // host_mlt_entries.cpp
     void PlaceLayer(int32_t index);
     bool PlaceSource(const Layer& layer, const Item& item, int32_t index, Placed* p);
     void EntryProperties(XmlOut& out, const Layer& layer) const;
-    void WriteEntry(XmlOut& out, const Placed& p, bool mute) const;
+    void WriteEntry(XmlOut& out, const Placed& p, const Track& track) const;
     void WriteTransitions(XmlOut& out) const;
     // host_mlt.cpp
     void WriteProfile(XmlOut& out, const std::string& comp_name) const;
@@ -200,8 +216,9 @@ private:
     double comp_aspect_ = 1;
     std::string missing_colour_;
     XmlOut entry_texts_{0};  // every entry's properties, in stacking order
+    // In stacking order as placed; then by track, each track's entries in
+    // time order.
     std::vector<Placed> placed_;
-    std::vector<size_t> order_;  // placed_ by track, each track's entries in time order
     std::vector<Track> tracks_;  // above the background's, bottom up
     std::vector<Producer> producers_;
     mutable std::vector<ItemFacts> facts_;  // by item id

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <vector>
 
 namespace zvh {
 namespace {
@@ -115,20 +114,23 @@ bool ChooseEntryIn(const HostClock& host, const MeltClip& melt, int64_t begin, i
     constexpr int64_t kAround = 2;
     constexpr int64_t kSampled = 16;
     constexpr int64_t kWhiteFrames = 4096;  // at most; slower still starts where it can
-    std::vector<Start> starts;
+    // Each offset once, and the three nearest once more moved past white frames.
+    Start starts[2 * kAround + 1 + 3];
+    size_t start_count = 0;
     for (int64_t off = -kAround; off <= kAround; ++off) {
-        starts.push_back({0, estimate + off, off});
+        starts[start_count++] = {0, estimate + off, off};
         if (!melt.reversed || off < -1 || off > 1) continue;
         int64_t k = 0;
         while (k < kWhiteFrames && k < *count &&
                (estimate + off + k < 0 || melt.White(estimate + off + k)))
             ++k;
-        if (k > 0) starts.push_back({k, estimate + off + k, off});
+        if (k > 0) starts[start_count++] = {k, estimate + off + k, off};
     }
     bool found = false;
     Start best{0, 0, 0};
     int64_t best_count = 0, best_max = 0, best_sum = 0;
-    for (const Start& start : starts) {
+    for (size_t c = 0; c < start_count; ++c) {
+        const Start& start = starts[c];
         const int64_t j0 = start.in;
         if (j0 < 0 || j0 >= melt.length || melt.White(j0) || start.skip >= *count) continue;
         const int64_t wanted = *count - start.skip;

@@ -7,34 +7,23 @@
 #include <utility>
 #if defined(__linux__)
 #include <sys/mman.h>
+#include <unistd.h>
 #endif
 
 namespace zvh {
 namespace {
 
-constexpr size_t kHugePage = size_t{2} << 20;
-
 #if defined(__linux__)
-// Room from this size on is a mapping of its own.
-constexpr size_t kMapped = kHugePage;
+// Room from this size on is a mapping of its own, in whole chunks.
+constexpr size_t kMapped = size_t{2} << 20;
 
-// `bytes` (whole huge pages) of fresh pages that start on a huge page, with
-// the advice to back them by huge pages; null when the system refuses.
-// Mapped a huge page larger and trimmed to the boundary: a mapping is only
-// aligned to a small page.
-char* MapRoom(size_t bytes) {
-    const size_t over = bytes + kHugePage;
-    void* got = mmap(nullptr, over, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (got == MAP_FAILED) return nullptr;
-    const uintptr_t begin = reinterpret_cast<uintptr_t>(got);
-    const uintptr_t aligned = (begin + kHugePage - 1) & ~(kHugePage - 1);
-    if (aligned > begin) (void)munmap(got, aligned - begin);
-    const uintptr_t end = aligned + bytes;
-    if (begin + over > end) (void)munmap(reinterpret_cast<void*>(end), begin + over - end);
-#if defined(MADV_HUGEPAGE)
-    (void)madvise(reinterpret_cast<void*>(aligned), bytes, MADV_HUGEPAGE);
-#endif
-    return reinterpret_cast<char*>(aligned);
+// Fills in the pages of a range at once (Linux 5.14 on); elsewhere the
+// advice is refused and the pages come with their first writes.
+constexpr int kPopulateWrite = 23;  // MADV_POPULATE_WRITE
+
+size_t PageSize() {
+    static const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    return page;
 }
 #endif
 
@@ -49,8 +38,10 @@ void TextBuffer::Reserve(size_t room) {
     size_t want = need < 2 * capacity_ ? 2 * capacity_ : need;
 #if defined(__linux__)
     if (want >= kMapped) {
-        want = (want + kHugePage - 1) & ~(kHugePage - 1);
-        if (char* room_at = MapRoom(want)) {
+        want = (want + kMapped - 1) & ~(kMapped - 1);
+        void* got = mmap(nullptr, want, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (got != MAP_FAILED) {
+            char* room_at = static_cast<char*>(got);
             if (size_ != 0) std::memcpy(room_at, data_, size_);
             Release();
             data_ = room_at;
@@ -73,6 +64,20 @@ void TextBuffer::Reserve(size_t room) {
         data_ = grown;
     }
     capacity_ = want;
+}
+
+void TextBuffer::Prepare(size_t from, size_t to) {
+#if defined(__linux__)
+    if (mapped_ == 0) return;
+    if (to > capacity_) to = capacity_;
+    const size_t page = PageSize();
+    from &= ~(page - 1);
+    if (to <= from) return;
+    (void)madvise(data_ + from, to - from, kPopulateWrite);
+#else
+    (void)from;
+    (void)to;
+#endif
 }
 
 void TextBuffer::Swap(TextBuffer& other) noexcept {

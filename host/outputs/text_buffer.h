@@ -1,8 +1,11 @@
 // Room for a large output text that a writer fills front to back: taken from
 // the system without clearing it (a cleared std::string writes every byte
 // twice, and its pages are touched by the clearing as well), and, where the
-// system offers huge pages, in pages of 2 MB, so that filling 40 MB costs
-// twenty page faults instead of ten thousand.
+// system can, made ready a megabyte at a time just ahead of the writer: one
+// call fills in the pages of a chunk, instead of a page fault for each page.
+// (Huge pages were tried: five times cheaper while the memory is warm, but
+// on machines that hand idle memory back to their host, a huge page taken
+// after an import costs more than its small pages do.)
 #pragma once
 
 #include <cstddef>
@@ -26,6 +29,9 @@ public:
     // At least `room` bytes beyond the text's end (and one for a closing
     // NUL), the text kept. Throws std::bad_alloc when there is no memory.
     void Reserve(size_t room);
+    // The pages of [data() + from, data() + to) (within the capacity) filled
+    // in at once, ahead of their writing; only a hint.
+    void Prepare(size_t from, size_t to);
     char* data() { return data_; }
     const char* data() const { return data_; }
     size_t size() const { return size_; }

@@ -76,13 +76,13 @@ struct CoreHandle {
 static_assert(std::is_standard_layout<CoreHandle>::value && offsetof(CoreHandle, rec) == 0,
               "a core handle's record begins with the field the plug-in sees");
 
-enum class StreamKind { kPosition, kScale, kMarkers, kEffectParam };
+enum class StreamKind : uint8_t { kPosition, kScale, kMarkers, kEffectParam };
 
 struct Stream {
-    StreamKind kind = StreamKind::kPosition;
     int32_t layer = 0;
     int32_t applied = 0;  // effect parameter streams
     int32_t param = 0;
+    StreamKind kind = StreamKind::kPosition;
     bool alive = true;
 };
 

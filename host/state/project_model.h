@@ -18,20 +18,20 @@
 
 namespace zvh {
 
-enum class ItemKind { kFolder, kFootage, kPlaceholder, kSolid, kComposition };
+enum class ItemKind : uint8_t { kFolder, kFootage, kPlaceholder, kSolid, kComposition };
 
 struct Item {
     int32_t id = 0;
     ItemKind kind = ItemKind::kFolder;
-    std::string_view name;  // texts in the host's arena (HostState::names)
+    bool has_layer_id = false;
     int32_t parent = 0;     // item id of the folder; 0: the root folder (or none, for the root)
+    std::string_view name;  // texts in the host's arena (HostState::names)
     std::string_view path;  // footage and placeholder
     int32_t width = 0;
     int32_t height = 0;
     ZvRatio pixel_aspect{1, 1};
     ZvTime duration{0, 1};
     int32_t flags = 0;
-    bool has_layer_id = false;
     int32_t layer_id = 0;
     ZvColor color{1, 0, 0, 0};  // solid
     int32_t footage = -1;       // footage index (footage and placeholder)

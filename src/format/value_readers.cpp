@@ -507,7 +507,7 @@ ZvErr ReportBadValue(const Vlm_Parser& parser) {
 }
 
 void ReadState::DisposeHandles() {
-    for (const auto& made : handles) {
+    handles.ForEach([this](const MadeHandles::Made& made) {
         ZvMemHandle current = nullptr;
         std::memcpy(&current, made.first, sizeof current);
         if (current == made.second) {
@@ -515,7 +515,7 @@ void ReadState::DisposeHandles() {
             std::memcpy(made.first, &current, sizeof current);
         }
         (void)parser.suites().memory->DisposeHandle(made.second);
-    }
+    });
     handles.clear();
 }
 

@@ -3,6 +3,8 @@
 // advances the StructSpec.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -15,6 +17,37 @@ namespace vlm {
 
 class Vlm_Parser;
 
+// The handles that one read has stored and where, in the order it stored
+// them: the first few in room of its own (a record holds two or three), any
+// more in a vector.
+class MadeHandles {
+public:
+    using Made = std::pair<uint8_t*, ZvMemHandle>;
+
+    void emplace_back(uint8_t* dest, ZvMemHandle handle) {
+        if (count_ < kOwnRoom) {
+            own_[count_++] = Made(dest, handle);
+        } else {
+            more_.emplace_back(dest, handle);
+        }
+    }
+    template <class F>
+    void ForEach(F f) const {
+        for (size_t i = 0; i < count_; ++i) f(own_[i]);
+        for (const Made& made : more_) f(made);
+    }
+    void clear() {
+        count_ = 0;
+        more_.clear();
+    }
+
+private:
+    static constexpr size_t kOwnRoom = 8;
+    Made own_[kOwnRoom];
+    size_t count_ = 0;
+    std::vector<Made> more_;
+};
+
 // One ReadStruct's state: the handles it has stored so far, so that a read
 // that fails gives them back instead of leaving them to a caller that may not
 // know they exist.
@@ -22,7 +55,7 @@ struct ReadState {
     const Vlm_Parser& parser;
     StreamCursor& cursor;
     StructSpec& spec;
-    std::vector<std::pair<uint8_t*, ZvMemHandle>> handles;
+    MadeHandles handles;
 
     ReadState(const Vlm_Parser& p, StreamCursor& c, StructSpec& s)
         : parser(p), cursor(c), spec(s) {}

@@ -19,6 +19,10 @@ namespace vlm {
 // lines that are there, and readers take its missing entries as 0. So a
 // count that the file cannot back makes no list larger than the file.
 void ReadMarkerTimes(StreamCursor& cursor, int32_t count, ClipMarkerList& times) {
+    // Room for as many times as the rest of the image can hold (a time and
+    // its line end take two bytes at least), so that the list grows once.
+    const int64_t left = cursor.pos < cursor.size ? (int64_t{cursor.size} - cursor.pos) / 2 : 0;
+    if (count > 0) times.reserve(static_cast<size_t>(count < left ? count : left));
     for (int32_t i = 0; i < count && !cursor.AtEnd(); ++i) {
         times.push_back(ReadLeadingDigits(cursor));
         SkipToNextLine(cursor);

@@ -77,7 +77,7 @@ public:
     // The record of `id`, a null one made when there is none (may throw bad_alloc).
     ClipRec*& operator[](int32_t id) {
         if (Slot* slot = Lookup(id)) return slot->second;
-        if ((count_ + 1) * 4 > slots_.size() * 3) Grow();
+        if (!ReadyFor(1)) Grow();
         Slot& slot = slots_[Probe(id)];
         slot.first = id;
         slot.used = true;
@@ -85,6 +85,14 @@ public:
         ++count_;
         return slot.second;
     }
+
+    // Room for `count` records in all, made now (may throw bad_alloc).
+    void reserve(size_t count) {
+        while (!ReadyFor(count > count_ ? count - count_ : 0)) Grow();
+    }
+    // True when `more` records can be added without the table growing (and
+    // so without an allocation that could fail).
+    bool ReadyFor(size_t more) const { return (count_ + more) * 4 <= slots_.size() * 3; }
 
     // For fetching ahead into the cache: where the slot of `id` would be
     // looked for first.

@@ -7,13 +7,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
-#include <memory>
+#include <new>
 #include <stdexcept>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "model/importer_types.h"
+#include "model/record_blocks.h"
 
 namespace vlm {
 
@@ -39,7 +40,7 @@ public:
         Iterator(const Iterator<false>& other) : map_(other.map_), slot_(other.slot_) {}
 
         reference operator*() const { return *map_->slots_[slot_]; }
-        pointer operator->() const { return map_->slots_[slot_].get(); }
+        pointer operator->() const { return map_->slots_[slot_]; }
         Iterator& operator++() {
             slot_ = map_->NextUsed(slot_ + 1);
             return *this;
@@ -70,7 +71,8 @@ public:
     size_t size() const { return count_; }
     bool empty() const { return count_ == 0; }
     void clear() {
-        std::vector<std::unique_ptr<value_type>>().swap(slots_);
+        std::vector<value_type*>().swap(slots_);
+        entries_.Clear();
         count_ = 0;
     }
 
@@ -78,9 +80,11 @@ public:
     FileEntry& operator[](int16_t id) {
         const size_t slot = SlotOf(id);
         if (slots_.empty()) slots_.resize(kSlots);
-        std::unique_ptr<value_type>& held = slots_[slot];
+        value_type*& held = slots_[slot];
         if (!held) {
-            held.reset(new value_type(id, FileEntry()));
+            void* room = entries_.New(sizeof(value_type), alignof(value_type));
+            if (!room) throw std::bad_alloc();
+            held = new (room) value_type(id, FileEntry());
             ++count_;
         }
         return held->second;
@@ -130,7 +134,11 @@ private:
         return slot;
     }
 
-    std::vector<std::unique_ptr<value_type>> slots_;
+    // The entries lie in blocks, one after another, and go with them: they
+    // own nothing (their records are the importer's to release).
+    static_assert(std::is_trivially_destructible<value_type>::value, "entries own nothing");
+    std::vector<value_type*> slots_;
+    RecordBlocks entries_;
     size_t count_ = 0;
 };
 

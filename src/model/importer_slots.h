@@ -64,6 +64,7 @@
 #include "format/description_cursor.h"
 #include "format/file_types.h"
 #include "format/four_cc.h"
+#include "format/tag_index.h"
 #include "format/vlm_parser.h"
 #include "model/vlm_importer.h"
 #include "services/prefetch.h"
@@ -219,9 +220,68 @@ struct ImporterSlots {
     static ZvErr LoadClipRecs(Vlm_Importer& self, StreamCursor& cursor) {
         const Vlm_Parser parser(self.suites());
         using ClipRead = typename R::ClipRead;
+        ClipMap& map = self.clip_map_;
+        // The map gets its room once: one slot per clip section of the file.
+        if (cursor.tags && cursor.tags->Covers(cursor.data, cursor.size)) {
+            const uint32_t clip_tag = FourCC("CLIP");
+            try {
+                map.reserve(cursor.tags->CountCodes(
+                    [clip_tag](uint32_t code) { return code == clip_tag; }));
+            } catch (const std::bad_alloc&) {
+                // only room not made in advance
+            }
+        }
+        // A record joins the map a few records after it is read, its slot
+        // asked for in the meantime: the slots of consecutive IDs lie far
+        // apart. They join in the order they were read, and all of them
+        // before the table would have to grow, so what the map holds at every
+        // way out, and where an allocation can fail, is as if each had joined
+        // as soon as it was read.
+        constexpr size_t kLag = 8;
+        Clip* pending[kLag];
+        size_t head = 0;
+        size_t waiting = 0;
+        const auto join = [&map](Clip* clip) -> bool {
+            try {
+                ClipRec*& slot = map[clip->clip_id];
+                // A later record with the same clip ID takes the place of the
+                // earlier one, which nothing else refers to yet.
+                ReleaseClip(slot);
+                slot = reinterpret_cast<ClipRec*>(clip);
+                return true;
+            } catch (const std::bad_alloc&) {
+                ReleaseClip(reinterpret_cast<ClipRec*>(clip));
+                return false;
+            }
+        };
+        // The waiting records that can no longer join (they hold nothing).
+        const auto drop_all = [&]() {
+            for (; waiting > 0; --waiting, head = (head + 1) % kLag) {
+                ReleaseClip(reinterpret_cast<ClipRec*>(pending[head]));
+            }
+        };
+        const auto join_all = [&]() -> ZvErr {
+            while (waiting > 0) {
+                Clip* next = pending[head];
+                head = (head + 1) % kLag;
+                --waiting;
+                if (!join(next)) {
+                    drop_all();
+                    return kZvErrOutOfMemory;
+                }
+            }
+            return kZvErrNone;
+        };
         for (;;) {
+            if (!map.ReadyFor(waiting + 1)) {
+                const ZvErr joined = join_all();
+                if (joined != kZvErrNone) return joined;
+            }
             Clip* clip = self.clip_blocks_.template New<Clip>();
-            if (!clip) return kZvErrOutOfMemory;
+            if (!clip) {
+                const ZvErr joined = join_all();
+                return joined != kZvErrNone ? joined : kZvErrOutOfMemory;
+            }
             ZvErr err = kZvErrNone;
             if constexpr (std::is_same<Clip, ClipRead>::value) {
                 StructSpec spec(clip, R::ClipFormat(), R::ClipPacking());
@@ -236,18 +296,20 @@ struct ImporterSlots {
             }
             if (err != kZvErrNone) {
                 ReleaseClip(reinterpret_cast<ClipRec*>(clip));
-                return err;
+                const ZvErr joined = join_all();
+                return joined != kZvErrNone ? joined : err;
             }
             clip->marker_list = nullptr;
-            try {
-                ClipRec*& slot = self.clip_map_[clip->clip_id];
-                // A later record with the same clip ID takes the place of the
-                // earlier one, which nothing else refers to yet.
-                ReleaseClip(slot);
-                slot = reinterpret_cast<ClipRec*>(clip);
-            } catch (const std::bad_alloc&) {
-                ReleaseClip(reinterpret_cast<ClipRec*>(clip));
-                return kZvErrOutOfMemory;
+            PrefetchLine(map.HomeAddress(clip->clip_id));
+            pending[(head + waiting) % kLag] = clip;
+            if (++waiting == kLag) {
+                Clip* oldest = pending[head];
+                head = (head + 1) % kLag;
+                --waiting;
+                if (!join(oldest)) {
+                    drop_all();
+                    return kZvErrOutOfMemory;
+                }
             }
         }
     }

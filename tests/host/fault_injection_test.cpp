@@ -1,4 +1,7 @@
 // Fault rules: parsing, counting the Nth call, phases, and the call log.
+#include <string>
+#include <vector>
+
 #include "host_harness.h"
 
 namespace host_test {
@@ -112,6 +115,68 @@ TEST(FaultRules, PhasesKeepTheirOwnRulesAndCounts) {
     const json expected = {"Memory 0@1", "Memory 0@2", "Basic 0@1",
                            "Basic 0@2",  "Memory 1@1", "Memory 1@2"};
     EXPECT_EQ(log, expected);
+}
+
+// A log of several hundred thousand calls, more than fill the log's blocks,
+// in the pattern of an import (the same few calls over and over, now and
+// then another) and with a new callback phase in the middle of a block: read
+// back call by call, each with its number since the phase began.
+TEST(FaultRules, ALongCallLogReadsBackCallByCall) {
+    ASSERT_EQ(ZVSUB_Reset("{}"), 0);
+    const char* const names[] = {"U_CopyString", "U_ConcatString", "U_TruncateString", "T_AddTime",
+                                 "T_CompareTime"};
+    const auto call = [](int which) {
+        char text[16] = "abc";
+        const ZvTime a{1, 2};
+        const ZvTime b{2, 4};
+        int32_t order = 0;
+        switch (which) {
+            case 0:
+                (void)U_CopyString("xyz", 16, text);
+                break;
+            case 1:
+                (void)U_ConcatString("d", 16, text);
+                break;
+            case 2:
+                (void)U_TruncateString(2, text);
+                break;
+            case 3: {
+                ZvTime sum{0, 1};
+                (void)T_AddTime(&a, &b, &sum);
+                break;
+            }
+            default:
+                (void)T_CompareTime(&a, &b, &order);
+                break;
+        }
+    };
+    std::vector<std::string> expected;
+    std::vector<int> counts(5, 0);
+    uint32_t seed = 7;
+    ZVSUB_SetPhase(kZvSubPhaseCallback);
+    for (int clip = 0; clip < 40000; ++clip) {
+        if (clip == 25000) {
+            // A new callback phase: the numbers start again.
+            ZVSUB_SetPhase(kZvSubPhaseStartup);
+            ZVSUB_SetPhase(kZvSubPhaseCallback);
+            counts.assign(5, 0);
+        }
+        seed = seed * 1103515245u + 12345u;
+        std::vector<int> pattern = {0, 0, 1, 2, 0, 3};
+        if ((seed >> 16) % 5 == 0) pattern.push_back(4);
+        if ((seed >> 20) % 7 == 0)
+            pattern.insert(pattern.begin(), static_cast<int>((seed >> 8) % 5));
+        for (const int which : pattern) {
+            call(which);
+            expected.push_back(std::string(names[which]) + "@" + std::to_string(++counts[which]));
+        }
+    }
+    ZVSUB_SetPhase(kZvSubPhaseShutdown);
+    const json log = json::parse(ZVSUB_CallLogJson());
+    ASSERT_EQ(log.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        ASSERT_EQ(log[i], expected[i]) << "call " << i;
+    }
 }
 
 }  // namespace
