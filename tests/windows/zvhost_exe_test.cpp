@@ -217,4 +217,38 @@ TEST(ZvhostExeOutput, StandardOutputIsTheNativeTextWithEveryLineEndAsCrLf) {
     }
 }
 
+// A write to standard output that fails (the device full, the descriptor
+// closed) ends zvhost.exe with 2 and the message of the native zvhost, for
+// the view and the document alike.
+TEST(ZvhostExeOutput, AFailedWriteToStandardOutputEndsWithTwoAndSaysWhy) {
+    VLM_REQUIRE_WINE();
+    vljgen::GeneratorOptions options;
+    options.clips = 300;
+    const vljgen::GeneratedProject generated = vljgen::GenerateProject(options);
+    const vlm_test::TempDir dir;
+    const std::string project = dir.Write("g.vlj", generated.text);
+    const std::string media = dir.Write("g.media.json", generated.media_json);
+    struct Case {
+        const char* redirect;
+        const char* message;
+    } const cases[] = {
+        {">/dev/full", "cannot write to standard output: No space left on device"},
+        {">&-", "cannot write to standard output: Bad file descriptor"},
+    };
+    for (const Case& c : cases) {
+        const std::string command =
+            "bash -c '\"$0\" \"$@\" " + std::string(c.redirect) + "' " + WineZvhostCommand();
+        for (const char* form : {"", "--json"}) {
+            std::vector<std::string> args = {"import", "--plugin", WindowsBin() + "/VlmImport.ZVX"};
+            if (*form != '\0') args.push_back(form);
+            args.insert(args.end(), {"--media", media, project});
+            const ZvhostRun run = vlm_test::RunZvhostWith(command, args);
+            EXPECT_EQ(run.exit_code, 2) << c.redirect << " " << form << "\n" << run.err;
+            EXPECT_NE(run.err.find(c.message), std::string::npos)
+                << c.redirect << " " << form << "\n"
+                << run.err;
+        }
+    }
+}
+
 }  // namespace
