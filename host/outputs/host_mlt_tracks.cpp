@@ -20,37 +20,44 @@ namespace {
 // nested or apart, and it is walked bottom up.
 class HighestTrack {
 public:
-    explicit HighestTrack(size_t leaves)
-        : size_(PowerOfTwo(leaves)), cover_(2 * size_, -1), top_(2 * size_, -1) {}
+    explicit HighestTrack(size_t leaves) : size_(PowerOfTwo(leaves)), nodes_(2 * size_) {}
 
     // The highest value over [from, to): the tops of the nodes that make up
     // the range, and the covers of every node above them, which lie on the
-    // paths from the range's two end leaves to the root.
+    // paths from the range's two end leaves to the root (walked side by side
+    // until they meet, then once).
     int32_t Query(size_t from, size_t to) const {
         int32_t best = -1;
         for (size_t l = from + size_, r = to + size_; l < r; l /= 2, r /= 2) {
-            if (l & 1) best = std::max(best, top_[l++]);
-            if (r & 1) best = std::max(best, top_[--r]);
+            if (l & 1) best = std::max(best, nodes_[l++].top);
+            if (r & 1) best = std::max(best, nodes_[--r].top);
         }
-        for (size_t n = (from + size_) / 2; n > 0; n /= 2) best = std::max(best, cover_[n]);
-        for (size_t n = (to - 1 + size_) / 2; n > 0; n /= 2) best = std::max(best, cover_[n]);
+        size_t l = (from + size_) / 2;
+        size_t r = (to - 1 + size_) / 2;
+        for (; l != r; l /= 2, r /= 2) best = std::max({best, nodes_[l].cover, nodes_[r].cover});
+        for (; l > 0; l /= 2) best = std::max(best, nodes_[l].cover);
         return best;
     }
     void Raise(size_t from, size_t to, int32_t value) {
         for (size_t l = from + size_, r = to + size_; l < r; l /= 2, r /= 2) {
             if (l & 1) {
-                cover_[l] = std::max(cover_[l], value);
-                top_[l] = std::max(top_[l], value);
+                nodes_[l].cover = std::max(nodes_[l].cover, value);
+                nodes_[l].top = std::max(nodes_[l].top, value);
                 ++l;
             }
             if (r & 1) {
                 --r;
-                cover_[r] = std::max(cover_[r], value);
-                top_[r] = std::max(top_[r], value);
+                nodes_[r].cover = std::max(nodes_[r].cover, value);
+                nodes_[r].top = std::max(nodes_[r].top, value);
             }
         }
-        for (size_t n = (from + size_) / 2; n > 0; n /= 2) top_[n] = std::max(top_[n], value);
-        for (size_t n = (to - 1 + size_) / 2; n > 0; n /= 2) top_[n] = std::max(top_[n], value);
+        size_t l = (from + size_) / 2;
+        size_t r = (to - 1 + size_) / 2;
+        for (; l != r; l /= 2, r /= 2) {
+            nodes_[l].top = std::max(nodes_[l].top, value);
+            nodes_[r].top = std::max(nodes_[r].top, value);
+        }
+        for (; l > 0; l /= 2) nodes_[l].top = std::max(nodes_[l].top, value);
     }
 
 private:
@@ -60,10 +67,43 @@ private:
         return p;
     }
 
+    // A node's two values side by side: a walk reads both of most nodes.
+    struct Node {
+        int32_t cover = -1;
+        int32_t top = -1;
+    };
     size_t size_;
-    std::vector<int32_t> cover_;
-    std::vector<int32_t> top_;
+    std::vector<Node> nodes_;
 };
+
+// Sorts the keys by their bits, eleven at a time from the lowest, over as
+// many digits as the largest key has: two or three passes over the keys
+// where a comparison sort makes some twenty (the keys are distinct, so the
+// order is the same).
+void SortKeys(std::vector<uint64_t>* keys) {
+    constexpr int kDigitBits = 11;
+    constexpr size_t kDigits = size_t{1} << kDigitBits;
+    if (keys->size() < 1024) {
+        std::sort(keys->begin(), keys->end());
+        return;
+    }
+    uint64_t largest = 0;
+    for (const uint64_t key : *keys) largest = std::max(largest, key);
+    std::vector<uint64_t> other(keys->size());
+    std::vector<size_t> counts(kDigits);
+    for (int shift = 0; shift < 64 && (largest >> shift) != 0; shift += kDigitBits) {
+        std::fill(counts.begin(), counts.end(), 0);
+        for (const uint64_t key : *keys) ++counts[(key >> shift) & (kDigits - 1)];
+        size_t at = 0;
+        for (size_t& count : counts) {
+            const size_t here = count;
+            count = at;
+            at += here;
+        }
+        for (const uint64_t key : *keys) other[counts[(key >> shift) & (kDigits - 1)]++] = key;
+        keys->swap(other);
+    }
+}
 
 // Every span's two ends as ranks among the distinct ends (0, 1, ...): sorted
 // once as (end, which) keys and numbered in one walk, instead of a binary
@@ -84,7 +124,7 @@ bool RankEnds(const std::vector<TrackSpan>& spans, std::vector<uint32_t>* ranks,
         keys.push_back(static_cast<uint64_t>(span.begin) << kWhichBits | which);
         keys.push_back(static_cast<uint64_t>(span.begin + span.count) << kWhichBits | (which + 1));
     }
-    std::sort(keys.begin(), keys.end());
+    SortKeys(&keys);
     ranks->assign(2 * spans.size(), 0);
     uint32_t rank = 0;
     for (size_t k = 0; k < keys.size(); ++k) {

@@ -941,6 +941,102 @@ TEST(MltExport, EntriesFarLargerThanForeseenAreWrittenWhole) {
     }
 }
 
+// Fifteen hundred clips of random lengths and gaps over eleven tracks (the
+// plug-in makes layers of about half), many overlapping across the tracks:
+// enough to take the packing's paths for large timelines. Every layer has its
+// entry, and each lies on the lowest track above every track that holds a
+// layer below it that it overlaps.
+TEST(MltExport, ManyOverlappingLayersKeepTheirStacking) {
+    vlm_test::TempDir dir;
+    vljw::ProjectBuilder p(5);
+    p.Settings(25, 160, 120, 25);
+    constexpr int kClips = 1500;
+    uint32_t seed = 12345;
+    const auto next = [&seed](uint32_t below) {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<int32_t>((seed >> 8) % below);
+    };
+    json media = json::array();
+    std::array<int32_t, 11> track_end{};
+    for (int32_t id = 1; id <= kClips; ++id) {
+        const std::string name = "C:\\Media\\c" + std::to_string(id) + ".avi";
+        vljw::FileSpec& f = p.AddFile(id, "AVI ", 1);
+        f.file_name = name;
+        f.frame = {0, 0, 160, 120};
+        vljw::ClipSpec& clip = p.AddClip(1000 + id, id);
+        clip.scale = 25;
+        clip.in_point = 0;
+        clip.out_point = 400;
+        clip.duration = 400;
+        clip.source_range = true;
+        p.AddBinItem(1000 + id, "c");
+        const auto track = static_cast<size_t>(next(11));
+        const int32_t start = track_end[track] + next(40);
+        track_end[track] = start + 1 + next(300);
+        p.Track("TRAK", 1 + static_cast<int32_t>(track))
+            .clips.push_back({1000 + id, start, track_end[track], ""});
+        media.push_back({{"path", name},
+                         {"width", 160},
+                         {"height", 120},
+                         {"pixel_aspect", {1, 1}},
+                         {"duration", {400, 25}},
+                         {"flags", 0}});
+    }
+    const std::string manifest = dir.WriteJson("media.json", {{"media", media}});
+    const std::string project = dir.Write("many.vlj", p.Build());
+    const std::string mlt = dir.Path("many.mlt");
+    const vlm_test::ZvhostRun run =
+        RunZvhost({"import", "--json", "--media", manifest, "--mlt", mlt, project});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    const std::string xml = vlm_test::ReadFileBytes(mlt);
+    // Each layer's frames and track, from the playlists.
+    struct Span {
+        int64_t begin = -1, end = -1;
+        int track = -1;
+    };
+    std::map<std::string, Span> spans;
+    const std::regex playlist("<playlist id=\"v([0-9]+)\">(.*?)</playlist>");
+    const std::regex piece(
+        "<blank length=\"([0-9]+)\"/>|<entry producer=\"[^\"]+\" in=\"([0-9]+)\" "
+        "out=\"([0-9]+)\">(.*?)</entry>");
+    const std::regex layer_name("<property name=\"zvhost:layer\">([^<]*)</property>");
+    for (std::sregex_iterator t(xml.begin(), xml.end(), playlist), end; t != end; ++t) {
+        const int track = std::stoi((*t)[1]);
+        const std::string body = (*t)[2];
+        int64_t at = 0;
+        for (std::sregex_iterator e(body.begin(), body.end(), piece); e != end; ++e) {
+            if ((*e)[1].matched) {
+                at += std::stoll((*e)[1]);
+                continue;
+            }
+            const int64_t length = std::stoll((*e)[3]) - std::stoll((*e)[2]) + 1;
+            std::smatch name;
+            const std::string entry = (*e)[4];
+            ASSERT_TRUE(std::regex_search(entry, name, layer_name)) << entry;
+            ASSERT_EQ(spans.count(name[1]), 0u) << name[1];
+            spans[name[1]] = Span{at, at + length, track};
+            at += length;
+        }
+    }
+    const json& layers = run.json["compositions"][0]["layers"];  // top first
+    ASSERT_GT(layers.size(), 600u);
+    ASSERT_EQ(spans.size(), layers.size());
+    // Each layer on the lowest track above all that it overlaps below it.
+    int overlapping = 0;
+    for (size_t upper = 0; upper < layers.size(); ++upper) {
+        const Span& u = spans[layers[upper]["name"].get<std::string>()];
+        int highest_below = 0;
+        for (size_t lower = upper + 1; lower < layers.size(); ++lower) {
+            const Span& l = spans[layers[lower]["name"].get<std::string>()];
+            if (u.end <= l.begin || l.end <= u.begin) continue;
+            ++overlapping;
+            highest_below = std::max(highest_below, l.track);
+        }
+        ASSERT_EQ(u.track, highest_below + 1) << layers[upper]["name"];
+    }
+    EXPECT_GT(overlapping, 2 * static_cast<int>(layers.size()));
+}
+
 // Extreme speeds, times and lengths (a manifest's longest duration, rates of
 // a few hundredths of a percent and of a million percent, forward and
 // reversed, clips far out on the timeline): the export is written whole,
