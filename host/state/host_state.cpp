@@ -272,7 +272,6 @@ int32_t HostState::NewLayer(int32_t comp_index, int32_t source, std::string_view
         src.duration.value > 0) {
         length = src.duration;
     }
-    const std::string_view kept = names.Add(name);
     const int32_t index = static_cast<int32_t>(layers.size());
     comp.layers.reserve(comp.layers.size() + 1 > comp.layers.capacity()
                             ? std::max<size_t>(16, comp.layers.capacity() * 2)
@@ -281,7 +280,7 @@ int32_t HostState::NewLayer(int32_t comp_index, int32_t source, std::string_view
     Layer& layer = layers.emplace_back();
     layer.comp = comp_index;
     layer.made = static_cast<int32_t>(comp.layers.size()) + 1;
-    layer.name = kept;
+    layer.name = name;
     layer.source = source;
     layer.position = {
         {static_cast<double>(comp.width) / 2.0, static_cast<double>(comp.height) / 2.0, 0.0}};

@@ -324,7 +324,9 @@ public:
 
     // --- makers ---
     int32_t NewItem(ItemKind kind, std::string_view name, int32_t parent);  // the id
-    int32_t NewLayer(int32_t comp, int32_t source, std::string_view name);  // the index
+    // The index. `name` lies in the arena already (its source item's name, which
+    // never changes): the layer views the same bytes instead of a copy.
+    int32_t NewLayer(int32_t comp, int32_t source, std::string_view name);
     ZvCoreHandle NewCoreHandle(uint32_t size, CoreHandleKind kind);
     // Frees the handle's block; the record stays.
     void FreeCoreBlock(CoreHandle& handle);  // null: no memory
