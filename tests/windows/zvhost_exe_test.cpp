@@ -164,15 +164,7 @@ TEST(ZvhostExeDocuments, LargeProjectsGiveTheNativeDocumentsAndStayAsTheyWere) {
 // several pieces.
 TEST(ZvhostExeOutput, StandardOutputIsTheNativeTextWithEveryLineEndAsCrLf) {
     VLM_REQUIRE_WINE();
-    vljgen::GeneratorOptions options;
-    options.version = 6;
-    options.clips = 2000;
-    options.seed = 7;
-    const vljgen::GeneratedProject generated = vljgen::GenerateProject(options);
     const vlm_test::TempDir dir;
-    const std::string project = dir.Write("g.vlj", generated.text);
-    const std::string media = dir.Write("g.media.json", generated.media_json);
-    const std::string effects = dir.Write("g.effects.json", generated.effects_json);
     const auto with_crlf = [](const std::string& text) {
         std::string out;
         for (const char c : text) {
@@ -191,29 +183,53 @@ TEST(ZvhostExeOutput, StandardOutputIsTheNativeTextWithEveryLineEndAsCrLf) {
     // zvhost.exe with its standard output into a pipe that `cat` empties.
     const std::string piped =
         "bash -c 'set -o pipefail; \"$0\" \"$@\" | cat' " + WineZvhostCommand();
-    const std::vector<std::vector<std::string>> forms = {{"import"},
-                                                         {"import", "--json"},
-                                                         {"import", "--report-only"},
-                                                         {"import", "--report-only", "--json"},
-                                                         {"verify", "--json"}};
-    for (std::vector<std::string> args : forms) {
-        std::string what;
-        for (const std::string& word : args) what += (what.empty() ? "" : " ") + word;
-        args.insert(args.end(), {"--media", media, "--effects", effects, project});
-        const ZvhostRun native = RunNative(args);
-        ASSERT_EQ(native.exit_code, 0) << what << "\n" << native.err;
-        ASSERT_FALSE(native.out.empty()) << what;
-        const std::string expected = with_crlf(native.out);
-        const ZvhostRun to_file = RunWine(args);
-        EXPECT_EQ(to_file.exit_code, 0) << what << "\n" << to_file.err;
-        EXPECT_TRUE(to_file.out == expected)
-            << what << ", to a file: " << parting(to_file.out, expected);
-        std::vector<std::string> with_plugin = args;
-        with_plugin.insert(with_plugin.begin() + 1, {"--plugin", WindowsBin() + "/VlmImport.ZVX"});
-        const ZvhostRun to_pipe = vlm_test::RunZvhostWith(piped, with_plugin);
-        EXPECT_EQ(to_pipe.exit_code, 0) << what << "\n" << to_pipe.err;
-        EXPECT_TRUE(to_pipe.out == expected)
-            << what << ", into a pipe: " << parting(to_pipe.out, expected);
+    // A project whose document is laid out in lines, in every form of
+    // output; and one large enough for the compact document (megabytes
+    // without a line end).
+    const struct {
+        int version;
+        int32_t clips;
+        std::vector<std::vector<std::string>> forms;
+    } projects[] = {
+        {6,
+         2000,
+         {{"import"},
+          {"import", "--json"},
+          {"import", "--report-only"},
+          {"import", "--report-only", "--json"},
+          {"verify", "--json"}}},
+        {5, 17000, {{"import", "--json"}}},
+    };
+    for (const auto& p : projects) {
+        vljgen::GeneratorOptions options;
+        options.version = p.version;
+        options.clips = p.clips;
+        options.seed = 7;
+        const vljgen::GeneratedProject generated = vljgen::GenerateProject(options);
+        const std::string name = "g" + std::to_string(p.clips);
+        const std::string project = dir.Write(name + ".vlj", generated.text);
+        const std::string media = dir.Write(name + ".media.json", generated.media_json);
+        const std::string effects = dir.Write(name + ".effects.json", generated.effects_json);
+        for (std::vector<std::string> args : p.forms) {
+            std::string what = std::to_string(p.clips) + " clips:";
+            for (const std::string& word : args) what += " " + word;
+            args.insert(args.end(), {"--media", media, "--effects", effects, project});
+            const ZvhostRun native = RunNative(args);
+            ASSERT_EQ(native.exit_code, 0) << what << "\n" << native.err;
+            ASSERT_FALSE(native.out.empty()) << what;
+            const std::string expected = with_crlf(native.out);
+            const ZvhostRun to_file = RunWine(args);
+            EXPECT_EQ(to_file.exit_code, 0) << what << "\n" << to_file.err;
+            EXPECT_TRUE(to_file.out == expected)
+                << what << ", to a file: " << parting(to_file.out, expected);
+            std::vector<std::string> with_plugin = args;
+            with_plugin.insert(with_plugin.begin() + 1,
+                               {"--plugin", WindowsBin() + "/VlmImport.ZVX"});
+            const ZvhostRun to_pipe = vlm_test::RunZvhostWith(piped, with_plugin);
+            EXPECT_EQ(to_pipe.exit_code, 0) << what << "\n" << to_pipe.err;
+            EXPECT_TRUE(to_pipe.out == expected)
+                << what << ", into a pipe: " << parting(to_pipe.out, expected);
+        }
     }
 }
 

@@ -393,34 +393,41 @@ private:
         return nullptr;
     }
 
-    // The bytes with every LF as CR LF, in pieces of up to a quarter of a
-    // megabyte.
+    // The bytes with every LF as CR LF: short lines gathered in pieces of up
+    // to a quarter of a megabyte, a long run without a line end (a compact
+    // document is one line of megabytes) written from where it is, after
+    // what the piece holds.
     static bool PutWithCrLf(int fd, const char* bytes, size_t n) {
         constexpr size_t kPiece = size_t{1} << 18;
-        static char* const piece = new char[kPiece + 2];
+        constexpr size_t kLongRun = size_t{1} << 16;
+        static char* const piece = new char[kPiece];
         size_t used = 0;
+        const auto flush = [&]() {
+            const bool written = PutAll(fd, piece, used);
+            used = 0;
+            return written;
+        };
         const char* const end = bytes + n;
         while (bytes != end) {
-            // Looked for only as far as the piece has room.
-            const size_t room = kPiece - used;
-            const size_t left = static_cast<size_t>(end - bytes);
-            const size_t span = left < room ? left : room;
-            const char* line_end = FindLineEnd(bytes, bytes + span);
-            const char* const stop = line_end == nullptr ? bytes + span : line_end;
-            std::memcpy(piece + used, bytes, static_cast<size_t>(stop - bytes));
-            used += static_cast<size_t>(stop - bytes);
+            const char* const line_end = FindLineEnd(bytes, end);
+            const char* const stop = line_end == nullptr ? end : line_end;
+            const auto run = static_cast<size_t>(stop - bytes);
+            if (run >= kLongRun) {
+                if (!flush() || !PutAll(fd, bytes, run)) return false;
+            } else if (run != 0) {
+                if (run > kPiece - used && !flush()) return false;
+                std::memcpy(piece + used, bytes, run);
+                used += run;
+            }
             bytes = stop;
             if (bytes == line_end) {
+                if (kPiece - used < 2 && !flush()) return false;
                 piece[used++] = '\r';
                 piece[used++] = '\n';
                 ++bytes;
             }
-            if (used >= kPiece) {
-                if (!PutAll(fd, piece, used)) return false;
-                used = 0;
-            }
         }
-        return PutAll(fd, piece, used);
+        return flush();
     }
 #endif
 };
