@@ -51,15 +51,19 @@ bool MakeTime(int64_t value, uint64_t scale, ZvTime* result) {
 int32_t AddTimes(const ZvTime& a, const ZvTime& b, int sign, ZvTime* result) {
     const uint32_t sa = a.scale;
     const uint32_t sb = b.scale;
-    // lcm < 2^64 as both scales are below 2^32; each factor (lcm / sa is
-    // sb / g, lcm / sb is sa / g) is below 2^32 and each product below 2^63.
+    int64_t va = a.value;
+    int64_t vb = b.value;
+    uint64_t lcm = sa;
     // Two times of one scale (the usual case) need no division.
-    const uint32_t g = sa == sb ? sa : static_cast<uint32_t>(Gcd(sa, sb));
-    const uint32_t fa = sb / g;
-    const uint32_t fb = sa / g;
-    const uint64_t lcm = static_cast<uint64_t>(fb) * sb;
-    const int64_t va = static_cast<int64_t>(a.value) * static_cast<int64_t>(fa);
-    int64_t vb = static_cast<int64_t>(b.value) * static_cast<int64_t>(fb);
+    if (sa != sb) {
+        // lcm < 2^64 as both scales are below 2^32; each factor (lcm / sa is
+        // sb / g, lcm / sb is sa / g) is below 2^32 and each product below 2^63.
+        const auto g = static_cast<uint32_t>(Gcd(sa, sb));
+        const uint32_t fb = sa / g;
+        lcm = static_cast<uint64_t>(fb) * sb;
+        va *= static_cast<int64_t>(sb / g);
+        vb *= static_cast<int64_t>(fb);
+    }
     if (sign < 0) vb = -vb;
     int64_t sum = 0;
     if (__builtin_add_overflow(va, vb, &sum)) return kHostErrTimeRange;
@@ -75,6 +79,12 @@ int32_t CompareTimes(const ZvTime& a, const ZvTime& b) {
 
 bool ScaleTime(const ZvTime& t, int32_t num, uint32_t den, ZvTime* result) {
     if (den == 0 || t.scale == 0) return false;
+    // A ratio of one (num == den) gives the time itself: reduced by the
+    // common divisor and widened back to its own scale below.
+    if (num > 0 && static_cast<uint32_t>(num) == den) {
+        *result = t;
+        return true;
+    }
     // value * num < 2^62; scale * den < 2^64.
     int64_t value = static_cast<int64_t>(t.value) * num;
     uint64_t scale = static_cast<uint64_t>(t.scale) * den;
