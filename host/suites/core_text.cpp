@@ -116,6 +116,18 @@ ZVCORE_API int32_t ZVCALL U_stricmp(const char* a, const char* b) {
         h.effect_search.match_name.assign(sought, BoundedLength(sought, kZvMatchNameSize));
         h.match_name_out = nullptr;
     }
+    const auto lower = [](uint8_t c) {
+        return c >= 'A' && c <= 'Z' ? static_cast<uint8_t>(c - 'A' + 'a') : c;
+    };
+    if (!HasLeadBytes(h.codepage)) {
+        // No byte leads a double-byte character in this code page.
+        for (size_t i = 0;; ++i) {
+            const uint8_t ca = lower(static_cast<uint8_t>(a[i]));
+            const uint8_t cb = lower(static_cast<uint8_t>(b[i]));
+            if (ca != cb) return ca < cb ? -1 : 1;
+            if (ca == 0) return 0;
+        }
+    }
     // The second byte of a double-byte character is compared as it is.
     for (size_t i = 0;; ++i) {
         uint8_t ca = static_cast<uint8_t>(a[i]);

@@ -120,12 +120,25 @@ TEST(TextFunctions, LeadBytesFollowTheCodePage) {
 }
 
 TEST(TextFunctions, CaseIsIgnoredInComparisons) {
-    Harness h;
-    EXPECT_EQ(U_stricmp("XVNT Gaussian Blur", "xvnt gaussian blur"), 0);
-    EXPECT_LT(U_stricmp("C:\\A\\clip.avi", "c:\\b\\CLIP.avi"), 0);
-    EXPECT_GT(U_stricmp("b", "A"), 0);
-    EXPECT_LT(U_stricmp("abc", "abcd"), 0);
-    EXPECT_TRUE(h.Violations().empty());
+    {
+        Harness h;
+        EXPECT_EQ(U_stricmp("XVNT Gaussian Blur", "xvnt gaussian blur"), 0);
+        EXPECT_LT(U_stricmp("C:\\A\\clip.avi", "c:\\b\\CLIP.avi"), 0);
+        EXPECT_GT(U_stricmp("b", "A"), 0);
+        EXPECT_LT(U_stricmp("abc", "abcd"), 0);
+        EXPECT_GT(U_stricmp("\xE9t\xE9", "ZZ"), 0);  // bytes above 0x7F order as unsigned
+        // "\x82\x41" is one double-byte character in code page 932, where its
+        // second byte is compared as it is; here it is a letter.
+        EXPECT_EQ(U_stricmp("\x82\x41", "\x82\x61"), 0);
+        EXPECT_TRUE(h.Violations().empty());
+    }
+    {
+        Harness h(nlohmann::json{{"codepage", 932}});
+        EXPECT_LT(U_stricmp("\x82\x41", "\x82\x61"), 0);
+        EXPECT_EQ(U_stricmp("Clip\x82\x41.AVI", "clip\x82\x41.avi"), 0);
+        EXPECT_GT(U_stricmp("\xE9", "z"), 0);
+        EXPECT_TRUE(h.Violations().empty());
+    }
 }
 
 TEST(TextFunctions, SearchesSkipSecondBytesOfDoubleByteCharacters) {
