@@ -15,6 +15,7 @@
 namespace zvh {
 
 void FreeBytes::operator()(uint8_t* p) const {
+    if (pooled) return;
 #if defined(__linux__)
     if (mapped != 0) {
         (void)munmap(p, mapped);
@@ -271,7 +272,6 @@ int32_t HostState::NewLayer(int32_t comp_index, int32_t source, std::string_view
         src.duration.value > 0) {
         length = src.duration;
     }
-    const std::string_view kept = names.Add(name);
     const int32_t index = static_cast<int32_t>(layers.size());
     comp.layers.reserve(comp.layers.size() + 1 > comp.layers.capacity()
                             ? std::max<size_t>(16, comp.layers.capacity() * 2)
@@ -280,7 +280,7 @@ int32_t HostState::NewLayer(int32_t comp_index, int32_t source, std::string_view
     Layer& layer = layers.emplace_back();
     layer.comp = comp_index;
     layer.made = static_cast<int32_t>(comp.layers.size()) + 1;
-    layer.name = kept;
+    layer.name = name;
     layer.source = source;
     layer.position = {
         {static_cast<double>(comp.width) / 2.0, static_cast<double>(comp.height) / 2.0, 0.0}};
@@ -292,19 +292,37 @@ int32_t HostState::NewLayer(int32_t comp_index, int32_t source, std::string_view
 }
 
 ZvCoreHandle HostState::NewCoreHandle(uint32_t size, CoreHandleKind kind) {
-    std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[size == 0 ? 1 : size]());
-    if (!block) return nullptr;
+    const bool pooled = SmallBlocks::Takes(size);
+    uint8_t* const block =
+        pooled ? small_blocks.Take(size) : new (std::nothrow) uint8_t[size == 0 ? 1 : size]();
+    if (block == nullptr) return nullptr;
     try {
         CoreHandle& handle = core.Add();
-        handle.block = block.release();
+        handle.block = block;
+        handle.pooled = pooled;
         handle.size = size;
         handle.kind = kind;
         handle.rec.block = handle.block;
         ++live_core;
         return &handle.rec;
     } catch (const std::bad_alloc&) {
+        if (pooled) {
+            small_blocks.Give(block, size);
+        } else {
+            delete[] block;
+        }
         return nullptr;
     }
+}
+
+void HostState::FreeCoreBlock(CoreHandle& handle) {
+    if (handle.pooled) {
+        small_blocks.Give(handle.block, handle.size);
+    } else {
+        delete[] handle.block;
+    }
+    handle.block = nullptr;
+    handle.pooled = false;
 }
 
 bool HostState::IsFolderId(int32_t id) const {

@@ -26,17 +26,21 @@
 #include "state/handle_codec.h"
 #include "state/node_pool.h"
 #include "state/project_model.h"
+#include "state/small_blocks.h"
 #include "text/byte_diagnosis.h"
 #include "values/host_errors.h"
 #include "zelvane/zv_suites.h"
 
 namespace zvh {
 
-// Blocks of the memory suite come cleared: from calloc, or (a large one,
+// Blocks of the memory suite come cleared: a small one from the host's
+// SmallBlocks (`pooled`: its slab is freed with the host's state, and a
+// disposal gives it back there), a larger one from calloc, or (a large one,
 // where the system maps memory) a mapping of zero pages of its own, `mapped`
 // bytes long, which a read of a whole file can replace by the file's pages.
 struct FreeBytes {
-    size_t mapped = 0;
+    uint32_t mapped = 0;  // blocks are at most 1 GB
+    bool pooled = false;
     void operator()(uint8_t* p) const;
 };
 struct MemBlock {
@@ -66,11 +70,14 @@ struct CoreHandle {
     uint32_t size = 0;
     CoreHandleKind kind = CoreHandleKind::kPlain;
     bool alive = true;
+    bool pooled = false;  // the block is the host's SmallBlocks' (freed with them)
 
     CoreHandle() = default;
     CoreHandle(const CoreHandle&) = delete;
     CoreHandle& operator=(const CoreHandle&) = delete;
-    ~CoreHandle() { delete[] block; }
+    ~CoreHandle() {
+        if (!pooled) delete[] block;
+    }
 };
 // Found by the address of its first field.
 static_assert(std::is_standard_layout<CoreHandle>::value && offsetof(CoreHandle, rec) == 0,
@@ -201,6 +208,10 @@ public:
     ByteLog call_log;
     std::vector<size_t> call_log_restarts;
 
+    // The small blocks of memory and core handles: before the tables that
+    // hold them, so that it goes after them.
+    SmallBlocks small_blocks;
+
     // --- project ---
     // The names and paths of items, footage, layers and file requests: kept
     // once, each a view into this arena.
@@ -313,8 +324,12 @@ public:
 
     // --- makers ---
     int32_t NewItem(ItemKind kind, std::string_view name, int32_t parent);  // the id
-    int32_t NewLayer(int32_t comp, int32_t source, std::string_view name);  // the index
-    ZvCoreHandle NewCoreHandle(uint32_t size, CoreHandleKind kind);         // null: no memory
+    // The index. `name` lies in the arena already (its source item's name, which
+    // never changes): the layer views the same bytes instead of a copy.
+    int32_t NewLayer(int32_t comp, int32_t source, std::string_view name);
+    ZvCoreHandle NewCoreHandle(uint32_t size, CoreHandleKind kind);
+    // Frees the handle's block; the record stays.
+    void FreeCoreBlock(CoreHandle& handle);  // null: no memory
 
     bool IsFolderId(int32_t id) const;
     Item& ItemById(int32_t id) { return items[static_cast<size_t>(id - 1)]; }

@@ -100,19 +100,21 @@ public:
             return;
         }
         if (other.size_ == 0) return;
-        T* room = static_cast<T*>(::operator new(sizeof(T) * other.size_));
+        uint32_t cap = 1;
+        while (cap < other.size_) cap *= 2;
+        T* room = TakeRoom(cap);
         uint32_t made = 0;
         try {
             for (; made < other.size_; ++made)
                 ::new (static_cast<void*>(room + made)) T(other.flat_[made]);
         } catch (...) {
             while (made > 0) room[--made].~T();
-            ::operator delete(static_cast<void*>(room));
+            GiveRoom(room, cap);
             throw;
         }
         flat_ = room;
         size_ = other.size_;
-        cap_ = other.size_;
+        cap_ = cap;
     }
     TimeOrdered& operator=(const TimeOrdered& other) {
         if (this != &other) *this = TimeOrdered(other);
@@ -203,20 +205,50 @@ private:
             BigBlocks::Get().Give(big_);
         } else if (flat_ != nullptr) {
             for (uint32_t i = 0; i < size_; ++i) flat_[i].~T();
-            ::operator delete(static_cast<void*>(flat_));
+            GiveRoom(flat_, cap_);
         }
         Forget();
+    }
+
+    // A flat array's room is 1, 2, 4, ... kFlatMost entries, each size from
+    // blocks of its own: most layers hold a marker or two, and a call to the
+    // C library's malloc for each (and its free as the room doubles) cost
+    // more than the entries' moves. A room given back is the next one taken.
+    template <size_t Cap>
+    using RoomBlocks = NodeBlocks<sizeof(T) * Cap, alignof(T)>;
+    template <size_t... Shift>
+    static T* TakeRoomOf(uint32_t cap, std::index_sequence<Shift...>) {
+        void* room = nullptr;
+        ((cap == (size_t{1} << Shift) ? (room = RoomBlocks<(size_t{1} << Shift)>::Get().Take(), 0)
+                                      : 0),
+         ...);
+        return static_cast<T*>(room);
+    }
+    template <size_t... Shift>
+    static void GiveRoomOf(T* room, uint32_t cap, std::index_sequence<Shift...>) {
+        ((cap == (size_t{1} << Shift) ? (RoomBlocks<(size_t{1} << Shift)>::Get().Give(room), 0)
+                                      : 0),
+         ...);
+    }
+    static constexpr size_t kRoomSizes = 6;  // 1 << 5 == kFlatMost
+    static_assert((size_t{1} << (kRoomSizes - 1)) == kFlatMost, "a room size for every flat size");
+    // cap: a power of two up to kFlatMost
+    static T* TakeRoom(uint32_t cap) {
+        return TakeRoomOf(cap, std::make_index_sequence<kRoomSizes>());
+    }
+    static void GiveRoom(T* room, uint32_t cap) {
+        GiveRoomOf(room, cap, std::make_index_sequence<kRoomSizes>());
     }
 
     // Room for twice as many (the entries' moves do not throw).
     void Grow() {
         const uint32_t cap = cap_ == 0 ? 1 : cap_ * 2;
-        T* room = static_cast<T*>(::operator new(sizeof(T) * cap));
+        T* room = TakeRoom(cap);
         for (uint32_t i = 0; i < size_; ++i) {
             ::new (static_cast<void*>(room + i)) T(std::move(flat_[i]));
             flat_[i].~T();
         }
-        ::operator delete(static_cast<void*>(flat_));
+        if (flat_ != nullptr) GiveRoom(flat_, cap_);
         flat_ = room;
         cap_ = cap;
     }

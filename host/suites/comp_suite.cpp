@@ -64,7 +64,7 @@ ZvErr ZVCALL CreateSolidLayer(const char* name, int32_t width, int32_t height, c
     item.height = height;
     item.color = *color;
     item.pixel_aspect = comp->pixel_aspect;  // a solid made in a composition has its pixel aspect
-    const int32_t layer = h.NewLayer(comp_index, id, name);
+    const int32_t layer = h.NewLayer(comp_index, id, item.name);
     *out_layer = EncodeHandle<ZvLayer>(HandleKind::kLayer, static_cast<uint32_t>(layer));
     return kZvErrNone;
 }

@@ -76,8 +76,7 @@ ZVCORE_API ZvErr ZVCALL U_FreeHandle(ZvCoreHandle handle) {
     CoreHandle* core = h.FindCore(kFreeHandle, handle, "handle");
     if (core == nullptr) return h.last_lookup_error;
     // The record stays known (and its block goes), so a second free is told apart.
-    delete[] core->block;
-    core->block = nullptr;
+    h.FreeCoreBlock(*core);
     core->rec.block = nullptr;
     core->alive = false;
     --h.live_core;

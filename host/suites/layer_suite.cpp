@@ -93,7 +93,6 @@ ZvErr ZVCALL AddLayer(ZvItem item_handle, ZvCompRef ref, ZvLayer* out_layer) {
                            kHostErrWrongKind);
     }
     const int32_t comp_index = static_cast<int32_t>(comp - h.comps.data());
-    // NewLayer adds no item: the name is read in place.
     const int32_t layer = h.NewLayer(comp_index, item->id, item->name);
     *out_layer = EncodeHandle<ZvLayer>(HandleKind::kLayer, static_cast<uint32_t>(layer));
     return kZvErrNone;

@@ -73,7 +73,7 @@ ZvErr ZVCALL NewHandle(ZvPluginId id, const char* name, uint32_t size, int32_t f
         void* pages = mmap(nullptr, PageRound(size), PROT_READ | PROT_WRITE,
                            MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (pages != MAP_FAILED) {
-            block.data.get_deleter().mapped = PageRound(size);
+            block.data.get_deleter().mapped = static_cast<uint32_t>(PageRound(size));
             block.data.reset(static_cast<uint8_t*>(pages));
         }
     }
@@ -86,7 +86,14 @@ ZvErr ZVCALL NewHandle(ZvPluginId id, const char* name, uint32_t size, int32_t f
         }
     }
 #endif
-    if (!block.data) block.data.reset(static_cast<uint8_t*>(std::calloc(size == 0 ? 1 : size, 1)));
+    if (!block.data && SmallBlocks::Takes(size)) {
+        block.data.get_deleter().pooled = true;
+        block.data.reset(h.small_blocks.Take(size));
+    }
+    if (!block.data) {
+        block.data.get_deleter().pooled = false;
+        block.data.reset(static_cast<uint8_t*>(std::calloc(size == 0 ? 1 : size, 1)));
+    }
     if (!block.data) return kHostErrOutOfMemory;
     AdviseLargeBlock(block.data.get(), size);
     block.size = size;
@@ -104,7 +111,11 @@ ZvErr ZVCALL DisposeHandle(ZvMemHandle handle) {
     const bool injected = h.Enter(kMemoryDispose);
     MemBlock* block = h.FindMem(kMemoryDispose, handle, "handle");
     if (block == nullptr) return h.last_lookup_error;
-    block->data.reset();
+    if (block->data.get_deleter().pooled) {
+        h.small_blocks.Give(block->data.release(), block->size);
+    } else {
+        block->data.reset();
+    }
     block->alive = false;
     block->locked = false;
     --h.live_mem;

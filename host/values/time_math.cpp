@@ -7,6 +7,18 @@
 namespace zvh {
 
 uint64_t Gcd(uint64_t a, uint64_t b) {
+    // Times' scales and most values fit 32 bits, where a division costs a
+    // fraction of a 64-bit one.
+    if (((a | b) >> 32) == 0) {
+        auto x = static_cast<uint32_t>(a);
+        auto y = static_cast<uint32_t>(b);
+        while (y != 0) {
+            const uint32_t r = x % y;
+            x = y;
+            y = r;
+        }
+        return x;
+    }
     while (b != 0) {
         const uint64_t r = a % b;
         a = b;
@@ -37,13 +49,17 @@ bool MakeTime(int64_t value, uint64_t scale, ZvTime* result) {
 }
 
 int32_t AddTimes(const ZvTime& a, const ZvTime& b, int sign, ZvTime* result) {
-    const uint64_t sa = a.scale;
-    const uint64_t sb = b.scale;
-    // lcm < 2^64 as both scales are below 2^32; each factor is below 2^32 and
-    // each product below 2^63.
-    const uint64_t lcm = sa / Gcd(sa, sb) * sb;
-    const int64_t va = static_cast<int64_t>(a.value) * static_cast<int64_t>(lcm / sa);
-    int64_t vb = static_cast<int64_t>(b.value) * static_cast<int64_t>(lcm / sb);
+    const uint32_t sa = a.scale;
+    const uint32_t sb = b.scale;
+    // lcm < 2^64 as both scales are below 2^32; each factor (lcm / sa is
+    // sb / g, lcm / sb is sa / g) is below 2^32 and each product below 2^63.
+    // Two times of one scale (the usual case) need no division.
+    const uint32_t g = sa == sb ? sa : static_cast<uint32_t>(Gcd(sa, sb));
+    const uint32_t fa = sb / g;
+    const uint32_t fb = sa / g;
+    const uint64_t lcm = static_cast<uint64_t>(fb) * sb;
+    const int64_t va = static_cast<int64_t>(a.value) * static_cast<int64_t>(fa);
+    int64_t vb = static_cast<int64_t>(b.value) * static_cast<int64_t>(fb);
     if (sign < 0) vb = -vb;
     int64_t sum = 0;
     if (__builtin_add_overflow(va, vb, &sum)) return kHostErrTimeRange;

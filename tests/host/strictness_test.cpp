@@ -1,5 +1,6 @@
 // Every wrong call is answered with a host error and a violation that names
 // the call; none of them crashes the host.
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <string>
@@ -332,6 +333,61 @@ TEST(StrictnessTest, SoundCallsLeaveNoViolation) {
     EXPECT_TRUE(doc["violations"].empty()) << doc["violations"];
     EXPECT_EQ(doc["audit"]["memory_handles"], 0);
     EXPECT_EQ(doc["audit"]["suites_held"], 0);
+}
+
+// Blocks of memory and core handles are taken again after their release:
+// a block given back comes cleared to the next one that takes it, and two
+// live blocks never share a byte, at every size (around the sizes where the
+// host changes how it makes them, and a marker's block).
+TEST(StrictnessTest, BlocksComeClearedAndApartWhenTakenAgain) {
+    Harness h;
+    const uint32_t sizes[] = {0, 1, 15, 16, 17, 48, 1344, 2047, 2048, 2049, 5000};
+    const auto cleared = [](const uint8_t* p, uint32_t size) {
+        for (uint32_t i = 0; i < size; ++i)
+            if (p[i] != 0) return false;
+        return true;
+    };
+    const auto apart = [](const uint8_t* a, const uint8_t* b, uint32_t size) {
+        const uint32_t n = size == 0 ? 1 : size;
+        return a + n <= b || b + n <= a;
+    };
+    for (int round = 0; round < 3; ++round) {
+        for (const uint32_t size : sizes) {
+            ZvMemHandle m[2] = {nullptr, nullptr};
+            uint8_t* mp[2] = {nullptr, nullptr};
+            ZvCoreHandle c[2] = {nullptr, nullptr};
+            for (int i = 0; i < 2; ++i) {
+                ASSERT_EQ(h.memory->NewHandle(h.id, "m", size, 0, &m[i]), 0);
+                void* p = nullptr;
+                ASSERT_EQ(h.memory->LockHandle(m[i], &p), 0);
+                mp[i] = static_cast<uint8_t*>(p);
+                c[i] = U_AllocateHandle(kZvHandleOwnerId, "c", size);
+                ASSERT_NE(c[i], nullptr);
+                EXPECT_TRUE(cleared(mp[i], size)) << size << " round " << round;
+                EXPECT_TRUE(cleared(static_cast<uint8_t*>(c[i]->block), size))
+                    << size << " round " << round;
+            }
+            uint8_t* const cp[2] = {static_cast<uint8_t*>(c[0]->block),
+                                    static_cast<uint8_t*>(c[1]->block)};
+            EXPECT_TRUE(apart(mp[0], mp[1], size)) << size;
+            EXPECT_TRUE(apart(cp[0], cp[1], size)) << size;
+            EXPECT_TRUE(apart(mp[0], cp[0], size) && apart(mp[1], cp[1], size)) << size;
+            for (int i = 0; i < 2; ++i) {
+                std::memset(mp[i], 0xFF, size);
+                std::memset(cp[i], 0xFF, size);
+            }
+            for (int i = 0; i < 2; ++i) {
+                EXPECT_EQ(h.memory->UnlockHandle(m[i]), 0);
+                EXPECT_EQ(h.memory->DisposeHandle(m[i]), 0);
+                EXPECT_EQ(U_FreeHandle(c[i]), 0);
+            }
+        }
+    }
+    h.ReleaseSuites();
+    const nlohmann::json doc = h.Doc();
+    EXPECT_TRUE(doc["violations"].empty()) << doc["violations"];
+    EXPECT_EQ(doc["audit"]["memory_handles"], 0);
+    EXPECT_EQ(doc["audit"]["core_handles"], 0);
 }
 
 }  // namespace

@@ -32,6 +32,9 @@ TEST(TimeMath, AddAndSubtractAcrossScales) {
         {{2147483647, 2}, {1, 2}, false, 0, {1073741824, 1}},
         // No exact 32-bit time: (2^31 - 1)/1 + 1/1 with nothing to reduce.
         {{2147483647, 1}, {1, 1}, false, kTimeRange, {0, 0}},
+        // The lcm passes 32 bits and the sum reduces by 3 to a scale that fits.
+        {{3, 4294967295u}, {1, 2}, false, 0, {1431655767, 2863311530u}},
+        {{1, 3000}, {1, 2997}, false, 0, {1999, 2997000}},
         // Coprime large scales: the lcm cannot be reduced.
         {{1, 4294967291u}, {1, 4294967279u}, false, kTimeRange, {0, 0}},
         {{INT32_MIN, 1}, {1, 1}, true, kTimeRange, {0, 0}},
