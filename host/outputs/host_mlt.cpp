@@ -272,10 +272,15 @@ void Exporter::WritePlaylists(XmlOut& out) {
         out += "\">";
         int64_t at = 0;
         for (size_t next = track.first; next < track.end; ++next) {
-            // The entries' properties were written in the stacking order:
-            // those of an entry a few ahead are fetched first.
-            if (next + kAhead < placed_.size())
-                __builtin_prefetch(entry_texts_.data() + placed_[next + kAhead].text_from);
+            // The layers lie in stacking order: the one of an entry a few
+            // ahead is fetched first.
+            if (next + kAhead < placed_.size()) {
+                const char* ahead = reinterpret_cast<const char*>(
+                    &s_.layers[static_cast<size_t>(placed_[next + kAhead].layer)]);
+                __builtin_prefetch(ahead);
+                __builtin_prefetch(ahead + 64);
+                __builtin_prefetch(ahead + 128);
+            }
             const Placed& p = placed_[next];
             if (p.begin > at) {
                 out += "<blank length=\"";
@@ -296,9 +301,8 @@ TextBuffer Exporter::Write(const std::string& file_name) {
     record_.file = file_name;
     record_.composition = comp_.item;
     // About 360 bytes a layer, 150 to 170 of them its entry's properties:
-    // the text's room is set once those are written.
+    // the text's room is set once the layers are placed.
     XmlOut out(4096);
-    entry_texts_.Reserve(192 * comp_.layers.size());
     out +=
         "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<mlt LC_NUMERIC=\"C\" version=\"7.12.0\" "
         "title=\"";
@@ -349,7 +353,7 @@ TextBuffer Exporter::Write(const std::string& file_name) {
     // and its item's name and path (the path twice at most), an entry and
     // the blank before it about 100, a key of a track's boxes under 64. Too
     // little costs a copy of the whole text, too much only untouched room.
-    size_t room = entry_texts_.size() + 4096 + 64 * tracks_.size() + (112 + 64) * placed_.size();
+    size_t room = properties_room_ + 4096 + 64 * tracks_.size() + (112 + 64) * placed_.size();
     for (const Producer& p : producers_) {
         const Item& item = s_.items[static_cast<size_t>(p.item - 1)];
         room += 224 + item.name.size() + 2 * item.path.size();

@@ -106,9 +106,10 @@ void Exporter::PlaceLayer(int32_t index) {
                   std::fabs(p.box[3] - comp_.height) > 1e-6 ||
                   std::fabs(sx - sy) > 1e-9 * std::max(sx, sy);
     }
-    p.text_from = entry_texts_.size();
-    EntryProperties(entry_texts_, layer);
-    p.text_size = entry_texts_.size() - p.text_from;
+    p.layer = index;
+    // Its properties are written with its entry; about so much room.
+    properties_room_ +=
+        96 + layer.name.size() + 64 * layer.markers.size() + 48 * layer.effects.size();
     placed_.push_back(p);
 }
 
@@ -173,7 +174,7 @@ void Exporter::WriteEntry(XmlOut& out, const Placed& p, const Track& track) cons
     out += "\" out=\"";
     Int(out, p.in + p.count - 1);
     out += "\">";
-    out.append(entry_texts_.data() + p.text_from, p.text_size);
+    EntryProperties(out, s_.layers[static_cast<size_t>(p.layer)]);
     if (mute) {
         out += "<filter>";
         Property(out, "mlt_service", "volume");
@@ -183,8 +184,7 @@ void Exporter::WriteEntry(XmlOut& out, const Placed& p, const Track& track) cons
     out += "</entry>";
 }
 
-// An entry's properties: its layer's name, markers and effects. Written while
-// the layers are walked in order, and copied when the tracks are written.
+// An entry's properties: its layer's name, markers and effects.
 void Exporter::EntryProperties(XmlOut& out, const Layer& layer) const {
     TextProperty(out, "zvhost:layer", layer.name);
     IntProperty(out, "zvhost:made", layer.made);

@@ -126,6 +126,7 @@ std::string ColourText(const ZvColor& c, bool alpha);
 
 // A layer as an entry: where it lies, what it shows first, its box.
 struct Placed {
+    int32_t layer = 0;
     int32_t warp = 0;  // its producer's n, as Producer::warp
     Group group = kVideo;
     int32_t item = 0;
@@ -140,8 +141,6 @@ struct Placed {
     double box[4] = {0, 0, 0, 0};  // x, y, width, height in output pixels
     int32_t track = 0;             // within its group
     size_t producer = 0;
-    size_t text_from = 0;  // its properties in entry_texts_
-    size_t text_size = 0;
 };
 
 // A producer of an item for one track: melt drops frames of a producer that
@@ -215,7 +214,7 @@ private:
     int64_t frames_ = 0;
     double comp_aspect_ = 1;
     std::string missing_colour_;
-    XmlOut entry_texts_{0};  // every entry's properties, in stacking order
+    size_t properties_room_ = 0;  // what the entries' properties may take
     // In stacking order as placed; then by track, each track's entries in
     // time order.
     std::vector<Placed> placed_;

@@ -889,12 +889,11 @@ TEST(MltExport, OutputsTogetherAndBadPaths) {
 }
 
 // Layers with fifteen thousand markers each (about as many as a small file
-// may give): their entries are megabytes, far beyond the room the export
-// foresees for a layer, so the text grows several times while it is written
-// (and moves into pages of its own). Every marker
-// is there once, in order, within its own layer's entry, and the document is
-// whole.
-TEST(MltExport, EntriesFarLargerThanForeseenAreWrittenWhole) {
+// may give): their entries are megabytes, so the text lies in pages of its
+// own, taken over from the few bytes written before its room was known.
+// Every marker is there once, in order, within its own layer's entry, and
+// the document is whole.
+TEST(MltExport, EntriesOfMegabytesAreWrittenWhole) {
     vlm_test::TempDir dir;
     vljw::ProjectBuilder p(5);
     p.Settings(25, 160, 120, 25);
@@ -938,6 +937,52 @@ TEST(MltExport, EntriesFarLargerThanForeseenAreWrittenWhole) {
             at = found + name.size();
         }
         EXPECT_EQ(xml.substr(at, end - at).find("zvhost:marker."), std::string::npos);
+    }
+}
+
+// Two thousand timeline markers whose four texts are all markup: escaped,
+// each marker takes some 2.5 KB where the export foresees 64 bytes, so the
+// text outgrows its room while the markers' entry is written and is moved
+// into a larger one. Every text comes out whole.
+TEST(MltExport, TextsBeyondTheRoomForeseenGrowItWhole) {
+    vlm_test::TempDir dir;
+    vljw::ProjectBuilder p(6);
+    p.Settings(25, 160, 120, 25);
+    vljw::FileSpec& f = p.AddFile(1, "AVI ", 1);
+    f.file_name = "C:\\Media\\markup.avi";
+    f.frame = {0, 0, 160, 120};
+    vljw::ClipSpec& clip = p.AddClip(101, 1);
+    clip.scale = 25;
+    clip.in_point = 0;
+    clip.out_point = 300;
+    clip.duration = 300;
+    clip.source_range = true;
+    p.AddBinItem(101, "markup");
+    p.Track("TRAK", 1).clips.push_back({101, 0, 300, ""});
+    constexpr int kMarkers = 2000;
+    const std::string markup(127, '&');
+    for (int i = 0; i < kMarkers; ++i)
+        p.AddTimelineMarker(i % 300).texts = {markup, markup, markup, markup};
+    const std::string project = dir.Write("markup.vlj", p.Build());
+    const std::string mlt = dir.Path("markup.mlt");
+    const vlm_test::ZvhostRun run = RunZvhost({"import", "--json", "--mlt", mlt, project});
+    ASSERT_EQ(run.exit_code, 0) << run.err << run.json["messages"];
+    const std::string xml = vlm_test::ReadFileBytes(mlt);
+    EXPECT_EQ(xml.compare(xml.size() - 18, 18, "</tractor>\n</mlt>\n"), 0);
+    // Each text escaped and whole, as the JSON document gives it.
+    const char* const kinds[4] = {"name", "chapter", "url", "target"};
+    std::vector<std::string> given[4];
+    for (const json& layer : run.json["compositions"][0]["layers"]) {
+        for (const json& marker : layer["markers"]) {
+            for (size_t k = 0; k < 4; ++k) given[k].push_back(marker["texts"][k]);
+        }
+    }
+    ASSERT_GE(given[0].size(), size_t{kMarkers});
+    for (size_t k = 0; k < 4; ++k) {
+        SCOPED_TRACE(kinds[k]);
+        EXPECT_EQ(given[k].front().find_first_not_of('&'), std::string::npos);
+        EXPECT_EQ(PropertyTexts(xml, std::string("zvhost:marker\\.[0-9]+\\.") + kinds[k]),
+                  given[k]);
     }
 }
 
