@@ -149,6 +149,19 @@ ZvErr ZVCALL UnlockHandle(ZvMemHandle handle) {
 
 const ZvMemorySuite1 kSuite = {NewHandle, DisposeHandle, LockHandle, UnlockHandle};
 
+#if defined(__linux__) || defined(_WIN32)
+// The live block of pages of its own that begins at `buffer`, or null: only
+// such a block can take a mapping of a file.
+MemBlock* MappedBlockAt(HostState& h, const void* buffer) {
+    MemBlock* block = nullptr;
+    for (const uint32_t index : h.mapped_mem) {
+        MemBlock& candidate = h.mem[index];
+        if (candidate.alive && candidate.data.get() == buffer) block = &candidate;
+    }
+    return block;
+}
+#endif
+
 }  // namespace
 
 FileMapping MapFileIntoBlock(HostState& h, void* buffer, size_t count, int fd, int64_t offset,
@@ -157,11 +170,7 @@ FileMapping MapFileIntoBlock(HostState& h, void* buffer, size_t count, int fd, i
     if (count < kMappedBlock || offset < 0 || offset % static_cast<int64_t>(PageSize()) != 0 ||
         offset + static_cast<int64_t>(count) != file_size)
         return FileMapping::kRefused;
-    MemBlock* block = nullptr;
-    for (const uint32_t index : h.mapped_mem) {
-        MemBlock& candidate = h.mem[index];
-        if (candidate.alive && candidate.data.get() == buffer) block = &candidate;
-    }
+    MemBlock* const block = MappedBlockAt(h, buffer);
     if (block == nullptr || count > block->size) return FileMapping::kRefused;
     uint8_t* const start = block->data.get();
     const size_t length = PageRound(count);
@@ -205,11 +214,7 @@ FileMapping MapFileIntoBlock(HostState& h, void* buffer, size_t count, int fd, i
     if (count < kMappedBlock || offset < 0 || granularity <= 0 || offset % granularity != 0 ||
         offset + static_cast<int64_t>(count) != file_size)
         return FileMapping::kRefused;
-    MemBlock* block = nullptr;
-    for (const uint32_t index : h.mapped_mem) {
-        MemBlock& candidate = h.mem[index];
-        if (candidate.alive && candidate.data.get() == buffer) block = &candidate;
-    }
+    MemBlock* const block = MappedBlockAt(h, buffer);
     if (block == nullptr || count != block->size) return FileMapping::kRefused;
     const auto file = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
     if (file == INVALID_HANDLE_VALUE) return FileMapping::kRefused;
