@@ -260,15 +260,19 @@ struct ImporterSlots {
                 ReleaseClip(reinterpret_cast<ClipRec*>(pending[head]));
             }
         };
+        // The record that has waited longest joins; where it cannot, the
+        // others are dropped with it.
+        const auto join_oldest = [&]() -> bool {
+            Clip* oldest = pending[head];
+            head = (head + 1) % kLag;
+            --waiting;
+            if (join(oldest)) return true;
+            drop_all();
+            return false;
+        };
         const auto join_all = [&]() -> ZvErr {
             while (waiting > 0) {
-                Clip* next = pending[head];
-                head = (head + 1) % kLag;
-                --waiting;
-                if (!join(next)) {
-                    drop_all();
-                    return kZvErrOutOfMemory;
-                }
+                if (!join_oldest()) return kZvErrOutOfMemory;
             }
             return kZvErrNone;
         };
@@ -302,15 +306,7 @@ struct ImporterSlots {
             clip->marker_list = nullptr;
             PrefetchLine(map.HomeAddress(clip->clip_id));
             pending[(head + waiting) % kLag] = clip;
-            if (++waiting == kLag) {
-                Clip* oldest = pending[head];
-                head = (head + 1) % kLag;
-                --waiting;
-                if (!join(oldest)) {
-                    drop_all();
-                    return kZvErrOutOfMemory;
-                }
-            }
+            if (++waiting == kLag && !join_oldest()) return kZvErrOutOfMemory;
         }
     }
 
